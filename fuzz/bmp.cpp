@@ -1,0 +1,19 @@
+// The bitmap stream reader on arbitrary bytes: errors are fine, crashes,
+// hangs and unbounded allocations are not.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/Bitmap.h"
+#include "platform/Exceptions.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  qm::ByteReader in({data, size});
+  qm::TBitmap bmp;
+  try {
+    bmp.loadFromStream(in);
+    qm::ByteWriter out;
+    bmp.saveToStream(out);
+  } catch (const qm::Exception &) {
+  }
+  return 0;
+}

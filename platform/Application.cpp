@@ -1,0 +1,30 @@
+#include "platform/Application.h"
+
+#include <QFont>
+
+#include "platform/ErrorHandler.h"
+
+namespace qm {
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
+  installFontSubstitutions();
+}
+
+bool Application::notify(QObject *receiver, QEvent *event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    handleException(std::current_exception());
+    return false;
+  }
+}
+
+void installFontSubstitutions() {
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("Helvetica"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+  QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+}
+
+}  // namespace qm

@@ -1,0 +1,68 @@
+#pragma once
+// The exception classes of the platform layer, with the exact messages the
+// program shows. Model, codec and viewer code raise these and never show
+// anything; the application's error handler does (see ErrorHandler.h).
+#include <QString>
+#include <exception>
+#include <string>
+
+namespace qm {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(QString message);
+  const char *what() const noexcept override { return utf8_.c_str(); }
+  const QString &message() const { return message_; }
+
+ private:
+  QString message_;
+  std::string utf8_;
+};
+
+// A silent abort: the error handler drops it without a box.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};
+
+class EStreamError : public Exception {
+  using Exception::Exception;
+};
+
+class EReadError : public EStreamError {
+ public:
+  EReadError() : EStreamError(QStringLiteral("Stream read error")) {}
+};
+
+class EWriteError : public EStreamError {
+ public:
+  EWriteError() : EStreamError(QStringLiteral("Stream write error")) {}
+};
+
+class EFOpenError : public EStreamError {
+ public:
+  explicit EFOpenError(const QString &fileName)
+      : EStreamError(QStringLiteral("Cannot open file %1").arg(fileName)) {}
+};
+
+class EFCreateError : public EStreamError {
+ public:
+  explicit EFCreateError(const QString &fileName)
+      : EStreamError(QStringLiteral("Cannot create file %1").arg(fileName)) {}
+};
+
+// Base of every "this picture cannot be read" error, the GIF codec's included.
+class EInvalidGraphic : public Exception {
+ public:
+  EInvalidGraphic() : Exception(QStringLiteral("Bitmap image is not valid")) {}
+  using Exception::Exception;
+};
+
+// A file whose contents are not of the expected format.
+class EFormatError : public Exception {
+ public:
+  EFormatError() : Exception(QStringLiteral("Error file format.")) {}
+  using Exception::Exception;
+};
+
+}  // namespace qm

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the normal build, the sanitizer build
+# (ASan + UBSan) and a few seconds of each fuzz target.
+# QM_QUICK=1 runs only the normal build's tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+export QT_QPA_PLATFORM=offscreen
+jobs=${QM_JOBS:-$(nproc)}
+
+scripts/build.sh normal
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+if [ "${QM_QUICK:-0}" != 1 ]; then
+  scripts/build.sh asan
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+  scripts/build.sh fuzz
+  scripts/fuzz.sh "${QM_FUZZ_SECONDS:-20}"
+fi

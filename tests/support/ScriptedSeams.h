@@ -1,0 +1,47 @@
+#pragma once
+// Seams for tests: records every box and dialog request and answers from
+// queues, so no test ever enters a modal loop.
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/Seams.h"
+
+namespace qm::test {
+
+struct BoxCall {
+  QString text;
+  QString caption;
+  MsgIcon icon;
+  MsgButtons buttons;
+};
+
+class ScriptedSeams : public Seams {
+ public:
+  MsgResult messageBox(const QString &text, const QString &caption, MsgIcon icon,
+                       MsgButtons buttons) override;
+  std::optional<QString> openFileName(const FileDialogOptions &options) override;
+  std::optional<QString> saveFileName(const FileDialogOptions &options) override;
+  std::optional<uint32_t> chooseColor(uint32_t initial, QWidget *parent) override;
+  std::optional<QString> chooseFolder(const QString &caption, const QString &initial,
+                                      QWidget *parent) override;
+  bool shellOpen(const QString &target) override;
+
+  // Answers, taken in order; an empty queue answers Ok (for an OK box) or
+  // Cancel, and "cancelled" for dialogs.
+  std::deque<MsgResult> answers;
+  std::deque<std::optional<QString>> fileNames;
+  std::deque<std::optional<uint32_t>> colors;
+  std::deque<std::optional<QString>> folders;
+
+  std::vector<BoxCall> boxes;
+  std::vector<FileDialogOptions> fileDialogs;
+  std::vector<QString> opened;
+};
+
+// The seams the test main installed.
+ScriptedSeams &scripted();
+// Clears the recordings and queues of scripted().
+void resetScripted();
+
+}  // namespace qm::test
