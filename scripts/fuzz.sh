@@ -7,7 +7,7 @@ seconds=${1:-20}
 export QT_QPA_PLATFORM=offscreen
 status=0
 for target in build-fuzz/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   work=$(mktemp -d)
   seeds=fuzz/corpus/${name#fuzz_}
