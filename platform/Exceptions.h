@@ -65,4 +65,16 @@ class EFormatError : public Exception {
   using Exception::Exception;
 };
 
+// An index outside a list.
+class EListError : public Exception {
+ public:
+  explicit EListError(int index)
+      : Exception(QStringLiteral("List index out of bounds (%1)").arg(index)) {}
+};
+
+// A text that does not convert to the value asked for.
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
+
 }  // namespace qm
