@@ -1,0 +1,93 @@
+#include "app/model/ProjectFile.h"
+
+#include "app/core/model/ObjectFactory.h"
+#include "app/model/Project.h"
+#include "platform/Exceptions.h"
+#include "platform/FileIO.h"
+
+namespace qm {
+
+RecordForm projectFormForName(const QString &fileName) {
+  const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0 || dot < slash) return RecordForm::Full;
+  const QStringView ext = QStringView(fileName).mid(dot + 1);
+  static constexpr char16_t kOld[] = u"tqm";
+  if (ext.size() != 3) return RecordForm::Full;
+  for (qsizetype i = 0; i < 3; ++i) {
+    char16_t c = ext[i].unicode();
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
+    if (c != kOld[i]) return RecordForm::Full;
+  }
+  return RecordForm::Old;
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t start = i;
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
+    lines.emplace_back(text.substr(start, i - start));
+    if (i < text.size() && text[i] == '\r') ++i;
+    if (i < text.size() && text[i] == '\n') ++i;
+  }
+  return lines;
+}
+
+std::vector<uint8_t> TProject::saveToBytes(RecordForm form) const {
+  ByteWriter out;
+  writeStreamString(out, kProjectSignature, form);
+  if (form == RecordForm::Full) {
+    std::string text;
+    for (const std::string &g : groups_) text += g + "\r\n";
+    writeStreamString(out, text, form);
+  }
+  out.u32(static_cast<uint32_t>(objects_.size()));
+  for (const auto &obj : objects_) {
+    out.i32(obj->kindCode());
+    obj->saveToStream(out, form);
+  }
+  return out.take();
+}
+
+void TProject::loadFromBytes(std::span<const uint8_t> bytes, RecordForm form) {
+  ByteReader in(bytes);
+  std::string signature;
+  try {
+    signature = readStreamString(in, form);
+  } catch (const EReadError &) {
+    // A file too short for its signature is not a project file at all.
+    throw EFormatError();
+  }
+  if (signature == kOldProjectSignature)
+    form = RecordForm::Old;
+  else if (signature != kProjectSignature)
+    throw EFormatError();
+  if (form == RecordForm::Full) groups_ = splitLines(readStreamString(in, form));
+  const uint32_t count = in.u32();
+  // Each record is at least a kind code long, so a false count ends at the data's end.
+  for (uint32_t i = 0; i < count; ++i) {
+    std::unique_ptr<TqmObject> obj = createObject(in.i32());
+    // Records carry no length: an unknown kind cannot be skipped.
+    if (!obj) throw EFormatError();
+    obj->loadFromStream(in, form);
+    objects_.push_back(std::move(obj));
+  }
+  modified_ = false;
+}
+
+void TProject::loadFromFile(const QString &name) {
+  fileName_ = name;
+  const std::vector<uint8_t> bytes = readWholeFile(name);
+  loadFromBytes(bytes, projectFormForName(name));
+}
+
+void TProject::saveToFile(const QString &name) {
+  const std::vector<uint8_t> bytes = saveToBytes(projectFormForName(name));
+  saveFileAtomic(name, bytes);
+  fileName_ = name;
+  modified_ = false;
+}
+
+}  // namespace qm

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "app/core/model/QmBanner.h"
+#include "app/core/model/QmButton.h"
+#include "app/core/model/QmImage.h"
+#include "app/core/model/QmLabel.h"
+#include "app/core/model/QmPage.h"
+#include "app/model/Project.h"
+#include "app/model/ProjectFile.h"
+#include "model/RecordBytes.h"
+#include "platform/FileIO.h"
+
+namespace qm {
+namespace {
+
+using namespace qm::test;
+
+void writeFile(const QString &path, const Bytes &bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+}
+
+std::unique_ptr<TqmPage> page(const std::string &name, const std::string &html = "") {
+  auto p = std::make_unique<TqmPage>();
+  p->Name = name;
+  p->HTML = html;
+  return p;
+}
+
+std::vector<std::string> names(const TProject &p) {
+  std::vector<std::string> n;
+  for (const auto &o : p.objects()) n.push_back(o->Name + "@" + o->Group);
+  return n;
+}
+
+Bytes pageRecord(const std::string &name, const std::string &group, const std::string &html) {
+  return cat({str32(name), str32(group), zeros(1024), str32(""), str32(html), zeros(1024)});
+}
+
+TEST(Project, NewProjectIsUnnamedEmptyAndUnchanged) {
+  TProject p;
+  EXPECT_EQ(p.fileName(), "noname.qm1");
+  EXPECT_TRUE(p.objects().empty());
+  EXPECT_TRUE(p.groups().empty());
+  EXPECT_FALSE(p.modified());
+}
+
+TEST(Project, EmptyProjectFileInEachForm) {
+  QTemporaryDir dir;
+  const Bytes full = cat({str32("QUARTZMINT STORAGE"), str32(""), le32(0)});
+  const Bytes old = cat({str8("QUARTZMINT STORAGE"), le32(0)});
+  ASSERT_EQ(full.size(), 30u);
+  ASSERT_EQ(old.size(), 23u);
+  struct Case {
+    const char *name;
+    const Bytes &bytes;
+  };
+  const Case cases[] = {{"a.qm1", full}, {"b", full}, {"c.tqm", old}, {"d.TQM", old}, {"e.TqM", old}};
+  for (const Case &c : cases) {
+    TProject p;
+    const QString path = dir.filePath(c.name);
+    p.saveToFile(path);
+    EXPECT_EQ(readWholeFile(path), c.bytes) << c.name;
+    EXPECT_EQ(p.fileName(), path);
+    TProject q;
+    q.loadFromFile(path);
+    EXPECT_TRUE(q.objects().empty());
+    EXPECT_TRUE(q.groups().empty());
+  }
+}
+
+TEST(Project, FormIsChosenByTheExtension) {
+  struct Case {
+    const char *name;
+    RecordForm form;
+  };
+  const Case cases[] = {
+      {"x.tqm", RecordForm::Old},      {"x.TQM", RecordForm::Old},     {"x.TqM", RecordForm::Old},
+      {"/a/b.c/x.tqm", RecordForm::Old}, {".tqm", RecordForm::Old},    {"x.qm1", RecordForm::Full},
+      {"x.tqm.bak", RecordForm::Full}, {"x", RecordForm::Full},        {"tqm", RecordForm::Full},
+      {"dir.tqm/x.qm1", RecordForm::Full}, {"dir.tqm/x", RecordForm::Full}, {"x.tqmx", RecordForm::Full},
+      {"x.tq", RecordForm::Full},
+  };
+  for (const Case &c : cases) EXPECT_EQ(projectFormForName(c.name), c.form) << c.name;
+}
+
+TEST(Project, GroupTextSplitsAtEveryLineEnd) {
+  using L = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    L lines;
+  };
+  const Case cases[] = {
+      {"A\r\nB\r\n", {"A", "B"}}, {"A\r\nB", {"A", "B"}}, {"A\nB\r", {"A", "B"}},
+      {"A\n\rB", {"A", "", "B"}}, {"", {}},                {"\r\n", {""}},
+      {"A\r\n\r\nB", {"A", "", "B"}}, {"New Group\r\n", {"New Group"}},
+  };
+  for (const Case &c : cases) EXPECT_EQ(splitLines(c.text), c.lines) << c.text;
+}
+
+TEST(Project, GroupOperationsAndWhatTheyMarkChanged) {
+  struct Case {
+    const char *what;
+    std::function<void(TProject &)> act;
+    std::vector<std::string> groups;
+    std::vector<std::string> objects;
+    bool modified;
+  };
+  // Every case starts from groups [A, B] and objects x@A, y@B, z@(none),
+  // unmodified.
+  const Case cases[] = {
+      {"add new", [](TProject &p) { EXPECT_TRUE(p.addGroup("New Group")); },
+       {"A", "B", "New Group"}, {"x@A", "y@B", "z@"}, true},
+      {"add existing", [](TProject &p) { EXPECT_FALSE(p.addGroup("A")); },
+       {"A", "B"}, {"x@A", "y@B", "z@"}, false},
+      {"add other case", [](TProject &p) { EXPECT_TRUE(p.addGroup("a")); },
+       {"A", "B", "a"}, {"x@A", "y@B", "z@"}, true},
+      {"rename", [](TProject &p) { p.renameGroup("A", "C"); },
+       {"C", "B"}, {"x@C", "y@B", "z@"}, true},
+      {"rename to same", [](TProject &p) { p.renameGroup("A", "A"); },
+       {"A", "B"}, {"x@A", "y@B", "z@"}, false},
+      {"rename missing", [](TProject &p) { p.renameGroup("Q", "C"); },
+       {"A", "B"}, {"x@A", "y@B", "z@"}, false},
+      {"rename onto other", [](TProject &p) { p.renameGroup("A", "B"); },
+       {"B", "B"}, {"x@B", "y@B", "z@"}, true},
+      {"delete", [](TProject &p) { p.deleteGroup("A"); }, {"B"}, {"y@B", "z@"}, true},
+      {"delete missing", [](TProject &p) { p.deleteGroup("Q"); },
+       {"A", "B"}, {"x@A", "y@B", "z@"}, false},
+      {"delete of duplicates", [](TProject &p) { p.renameGroup("A", "B"); p.setModified(false); p.deleteGroup("B"); },
+       {"B"}, {"z@"}, true},
+      {"add object", [](TProject &p) { p.addObject("B", page("w")); },
+       {"A", "B"}, {"x@A", "y@B", "z@", "w@B"}, true},
+      {"remove object",
+       [](TProject &p) {
+         auto taken = p.removeObject(p.objects()[1].get());
+         ASSERT_TRUE(taken);
+         EXPECT_EQ(taken->Name, "y");
+       },
+       {"A", "B"}, {"x@A", "z@"}, true},
+      {"remove foreign object",
+       [](TProject &p) {
+         TqmPage other;
+         EXPECT_FALSE(p.removeObject(&other));
+       },
+       {"A", "B"}, {"x@A", "y@B", "z@"}, false},
+      {"rename object", [](TProject &p) { p.renameObject(*p.objects()[2], "v"); },
+       {"A", "B"}, {"x@A", "y@B", "v@"}, true},
+      {"rename object to same", [](TProject &p) { p.renameObject(*p.objects()[2], "z"); },
+       {"A", "B"}, {"x@A", "y@B", "z@"}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TProject p;
+    p.addGroup("A");
+    p.addGroup("B");
+    p.addObject("A", page("x"));
+    p.addObject("B", page("y"));
+    p.addObject("", page("z"));
+    p.setModified(false);
+    c.act(p);
+    EXPECT_EQ(p.groups(), c.groups);
+    EXPECT_EQ(names(p), c.objects);
+    EXPECT_EQ(p.modified(), c.modified);
+  }
+}
+
+TEST(Project, PagesAndGroupsInTheFullForm) {
+  QTemporaryDir dir;
+  TProject p;
+  p.addGroup("A");
+  p.addGroup("B");
+  p.addObject("B", page("P1", "<b>"));
+  p.addObject("", page("P2"));
+  const QString path = dir.filePath("pages.qm1");
+  p.saveToFile(path);
+  EXPECT_FALSE(p.modified());
+  const Bytes expected = cat({str32("QUARTZMINT STORAGE"), Bytes{6, 0, 0, 0, 'A', 13, 10, 'B', 13, 10},
+                              le32(2), le32(5), pageRecord("P1", "B", "<b>"), le32(5),
+                              pageRecord("P2", "", "")});
+  const Bytes written = readWholeFile(path);
+  EXPECT_EQ(written, expected);
+
+  TProject q;
+  q.setModified(true);
+  q.loadFromFile(path);
+  EXPECT_FALSE(q.modified());
+  EXPECT_EQ(q.groups(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(names(q), (std::vector<std::string>{"P1@B", "P2@"}));
+  const QString again = dir.filePath("again.qm1");
+  q.saveToFile(again);
+  EXPECT_EQ(readWholeFile(again), written);
+}
+
+TEST(Project, OldFormLosesGroupsAndReadsBackWithout) {
+  QTemporaryDir dir;
+  TProject p;
+  p.addGroup("A");
+  p.addObject("A", page("P1", "<b>"));
+  const QString path = dir.filePath("old.Tqm");
+  p.saveToFile(path);
+  const Bytes expected = cat({str8("QUARTZMINT STORAGE"), le32(1), le32(5), str8("P1"), str8(""),
+                              str8("<b>"), zeros(1024)});
+  EXPECT_EQ(readWholeFile(path), expected);
+  TProject q;
+  q.loadFromFile(path);
+  EXPECT_TRUE(q.groups().empty());
+  EXPECT_EQ(names(q), (std::vector<std::string>{"P1@"}));
+}
+
+TEST(Project, SignatureDecidesWhetherAFileIsAProject) {
+  const Bytes onePage = cat({le32(1), le32(5)});
+  const Bytes oldPage = cat({onePage, str8("P"), str8(""), str8(""), zeros(1024)});
+  const Bytes fullPage = cat({str32(""), onePage, pageRecord("P", "", "")});
+  struct Case {
+    const char *name;
+    Bytes bytes;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"ok.qm1", cat({str32("QUARTZMINT STORAGE"), fullPage}), true},
+      {"older.tqm", cat({str8("Quartz Mint Stream"), oldPage}), true},
+      {"ours.tqm", cat({str8("QUARTZMINT STORAGE"), oldPage}), true},
+      // A full-form signature of the older text switches the rest to the old form.
+      {"switch.qm1", cat({str32("Quartz Mint Stream"), oldPage}), true},
+      {"wrong.qm1", cat({str32("QUARTZMINT STORAGF"), fullPage}), false},
+      {"lower.qm1", cat({str32("quartzmint storage"), fullPage}), false},
+      {"short.qm1", Bytes{0x12, 0, 0}, false},
+      {"empty.qm1", Bytes{}, false},
+      {"older.qm1", cat({str8("Quartz Mint Stream"), oldPage}), false},
+      {"full.tqm", cat({str32("QUARTZMINT STORAGE"), fullPage}), false},
+  };
+  QTemporaryDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(c.name);
+    writeFile(path, c.bytes);
+    TProject p;
+    p.setModified(true);
+    if (c.loads) {
+      p.loadFromFile(path);
+      EXPECT_EQ(names(p), (std::vector<std::string>{"P@"}));
+      EXPECT_FALSE(p.modified());
+    } else {
+      try {
+        p.loadFromFile(path);
+        ADD_FAILURE() << "loaded";
+      } catch (const EFormatError &e) {
+        EXPECT_EQ(e.message(), "Error file format.");
+      }
+      EXPECT_TRUE(p.objects().empty());
+      EXPECT_TRUE(p.modified());
+    }
+    EXPECT_EQ(p.fileName(), path);
+  }
+}
+
+TEST(Project, UnknownKindEndsTheLoadKeepingWhatWasRead) {
+  for (int32_t code : {0, 6, -1}) {
+    const Bytes bytes = cat({str32("QUARTZMINT STORAGE"), str32(""), le32(3), le32(5),
+                             pageRecord("P", "", ""), le32(uint32_t(code)), pageRecord("Q", "", "")});
+    TProject p;
+    EXPECT_THROW(p.loadFromBytes(bytes, RecordForm::Full), EFormatError) << code;
+    EXPECT_EQ(names(p), (std::vector<std::string>{"P@"}));
+  }
+}
+
+TEST(Project, MissingFileCannotBeOpened) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("none.qm1");
+  TProject p;
+  try {
+    p.loadFromFile(path);
+    FAIL();
+  } catch (const EFOpenError &e) {
+    EXPECT_EQ(e.message(), "Cannot open file " + path);
+  }
+}
+
+TEST(Project, ReadOnlyProjectOpens) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ro.qm1");
+  TProject p;
+  p.addObject("", page("P"));
+  p.saveToFile(path);
+  ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  TProject q;
+  q.loadFromFile(path);
+  EXPECT_EQ(names(q), (std::vector<std::string>{"P@"}));
+}
+
+TEST(Project, FailedSaveKeepsTheOldFileAndName) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("keep.tqm");
+  TProject p;
+  p.addObject("", page("P", "short"));
+  p.saveToFile(path);
+  const Bytes before = readWholeFile(path);
+
+  p.addObject("", page("Long", std::string(256, 'h')));
+  const QString other = dir.filePath("other.tqm");
+  try {
+    p.saveToFile(other);
+    FAIL();
+  } catch (const ETextTooLong &e) {
+    EXPECT_EQ(e.message(), "Text too long for the 1.x project format.");
+  }
+  EXPECT_FALSE(QFile::exists(other));
+  EXPECT_THROW(p.saveToFile(path), ETextTooLong);
+  EXPECT_EQ(readWholeFile(path), before);
+  EXPECT_EQ(p.fileName(), path);
+  EXPECT_TRUE(p.modified());
+
+  const QString nowhere = dir.filePath("no/such/folder/x.qm1");
+  try {
+    p.saveToFile(nowhere);
+    FAIL();
+  } catch (const EFCreateError &e) {
+    EXPECT_EQ(e.message(), "Cannot create file " + nowhere);
+  }
+  EXPECT_EQ(p.fileName(), path);
+  EXPECT_TRUE(p.modified());
+}
+
+}  // namespace
+}  // namespace qm
