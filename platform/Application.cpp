@@ -1,13 +1,26 @@
 #include "platform/Application.h"
 
 #include <QFont>
+#include <vector>
 
 #include "platform/ErrorHandler.h"
 
 namespace qm {
+namespace {
+std::vector<void (*)()> &startupRoutines() {
+  static std::vector<void (*)()> routines;
+  return routines;
+}
+}  // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
   installFontSubstitutions();
+  for (auto routine : startupRoutines()) routine();
+}
+
+void addStartupRoutine(void (*routine)()) {
+  startupRoutines().push_back(routine);
+  if (qobject_cast<Application *>(QCoreApplication::instance())) routine();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event) {

@@ -13,6 +13,11 @@ class Application : public QApplication {
   bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// Routines that run in the application's constructor, once the GUI is up, in
+// the order they were added (libraries add theirs from static initialisers).
+// One added after the application exists runs at once.
+void addStartupRoutine(void (*routine)());
+
 // Substitutes the Windows font names that stored styles use with the
 // metric-compatible Liberation families.
 void installFontSubstitutions();

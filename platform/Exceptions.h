@@ -78,3 +78,14 @@ class EConvertError : public Exception {
 };
 
 }  // namespace qm
+
+namespace qm {
+
+// A bitmap, cursor or other resource that is not in the program.
+class EResNotFound : public Exception {
+ public:
+  explicit EResNotFound(const QString &name)
+      : Exception(QStringLiteral("Resource %1 not found").arg(name)) {}
+};
+
+}  // namespace qm
