@@ -1,9 +1,13 @@
 #include "app/plugins/Plugins.h"
 
+#include <QDir>
 #include <QFile>
 #include <array>
 #include <utility>
 
+#include "app/core/model/ObjectFactory.h"
+#include "app/core/model/QmObject.h"
+#include "app/core/plugin/ExchangeFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileSearch.h"
 #include "platform/ProgramFolder.h"
@@ -78,6 +82,23 @@ std::string TPlugins::nameOf(const Record &record) {
   const char *name = nullptr;
   record.getName(&name);
   return name ? std::string(name) : std::string();
+}
+
+void TPlugins::StartPlugin(int kind, const std::string &name, TqmObject &object,
+                           const std::function<void()> &changed) {
+  // Absolute, so a plug-in that changes directory still finds it.
+  const QString exchangeFile = QDir::current().absoluteFilePath(QLatin1String(kExchangeFileName));
+  for (const Record &record : records_) {
+    if (record.kind != kind || nameOf(record) != name) continue;
+    writeExchangeFile(exchangeFile, object);
+    if (!start(record, exchangeFile)) continue;
+    // A record that cannot be read whole must not leave the object half replaced.
+    const std::unique_ptr<TqmObject> fresh = createObject(object.kindCode());
+    if (!fresh) throw EFormatError();
+    readExchangeFile(exchangeFile, *fresh);
+    object.assign(*fresh);
+    if (changed) changed();
+  }
 }
 
 bool TPlugins::start(const Record &record, const QString &exchangeFile) {

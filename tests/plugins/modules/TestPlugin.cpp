@@ -1,12 +1,20 @@
 // A small plug-in for testing the host against real libraries. Each build
 // picks its display name and what Start does through compile definitions:
-//   QM_TEST_NAME       the display name
-//   QM_TEST_CANCEL     Start leaves the file alone and returns 0
-//   QM_TEST_FAIL       Start fails with "Cannot open file <exchange file>"
-//   QM_TEST_NO_START   the library lacks Start
+//   QM_TEST_NAME        the display name
+//   QM_TEST_KIND        kind code of the object in the exchange file
+//   QM_TEST_TAG         Start appends this to the object's name, rewrites
+//                       the file and returns 1
+//   QM_TEST_TRUNCATE    as QM_TEST_TAG, but the rewritten record lacks its
+//                       last byte
+//   QM_TEST_CANCEL      Start leaves the file alone and returns 0
+//   QM_TEST_FAIL        Start fails with "Cannot open file <exchange file>"
+//   QM_TEST_NO_START    the library lacks Start
 //   QM_TEST_NO_GET_NAME the library lacks GetName
+#include "app/core/model/ObjectFactory.h"
+#include "app/core/plugin/ExchangeFile.h"
 #include "app/core/plugin/PluginEntry.h"
 #include "platform/Exceptions.h"
+#include "platform/FileIO.h"
 
 #ifndef QM_TEST_NO_START
 namespace {
@@ -14,6 +22,20 @@ namespace {
 bool edit([[maybe_unused]] const QString &exchangeFile) {
 #if defined(QM_TEST_FAIL)
   throw qm::EFOpenError(exchangeFile);
+#elif defined(QM_TEST_TAG)
+  const std::unique_ptr<qm::TqmObject> object = qm::createObject(QM_TEST_KIND);
+  qm::readExchangeFile(exchangeFile, *object);
+  object->Name += QM_TEST_TAG;
+#if defined(QM_TEST_TRUNCATE)
+  qm::ByteWriter out;
+  object->saveToStream(out, qm::RecordForm::Full);
+  std::vector<uint8_t> bytes = out.take();
+  bytes.pop_back();
+  qm::saveFileAtomic(exchangeFile, bytes);
+#else
+  qm::writeExchangeFile(exchangeFile, *object);
+#endif
+  return true;
 #else
   return false;
 #endif
