@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "app/core/model/QmPage.h"
+#include "app/model/Project.h"
 #include "app/plugins/Plugins.h"
 #include "model/RecordBytes.h"
 #include "platform/ErrorHandler.h"
@@ -173,6 +174,28 @@ TEST_F(PluginRun, AnObjectReadInTheOldFormGoesOutInTheFullForm) {
 
   EXPECT_EQ(exchangeBytes(),
             cat({str32("Old"), str32(""), zeros(1024), str32("r"), str32("<p>"), zeros(1024)}));
+}
+
+TEST_F(PluginRun, AfterAnOldFormProjectWasOpenedTheExchangeStaysInTheFullForm) {
+  folder_.install("cancel", "Pages", "a.qmp");
+  folder_.install("dup_a", "Pages", "b.qmp");
+  TPlugins plugins(folder_.path());
+  plugins.LoadPlugins(kPagePlugins);
+  const QString projectFile = QDir::current().filePath("old.tqm");
+  saveFileAtomic(projectFile, cat({str8("QUARTZMINT STORAGE"), test::le32(1), test::le32(5),
+                                   str8("Old"), str8("r"), str8("<p>"), zeros(1024)}));
+  TProject project;
+  project.loadFromFile(projectFile);
+  ASSERT_EQ(project.objects().size(), 1u);
+  TqmObject &page = *project.objects()[0];
+
+  plugins.StartPlugin(kPagePlugins, "Cancel", page);
+  EXPECT_EQ(exchangeBytes(),
+            cat({str32("Old"), str32(""), zeros(1024), str32("r"), str32("<p>"), zeros(1024)}));
+  plugins.StartPlugin(kPagePlugins, "Dup", page);
+  EXPECT_EQ(page.Name, "Old-a");
+  EXPECT_EQ(exchangeBytes(),
+            cat({str32("Old-a"), str32(""), zeros(1024), str32("r"), str32("<p>"), zeros(1024)}));
 }
 
 }  // namespace
