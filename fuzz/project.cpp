@@ -1,0 +1,20 @@
+// The project file reader on arbitrary bytes. The first byte picks the form
+// the file name would choose. Errors are fine; crashes, hangs and unbounded
+// allocations are not.
+#include <cstddef>
+#include <cstdint>
+
+#include "app/model/Project.h"
+#include "platform/Exceptions.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size < 1) return 0;
+  const qm::RecordForm form = (data[0] & 1) ? qm::RecordForm::Old : qm::RecordForm::Full;
+  qm::TProject project;
+  try {
+    project.loadFromBytes({data + 1, size - 1}, form);
+    project.saveToBytes(qm::RecordForm::Full);
+  } catch (const qm::Exception &) {
+  }
+  return 0;
+}
