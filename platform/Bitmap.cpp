@@ -2,18 +2,34 @@
 
 #include <QPainter>
 
+#include "platform/BmpFormat.h"
 #include "platform/Exceptions.h"
 
 namespace qm {
+namespace {
 
-// Placeholder until the full BMP reader lands: writes device bitmaps only.
+// The 16 standard colours of a 4-bit picture.
+const QVector<QRgb> &standard16() {
+  static const QVector<QRgb> table = {
+      qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+      qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(128, 128, 128),
+      qRgb(192, 192, 192), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+      qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+  return table;
+}
+
+QImage whiteImage(int width, int height, PixelFormat format) {
+  QImage img(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  return TBitmap::convertForTag(img, format);
+}
+
+}  // namespace
 
 TBitmap::TBitmap() : image_(0, 0, QImage::Format_RGB32) {}
 
-TBitmap::TBitmap(int width, int height, PixelFormat format) : format_(format) {
-  image_ = QImage(std::max(width, 0), std::max(height, 0), qtFormat(format));
-  image_.fill(Qt::white);
-}
+TBitmap::TBitmap(int width, int height, PixelFormat format)
+    : image_(whiteImage(width, height, format)), format_(format) {}
 
 QImage::Format TBitmap::qtFormat(PixelFormat format) {
   switch (format) {
@@ -29,23 +45,48 @@ QImage::Format TBitmap::qtFormat(PixelFormat format) {
   return QImage::Format_RGB32;
 }
 
+QImage TBitmap::convertForTag(const QImage &image, PixelFormat format) {
+  const Qt::ImageConversionFlags flags = Qt::ThresholdDither | Qt::AvoidDither;
+  switch (format) {
+    case PixelFormat::Bit1:
+      if (image.format() == QImage::Format_Mono) return image;
+      return image.convertToFormat(QImage::Format_Mono, flags);
+    case PixelFormat::Bit4: {
+      const bool indexed = image.format() == QImage::Format_Indexed8 ||
+                           image.format() == QImage::Format_Mono;
+      if (indexed && image.colorCount() <= 16) {
+        QImage out = image.convertToFormat(QImage::Format_Indexed8);
+        QVector<QRgb> table = out.colorTable();
+        table.resize(16, qRgb(0, 0, 0));
+        out.setColorTable(table);
+        return out;
+      }
+      return image.convertToFormat(QImage::Format_Indexed8, standard16(), flags);
+    }
+    case PixelFormat::Bit8:
+      if (image.format() == QImage::Format_Indexed8) return image;
+      return image.convertToFormat(QImage::Format_Indexed8, flags);
+    default: return image.convertToFormat(qtFormat(format));
+  }
+}
+
 void TBitmap::setSize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == this->width() && height == this->height()) return;
   QImage next(width, height, QImage::Format_RGB32);
   next.fill(Qt::white);
-  {
+  if (!image_.isNull() && width > 0 && height > 0) {
     QPainter p(&next);
     p.drawImage(0, 0, image_.convertToFormat(QImage::Format_RGB32));
   }
-  image_ = next.convertToFormat(qtFormat(format_));
+  image_ = convertForTag(next, format_);
   loadedBytes_.clear();
 }
 
 void TBitmap::setPixelFormat(PixelFormat format) {
   if (format == format_) return;
-  image_ = image_.convertToFormat(qtFormat(format));
+  image_ = convertForTag(image_, format);
   format_ = format;
   loadedBytes_.clear();
 }
@@ -56,7 +97,7 @@ QImage &TBitmap::edit() {
 }
 
 void TBitmap::assign(const QImage &image, PixelFormat format) {
-  image_ = image.convertToFormat(qtFormat(format));
+  image_ = convertForTag(image, format);
   format_ = format;
   loadedBytes_.clear();
 }
@@ -66,25 +107,7 @@ void TBitmap::saveToStream(ByteWriter &out) const {
     out.bytes(loadedBytes_);
     return;
   }
-  const QImage px = image_.convertToFormat(QImage::Format_RGB32);
-  const uint32_t w = uint32_t(px.width()), h = uint32_t(px.height());
-  const uint32_t pixelBytes = w * 4 * h;
-  out.bytes(std::string_view("BM"));
-  out.u32(54 + pixelBytes);
-  out.u32(0);
-  out.u32(54);
-  out.u32(40);
-  out.i32(int32_t(w));
-  out.i32(int32_t(h));
-  out.u16(1);
-  out.u16(32);
-  out.u32(0);
-  out.u32(pixelBytes);
-  out.zeros(16);
-  for (int y = int(h) - 1; y >= 0; --y) {
-    const auto *row = reinterpret_cast<const uint32_t *>(px.constScanLine(y));
-    for (uint32_t x = 0; x < w; ++x) out.u32(row[x] & 0x00FFFFFF);
-  }
+  bmp::write(image_, format_, out);
 }
 
 std::vector<uint8_t> TBitmap::saveToBytes() const {
@@ -93,6 +116,24 @@ std::vector<uint8_t> TBitmap::saveToBytes() const {
   return w.take();
 }
 
-void TBitmap::loadFromStream(ByteReader &) { throw EInvalidGraphic(); }
+void TBitmap::loadFromStream(ByteReader &in) {
+  const size_t start = in.position();
+  const std::span<const uint8_t> from = in.rest();
+  bmp::Decoded decoded;
+  try {
+    decoded = bmp::read(in);
+  } catch (...) {
+    in.seek(start);
+    throw;
+  }
+  const size_t length = in.position() - start;
+  loadedBytes_.assign(from.begin(), from.begin() + std::ptrdiff_t(length));
+  image_ = std::move(decoded.image);
+  format_ = decoded.format;
+}
+
+void TBitmap::draw(QPainter &painter, const QRect &rect) const {
+  if (!isEmpty()) painter.drawImage(rect, image_);
+}
 
 }  // namespace qm

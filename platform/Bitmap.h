@@ -8,19 +8,22 @@
 #include <vector>
 
 #include "platform/ByteStream.h"
+#include "platform/Graphic.h"
 
 namespace qm {
 
 enum class PixelFormat { Device, Bit1, Bit4, Bit8, Bit15, Bit16, Bit24, Bit32 };
 
-class TBitmap {
+class TBitmap : public TGraphic {
  public:
   TBitmap();
   TBitmap(int width, int height, PixelFormat format = PixelFormat::Device);
+  TBitmap(const TBitmap &) = default;
+  TBitmap &operator=(const TBitmap &) = default;
 
-  int width() const { return image_.width(); }
-  int height() const { return image_.height(); }
-  bool isEmpty() const { return image_.isNull() || width() == 0 || height() == 0; }
+  int width() const override { return image_.width(); }
+  int height() const override { return image_.height(); }
+  bool isEmpty() const override { return image_.isNull() || width() == 0 || height() == 0; }
 
   // Keeps the overlapping part; new area is white; negatives count as 0.
   void setSize(int width, int height);
@@ -28,7 +31,9 @@ class TBitmap {
   void setHeight(int h) { setSize(width(), h); }
 
   PixelFormat pixelFormat() const { return format_; }
-  // Converts the pixels in place.
+  // Converts the pixels in place. To 1 bit: black and white; to 4 bits: an
+  // indexed picture of at most 16 colours keeps its palette, others map to
+  // the 16 standard colours; to 8 bits: a palette of the picture's colours.
   void setPixelFormat(PixelFormat format);
 
   // Read-only pixels.
@@ -42,16 +47,23 @@ class TBitmap {
   void assign(const QImage &image, PixelFormat format = PixelFormat::Device);
 
   // A complete BMP file: file header, info header, colour table, pixels.
-  void saveToStream(ByteWriter &out) const;
+  void saveToStream(ByteWriter &out) const override;
   std::vector<uint8_t> saveToBytes() const;
   // Reads one BMP, framed by its info header (not the file header's size),
-  // so data may follow it. Raises EInvalidGraphic ("Bitmap image is not
-  // valid") or EReadError ("Stream read error"); on failure this bitmap is
-  // unchanged.
-  void loadFromStream(ByteReader &in);
+  // so data may follow it. Accepts 12- and 40-byte info headers; 1, 4, 8,
+  // 16, 24 and 32 bits per pixel; RLE4, RLE8 and bit fields. Raises
+  // EInvalidGraphic ("Bitmap image is not valid") or EReadError ("Stream read
+  // error"); on failure this bitmap and the reader's position are unchanged.
+  void loadFromStream(ByteReader &in) override;
+  void draw(QPainter &painter, const QRect &rect) const override;
+
+  // True while the bitmap holds the exact bytes it was loaded from.
+  bool isUnchangedSinceLoad() const { return !loadedBytes_.empty(); }
 
   // The QImage format that holds pixels of a tag.
   static QImage::Format qtFormat(PixelFormat format);
+  // `image` converted to the QImage format of `format` as setPixelFormat does.
+  static QImage convertForTag(const QImage &image, PixelFormat format);
 
  private:
   QImage image_;

@@ -1,0 +1,19 @@
+#include "platform/Graphic.h"
+
+#include "platform/FileIO.h"
+
+namespace qm {
+
+void TGraphic::loadFromFile(const QString &fileName) {
+  const std::vector<uint8_t> bytes = readWholeFile(fileName);
+  ByteReader in(bytes);
+  loadFromStream(in);
+}
+
+void TGraphic::saveToFile(const QString &fileName) const {
+  ByteWriter out;
+  saveToStream(out);
+  saveFileAtomic(fileName, out.data());
+}
+
+}  // namespace qm
