@@ -131,7 +131,7 @@ void DrawBitmapRectTransparent(QPainter &painter, QRect destRect, QRect srcRect,
   else if (transparent == kBottomLeftColor)
     key = bitmap.pixel(0, bitmap.height() - 1);
   else
-    key = toQColor(transparent).rgb();
+    key = widgetColor(transparent).rgb();
   StretchTransparent(painter, destRect, bitmap, srcRect, key);
 }
 
@@ -172,8 +172,8 @@ QImage recolored(const QImage &mask, QRgb ink) {
 
 void drawEmbossed(QPainter &painter, int x, int y, const QImage &mask, TColor highlight,
                   TColor shadow, bool withHighlight) {
-  if (withHighlight) painter.drawImage(x + 1, y + 1, recolored(mask, toQColor(highlight).rgb()));
-  painter.drawImage(x, y, recolored(mask, toQColor(shadow).rgb()));
+  if (withHighlight) painter.drawImage(x + 1, y + 1, recolored(mask, widgetColor(highlight).rgb()));
+  painter.drawImage(x, y, recolored(mask, widgetColor(shadow).rgb()));
 }
 
 }  // namespace
@@ -181,10 +181,10 @@ void drawEmbossed(QPainter &painter, int x, int y, const QImage &mask, TColor hi
 QImage CreateDisabledBitmapEx(const QImage &bitmap, TColor transparent, TColor background,
                               TColor highlight, TColor shadow, bool withHighlight) {
   QImage result(bitmap.size(), QImage::Format_RGB32);
-  result.fill(toQColor(background));
+  result.fill(widgetColor(background));
   if (bitmap.isNull()) return result;
   QRgb key = transparent == kBottomLeftColor ? bitmap.pixel(0, bitmap.height() - 1)
-                                             : toQColor(transparent).rgb();
+                                             : widgetColor(transparent).rgb();
   const QImage mask = shapeMask(bitmap, key, 0);
   QPainter painter(&result);
   drawEmbossed(painter, 0, 0, mask, highlight, shadow, withHighlight);
@@ -213,8 +213,8 @@ void DrawImageListDisabled(const QImage &image, QPainter &painter, int x, int y,
 
 QImage CreateCheckerBitmap(TColor color1, TColor color2) {
   QImage checker(8, 8, QImage::Format_RGB32);
-  const QRgb c1 = toQColor(color1).rgb();
-  const QRgb c2 = toQColor(color2).rgb();
+  const QRgb c1 = widgetColor(color1).rgb();
+  const QRgb c2 = widgetColor(color2).rgb();
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) checker.setPixel(x, y, (x % 2) == (y % 2) ? c2 : c1);
   return checker;

@@ -257,14 +257,10 @@ TEST(Resources, KitCursorsAreInTheScreenTableFromStartUp) {
   EXPECT_EQ(screenCursor(crKitHand).hotSpot(), QPoint(5, 0));
 }
 
-TEST(KitColors, ResolvesSystemAndPaletteRelativeColours) {
-  QPalette p;
-  p.setColor(QPalette::Button, QColor(1, 2, 3));
-  p.setColor(QPalette::Light, QColor(4, 5, 6));
-  EXPECT_EQ(toQColor(clBtnFace, p), QColor(1, 2, 3));
-  EXPECT_EQ(toQColor(clBtnHighlight, p), QColor(4, 5, 6));
-  EXPECT_EQ(toQColor(0x02123456, p), QColor(0x56, 0x34, 0x12));
+TEST_F(ClassicPalette, PaletteRGBResolvesAndMarksTheColour) {
   EXPECT_EQ(PaletteRGB(0x00123456), 0x02123456u);
+  EXPECT_EQ(PaletteRGB(0x02123456), 0x02123456u);
+  EXPECT_EQ(PaletteRGB(clBtnShadow), 0x02808080u);
 }
 
 TEST(CopyParentImage, PaintsTheParentAndTheSiblingsBelow) {
