@@ -22,19 +22,6 @@ RecordForm projectFormForName(const QString &fileName) {
   return RecordForm::Old;
 }
 
-std::vector<std::string> splitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t start = i;
-    while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
-    lines.emplace_back(text.substr(start, i - start));
-    if (i < text.size() && text[i] == '\r') ++i;
-    if (i < text.size() && text[i] == '\n') ++i;
-  }
-  return lines;
-}
-
 std::vector<uint8_t> TProject::saveToBytes(RecordForm form) const {
   ByteWriter out;
   writeStreamString(out, kProjectSignature, form);

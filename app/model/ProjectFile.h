@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/model/RecordForm.h"
+#include "platform/StringList.h"
 
 namespace qm {
 
@@ -15,9 +16,5 @@ inline constexpr std::string_view kOldProjectSignature = "Quartz Mint Stream";
 // The old form for a name whose extension is ".tqm" in any case, else the
 // full form.
 RecordForm projectFormForName(const QString &fileName);
-
-// Lines of a text: CR LF, a lone LF and a lone CR each end one; a last line
-// without an end counts; no empty line after a final line end.
-std::vector<std::string> splitLines(std::string_view text);
 
 }  // namespace qm
