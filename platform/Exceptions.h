@@ -89,3 +89,14 @@ class EResNotFound : public Exception {
 };
 
 }  // namespace qm
+
+namespace qm {
+
+// A class of which no layout (nor any ancestor's layout) exists.
+class EResNotFound : public Exception {
+ public:
+  explicit EResNotFound(const QString &name)
+      : Exception(QStringLiteral("Resource for %1 is not found.").arg(name)) {}
+};
+
+}  // namespace qm
