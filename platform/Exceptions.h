@@ -86,6 +86,10 @@ class EResNotFound : public Exception {
  public:
   explicit EResNotFound(const QString &name)
       : Exception(QStringLiteral("Resource %1 not found").arg(name)) {}
+
+ protected:
+  struct Message {};
+  EResNotFound(Message, const QString &message) : Exception(message) {}
 };
 
 }  // namespace qm
@@ -93,10 +97,10 @@ class EResNotFound : public Exception {
 namespace qm {
 
 // A class of which no layout (nor any ancestor's layout) exists.
-class EResNotFound : public Exception {
+class ELayoutNotFound : public EResNotFound {
  public:
-  explicit EResNotFound(const QString &name)
-      : Exception(QStringLiteral("Resource for %1 is not found.").arg(name)) {}
+  explicit ELayoutNotFound(const QString &className)
+      : EResNotFound(Message{}, QStringLiteral("Resource for %1 is not found.").arg(className)) {}
 };
 
 }  // namespace qm

@@ -513,7 +513,7 @@ bool readLayoutChain(QObject *root, const QMetaObject *base) {
 }
 
 void loadLayout(QObject *root, const QMetaObject *base) {
-  if (!readLayoutChain(root, base)) throw EResNotFound(bareClassName(root->metaObject()));
+  if (!readLayoutChain(root, base)) throw ELayoutNotFound(bareClassName(root->metaObject()));
 }
 
 bool isLoading(const QObject *root) { return loadingRoots().count(root) != 0; }

@@ -78,7 +78,7 @@ void readLayout(QObject *root, const LayoutNode &layout);
 // Reads the layouts of every class from the first descendant of `base` down
 // to root's own class, ancestors first. Returns whether any was found.
 bool readLayoutChain(QObject *root, const QMetaObject *base);
-// The same, raising EResNotFound with root's class name when none is found.
+// The same, raising ELayoutNotFound with root's class name when none is found.
 void loadLayout(QObject *root, const QMetaObject *base);
 
 // True while a layout is being read into `root`.

@@ -4,7 +4,7 @@
 
 #include "platform/ErrorHandler.h"
 #include "platform/Layout.h"
-#include "platform/SystemColors.h"
+#include "platform/Color.h"
 
 namespace qm {
 namespace {
@@ -22,7 +22,7 @@ void frame3D(QPainter &p, QRect &r, const QColor &top, const QColor &bottom, int
 }  // namespace
 
 // A plain box is a panel in the button face colour.
-TBox::TBox(QWidget *parent) : QWidget(parent), color_(clBtnFace) { updateMargins(); }
+TBox::TBox(QWidget *parent) : QWidget(parent), color_(systemColor(kColorBtnFace)) { updateMargins(); }
 
 TBox::~TBox() { fireDestroyOnce(); }
 
@@ -79,8 +79,8 @@ void TBox::updateMargins() {
 void TBox::paintEvent(QPaintEvent *) {
   QPainter p(this);
   const QPalette &pal = palette();
-  const QColor light = widgetColor(clBtnHighlight, pal);
-  const QColor dark = widgetColor(clBtnShadow, pal);
+  const QColor light = widgetColor(systemColor(kColorBtnHighlight), pal);
+  const QColor dark = widgetColor(systemColor(kColorBtnShadow), pal);
   const QColor fill = widgetColor(color_, pal);
   QRect r = rect();
   if (borderStyle_ == bsSingle) {
