@@ -110,12 +110,6 @@ void TBitmap::saveToStream(ByteWriter &out) const {
   bmp::write(image_, format_, out);
 }
 
-std::vector<uint8_t> TBitmap::saveToBytes() const {
-  ByteWriter w;
-  saveToStream(w);
-  return w.take();
-}
-
 void TBitmap::loadFromStream(ByteReader &in) {
   const size_t start = in.position();
   const std::span<const uint8_t> from = in.rest();

@@ -48,7 +48,6 @@ class TBitmap : public TGraphic {
 
   // A complete BMP file: file header, info header, colour table, pixels.
   void saveToStream(ByteWriter &out) const override;
-  std::vector<uint8_t> saveToBytes() const;
   // Reads one BMP, framed by its info header (not the file header's size),
   // so data may follow it. Accepts 12- and 40-byte info headers; 1, 4, 8,
   // 16, 24 and 32 bits per pixel; RLE4, RLE8 and bit fields. Raises

@@ -10,6 +10,12 @@ void TGraphic::loadFromFile(const QString &fileName) {
   loadFromStream(in);
 }
 
+std::vector<uint8_t> TGraphic::saveToBytes() const {
+  ByteWriter out;
+  saveToStream(out);
+  return out.take();
+}
+
 void TGraphic::saveToFile(const QString &fileName) const {
   ByteWriter out;
   saveToStream(out);

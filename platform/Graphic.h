@@ -3,6 +3,8 @@
 // picture): stream reading and writing, size, drawing. The picture-format
 // registry (PictureFormats.h) creates graphics of this kind by extension.
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 #include "platform/ByteStream.h"
 
@@ -26,6 +28,7 @@ class TGraphic {
   // Draws the whole picture scaled into `rect`.
   virtual void draw(QPainter &painter, const QRect &rect) const = 0;
 
+  std::vector<uint8_t> saveToBytes() const;
   // Whole file through loadFromStream; EFOpenError when it cannot be read.
   void loadFromFile(const QString &fileName);
   // Atomic save of saveToStream's bytes; EFCreateError when it cannot be written.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include "platform/Bitmap.h"
 #include "platform/Exceptions.h"
+#include "platform/Jpeg.h"
 
 namespace qm {
 namespace {
@@ -24,6 +25,8 @@ struct Registry {
 
   Registry() {
     formats.push_back({"BMP", "Bitmaps", [] { return std::make_unique<TBitmap>(); }});
+    formats.push_back({"JPG", "JPEG Image File", [] { return std::make_unique<TJPEGImage>(); }});
+    formats.push_back({"JPEG", "JPEG Image File", [] { return std::make_unique<TJPEGImage>(); }});
   }
   auto at(const std::string &ext) {
     return std::find_if(formats.begin(), formats.end(),

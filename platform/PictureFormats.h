@@ -1,8 +1,8 @@
 #pragma once
 // The picture formats known by file extension. Codecs register at start-up
 // (the GIF codec as "GIF", "GIF Image") and unregister at exit; bitmaps
-// ("BMP") are always known. Extensions are given without the dot and
-// compare without ASCII case.
+// ("BMP") and JPEG pictures ("JPG", "JPEG") are always known. Extensions
+// are given without the dot and compare without ASCII case.
 #include <QString>
 #include <functional>
 #include <memory>
