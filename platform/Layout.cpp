@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QColor>
+#include <QComboBox>
+#include <QListWidget>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -119,6 +121,29 @@ std::optional<QString> unquote(const QString &v) {
     }
   }
   return std::nullopt;
+}
+
+// "a", "b", "c"
+std::optional<QStringList> quotedList(const QString &v) {
+  QStringList out;
+  qsizetype i = 0;
+  while (i < v.size()) {
+    if (v[i] != QLatin1Char('"')) return std::nullopt;
+    qsizetype j = i + 1;
+    while (j < v.size() && v[j] != QLatin1Char('"')) j += v[j] == QLatin1Char('\\') ? 2 : 1;
+    if (j >= v.size()) return std::nullopt;
+    auto item = unquote(v.mid(i, j - i + 1));
+    if (!item) return std::nullopt;
+    out << *item;
+    i = j + 1;
+    while (i < v.size() && v[i].isSpace()) ++i;
+    if (i == v.size()) break;
+    if (v[i] != QLatin1Char(',')) return std::nullopt;
+    ++i;
+    while (i < v.size() && v[i].isSpace()) ++i;
+    if (i == v.size()) return std::nullopt;
+  }
+  return out;
 }
 
 std::optional<std::vector<int>> integers(const QString &v, int count) {
@@ -306,6 +331,16 @@ void setProperty(QObject *o, const LayoutProperty &p, const QString &source) {
       if (!a) fail(source, p.line, QStringLiteral("invalid value %1 for align").arg(p.value));
       setAlign(w, *a);
       return;
+    }
+    if (p.name == QLatin1String("items")) {
+      auto *combo = qobject_cast<QComboBox *>(w);
+      auto *list = qobject_cast<QListWidget *>(w);
+      auto items = quotedList(p.value);
+      if ((combo || list) && !items)
+        fail(source, p.line, QStringLiteral("invalid value %1 for items").arg(p.value));
+      if (combo) combo->addItems(*items);
+      if (list) list->addItems(*items);
+      if (combo || list) return;
     }
     static const QStringList box = {QStringLiteral("left"), QStringLiteral("top"),
                                     QStringLiteral("width"), QStringLiteral("height")};

@@ -8,7 +8,7 @@
 //     Color = 0x80000005                  a Q_PROPERTY of the object
 //     on resized = ButtonViewResize       signal of the object -> root's slot
 //     object Panel1: TBox                 a child, created from the class registry
-//       align = top                       pseudo-properties: align, left, top, width, height
+//       align = top                       pseudo-properties: align, left, top, width, height, items
 //       height = 63
 //       object btnName: QLabel
 //         geometry = 40, 4, 100, 13
@@ -17,6 +17,7 @@
 //     end
 //   end
 //
+// A QComboBox or QListWidget takes its list with items = "6", "8", "10".
 // Values: integers (decimal or 0x hex), true/false, "quoted text" (with \" and
 // \\ escapes), enum keys (AlignLeft|AlignVCenter), tuples "x, y, w, h" for QRect,
 // "w, h" for QSize/QPoint, #rrggbb for QColor, "Ctrl+G" for QKeySequence,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -261,6 +263,27 @@ end)");
   EXPECT_EQ(geo("Client"), QRect(50, 50, 310, 240));
   layoutChild<QWidget>(l.root.get(), "Top2")->hide();
   EXPECT_EQ(geo("Client"), QRect(50, 20, 310, 270));
+}
+
+TEST(LayoutReader, FillsListsFromItems) {
+  Loaded l(R"(object R: LayoutRoot
+  object Sizes: QComboBox
+    items = "6", "8","1,0" , "say \"x\""
+  end
+  object Names: QListWidget
+    items = "a"
+  end
+end)");
+  auto *sizes = layoutChild<QComboBox>(l.root.get(), "Sizes");
+  QStringList texts;
+  for (int i = 0; i < sizes->count(); ++i) texts << sizes->itemText(i);
+  EXPECT_EQ(texts, QStringList({"6", "8", "1,0", "say \"x\""}));
+  EXPECT_EQ(layoutChild<QListWidget>(l.root.get(), "Names")->item(0)->text(), "a");
+  for (const char *bad : {"\"a\",", "\"a\" \"b\"", "a", "\"a"}) {
+    LayoutRoot root;
+    QString text = QStringLiteral("object R: LayoutRoot\n object C: QComboBox\n  items = %1\n end\nend").arg(bad);
+    EXPECT_THROW(readLayout(&root, parseLayout(text, "Root")), Exception) << bad;
+  }
 }
 
 TEST(LayoutStore, FindsLayoutsWithoutRegardToCase) {

@@ -1,0 +1,13 @@
+#include "app/views/BannerView.h"
+
+namespace qm {
+
+QM_REGISTER_BOX(TBannerView);
+
+void TBannerView::ShowBanner(const TqmBanner &banner) {
+  showPicture(QStringLiteral("bnr"), banner.Name, banner.Bitmap);
+}
+
+void TBannerView::BannerViewResize() { centerPicture(QStringLiteral("bnr")); }
+
+}  // namespace qm

@@ -1,0 +1,13 @@
+#include "app/views/ImageView.h"
+
+namespace qm {
+
+QM_REGISTER_BOX(TImageView);
+
+void TImageView::ShowImage(const TqmImage &image) {
+  showPicture(QStringLiteral("img"), image.Name, image.Bitmap);
+}
+
+void TImageView::ImageViewResize() { centerPicture(QStringLiteral("img")); }
+
+}  // namespace qm

@@ -1,0 +1,17 @@
+#include "app/views/PageView.h"
+
+#include <QLabel>
+
+#include "platform/Ansi.h"
+#include "platform/Layout.h"
+
+namespace qm {
+
+QM_REGISTER_BOX(TPageView);
+
+void TPageView::ShowPage(const TqmPage &page, const TProject &project) {
+  project_ = &project;
+  layoutChild<QLabel>(this, QStringLiteral("pgName"))->setText(fromAnsi(page.Name));
+}
+
+}  // namespace qm
