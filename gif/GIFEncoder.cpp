@@ -321,10 +321,10 @@ void TRLEEncoder::doCompress() {
   emitRun(runLength);
 }
 
-void compressImageData(ByteWriter &out, Compression compression, int codeSize, int colorCount,
+void compressImageData(ByteWriter &out, Coder coder, int codeSize, int colorCount,
                        std::span<const uint8_t> pixels, bool interlaced, int width, int height) {
   std::unique_ptr<TGIFEncoder> encoder;
-  if (compression == Compression::RLE)
+  if (coder == Coder::RLE)
     encoder = std::make_unique<TRLEEncoder>();
   else
     encoder = std::make_unique<TLZWEncoder>();

@@ -13,7 +13,7 @@
 
 namespace qm::gif {
 
-enum class Compression : uint8_t { LZW = 0, RLE = 1 };
+enum class Coder : uint8_t { LZW = 0, RLE = 1 };
 
 // Collects bytes into sub-blocks: every block but the last holds 255 bytes,
 // and an empty block is never written.
@@ -132,7 +132,7 @@ class TRLEEncoder : public TGIFEncoder {
 };
 
 // Writes the image data with the chosen coder.
-void compressImageData(ByteWriter &out, Compression compression, int codeSize, int colorCount,
+void compressImageData(ByteWriter &out, Coder coder, int codeSize, int colorCount,
                        std::span<const uint8_t> pixels, bool interlaced, int width, int height);
 
 // Rows of an interlaced frame in stored order: 0, 8, ...; 4, 12, ...;

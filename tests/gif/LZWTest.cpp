@@ -15,7 +15,7 @@ using test::Bytes;
 using test::packCodes;
 
 Bytes encode(int codeSize, int colors, const Bytes &px, int w, int h, bool interlaced = false,
-             Compression c = Compression::LZW) {
+             Coder c = Coder::LZW) {
   ByteWriter out;
   compressImageData(out, c, codeSize, colors, px, interlaced, w, h);
   return out.take();
@@ -149,14 +149,14 @@ TEST(LZWEncoder, PixelOutsideTheColorsFailsAfterTheCodeSizeByte) {
   ByteWriter out;
   const Bytes px = {0, 1, 2, 3};
   try {
-    compressImageData(out, Compression::LZW, 2, 3, px, false, 4, 1);
+    compressImageData(out, Coder::LZW, 2, 3, px, false, 4, 1);
     FAIL() << "no exception";
   } catch (const GIFException &e) {
     EXPECT_EQ(e.message(), "Color not in color table");
   }
   EXPECT_EQ(out.data(), Bytes{0x02});
   ByteWriter rle;
-  EXPECT_THROW(compressImageData(rle, Compression::RLE, 2, 3, px, false, 4, 1), GIFException);
+  EXPECT_THROW(compressImageData(rle, Coder::RLE, 2, 3, px, false, 4, 1), GIFException);
 }
 
 TEST(RLEEncoder, IntegerSquareRootAndRunCost) {
@@ -178,7 +178,7 @@ TEST(RLEEncoder, IntegerSquareRootAndRunCost) {
 
 TEST(RLEEncoder, FlatFrameIsAShortRunOfGrowingCodes) {
   const Bytes px(1000 * 1000, 5);
-  const Bytes data = encode(8, 256, px, 1000, 1000, false, Compression::RLE);
+  const Bytes data = encode(8, 256, px, 1000, 1000, false, Coder::RLE);
   EXPECT_LT(data.size(), 2000u);
   EXPECT_EQ(decode(data, 1000, 1000).pixels, px);
   EXPECT_EQ(test::qtIndexes(test::wrapFrame(1000, 1000, 8, false, data)), px);
@@ -188,12 +188,12 @@ TEST(Coders, RoundTripEveryCodeSizeSizeAndLayout) {
   for (int bits = 1; bits <= 8; ++bits)
     for (auto [w, h] : {std::pair{1, 1}, std::pair{7, 5}, std::pair{300, 200}})
       for (bool interlaced : {false, true})
-        for (Compression c : {Compression::LZW, Compression::RLE}) {
+        for (Coder c : {Coder::LZW, Coder::RLE}) {
           const Bytes px = test::mixed(w, h, 1 << bits, uint32_t(bits * 131 + w));
           const Bytes data = encode(bits, 1 << bits, px, w, h, interlaced, c);
           const std::string what = "bits " + std::to_string(bits) + " " + std::to_string(w) + "x" +
                                    std::to_string(h) + (interlaced ? " interlaced" : "") +
-                                   (c == Compression::RLE ? " rle" : " lzw");
+                                   (c == Coder::RLE ? " rle" : " lzw");
           EXPECT_EQ(data[0], std::max(bits, 2)) << what;
           const Decoded d = decode(data, w, h, interlaced);
           EXPECT_EQ(d.pixels, px) << what;

@@ -1,0 +1,135 @@
+#pragma once
+// Turns a bitmap of more than 8 bits per pixel into an 8-bit palette
+// bitmap: a palette by reduction mode, a colour lookup, and a row walk that
+// maps each pixel (nearest colour or Floyd-Steinberg error diffusion).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gif/GIFColorMap.h"
+#include "platform/Bitmap.h"
+
+namespace qm::gif {
+
+// Modes: 0 copy at 24 bits, 1 stock 20 colours, 2 halftone, 3 four greys,
+// 4 black and white, 5 256 greys, 6 the 216-colour cube, 7 octree of
+// 2^bits colours, 8 octree of 236 colours plus the 20 stock colours.
+// Dither 0 maps to the nearest colour, 1 diffuses the error. The source is
+// switched to 24 bits per pixel (modes 1-8). Options outside these ranges
+// raise GIFException.
+std::unique_ptr<TBitmap> ConvertToPaletteBitmap(TBitmap &source, int mode, int dither, int bits);
+
+// Entry r*36 + g*6 + b is (51r, 51g, 51b).
+TPalette CubePalette();
+// The usual 20 static colours of a palette display.
+TPalette StockPalette();
+// Our fixed halftone table: stock 0-9, the cube, 20 greys, stock 10-19.
+TPalette HalftonePalette();
+
+struct LookupResult {
+  int index;
+  uint8_t r, g, b;
+};
+
+class TColorLookup {
+ public:
+  virtual ~TColorLookup() = default;
+  virtual int colors() const = 0;
+  virtual LookupResult lookup(int r, int g, int b) = 0;
+};
+
+class TMonochromeLookup : public TColorLookup {
+ public:
+  int colors() const override { return 2; }
+  LookupResult lookup(int r, int g, int b) override;
+};
+
+class TGrayScaleLookup : public TColorLookup {
+ public:
+  int colors() const override { return 256; }
+  LookupResult lookup(int r, int g, int b) override;
+};
+
+class TNetscapeColorLookup : public TColorLookup {
+ public:
+  int colors() const override { return 216; }
+  LookupResult lookup(int r, int g, int b) override;
+};
+
+// Any palette: an inverse table of 15-bit colour cells, each answered once
+// by the first colour that falls into it (entries seed their own cells,
+// lowest index first).
+class TFastColorLookup : public TColorLookup {
+ public:
+  explicit TFastColorLookup(const TPalette &palette);
+  int colors() const override { return int(palette_.size()); }
+  LookupResult lookup(int r, int g, int b) override;
+
+ private:
+  static int cellOf(int r, int g, int b) { return (b >> 3) * 1024 + (g >> 3) * 32 + (r >> 3); }
+  std::vector<std::array<uint8_t, 3>> palette_;
+  std::vector<int16_t> cells_;
+};
+
+// Maps pixels walking the rows in serpentine order, the first left to right.
+class TDitherEngine {
+ public:
+  TDitherEngine(int width, TColorLookup &lookup) : lookup_(lookup), width_(width) {}
+  virtual ~TDitherEngine() = default;
+  virtual int mapPixel(int r, int g, int b);
+  virtual void nextRow();
+  int column() const { return column_; }
+  int direction() const { return direction_; }
+
+ protected:
+  LookupResult lookupAndAdvance(int r, int g, int b);
+  TColorLookup &lookup_;
+  int width_;
+  int direction_ = 1;
+  int column_ = 0;
+};
+
+class TFloydSteinbergEngine : public TDitherEngine {
+ public:
+  TFloydSteinbergEngine(int width, TColorLookup &lookup);
+  int mapPixel(int r, int g, int b) override;
+  void nextRow() override;
+
+ private:
+  std::array<std::vector<int32_t>, 3> errors_;
+  int pos_ = 0;  // index into the row buffers
+  std::array<int32_t, 3> current_{}, below_{}, belowBehind_{};
+};
+
+// Octree colour quantizer with leaves at level 8.
+class TColorQuantizer {
+ public:
+  TColorQuantizer(int maxColors, int colorBits = 8);
+  void addColor(uint8_t r, uint8_t g, uint8_t b);
+  // Every pixel of a 24-bit image, row by row.
+  void processImage(const QImage &bgr888);
+  std::vector<std::array<uint8_t, 3>> colorTable() const;
+  int leaves() const { return leaves_; }
+
+ private:
+  struct Node {
+    bool leaf = false;
+    uint32_t count = 0, r = 0, g = 0, b = 0;
+    int next = -1;  // next in its level's reducible list
+    std::array<int, 8> children{-1, -1, -1, -1, -1, -1, -1, -1};
+  };
+  int newNode(int level);
+  void reduce();
+  void walk(int node, std::vector<std::array<uint8_t, 3>> &out) const;
+
+  std::vector<Node> nodes_;
+  std::vector<int> free_;
+  std::array<int, 8> reducible_{-1, -1, -1, -1, -1, -1, -1, -1};
+  int root_ = -1;
+  int leaves_ = 0;
+  int maxColors_;
+  int colorBits_;
+};
+
+}  // namespace qm::gif

@@ -1,0 +1,166 @@
+#pragma once
+// A whole GIF file in memory: header (logical screen, global colour map),
+// frames, options; read and written as a stream, made from bitmaps, drawn.
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gif/GIFColorMap.h"
+#include "gif/GIFFrame.h"
+#include "gif/GIFItem.h"
+#include "platform/Bitmap.h"
+
+class QPainter;
+
+namespace qm::gif {
+
+class TGIFHeader;
+
+class TGIFGlobalColorMap : public TGIFColorMap {
+ public:
+  explicit TGIFGlobalColorMap(TGIFHeader *header) : header_(header) {}
+  void warning(int severity, const std::string &message) override;
+  void changed() override;
+  bool optimize() override;
+
+ private:
+  TGIFHeader *header_;
+};
+
+class TGIFHeader : public TGIFItem {
+ public:
+  explicit TGIFHeader(TGIFPicture *image);
+  int width() const { return screen_[0] | screen_[1] << 8; }
+  int height() const { return screen_[2] | screen_[3] << 8; }
+  void setWidth(int w);
+  void setHeight(int h);
+  uint8_t packed() const { return screen_[4]; }
+  int backgroundIndex() const { return screen_[5]; }
+  void setBackgroundIndex(int i) { screen_[5] = uint8_t(i); }
+  int aspectRatio() const { return screen_[6]; }
+  TGIFGlobalColorMap &colorMap() { return colorMap_; }
+  const TGIFGlobalColorMap &colorMap() const { return colorMap_; }
+  uint32_t backgroundColor() { return colorMap_.colors(backgroundIndex()); }
+  int bitsPerPixel() const { return colorMap_.bitsPerPixel(); }
+  int colorResolution() const { return colorMap_.bitsPerPixel() - 1; }
+  void clear();
+  void assign(const TGIFHeader &other);
+
+  int version() const override;
+  void saveToStream(ByteWriter &out) override;
+  void loadFromStream(ByteReader &in) override;
+
+ private:
+  std::array<uint8_t, 7> screen_{};
+  TGIFGlobalColorMap colorMap_;
+};
+
+class TGIFTrailer : public TGIFItem {
+ public:
+  using TGIFItem::TGIFItem;
+  void saveToStream(ByteWriter &out) override { out.u8(';'); }
+  void loadFromStream(ByteReader &in) override;
+};
+
+class TGIFFrameList {
+ public:
+  explicit TGIFFrameList(TGIFPicture *image) : image_(image) {}
+  size_t count() const { return frames_.size(); }
+  TGIFFrame &frames(size_t i) const { return *frames_.at(i); }
+  size_t add(std::unique_ptr<TGIFFrame> frame);
+  void clear() { frames_.clear(); }
+  void saveToStream(ByteWriter &out);
+  void loadFromStream(ByteReader &in);
+
+ private:
+  TGIFPicture *image_;
+  std::vector<std::unique_ptr<TGIFFrame>> frames_;
+};
+
+enum class ProgressStage { Starting = 0, Running = 1, Ending = 2 };
+
+// Draw option bits.
+namespace draw {
+inline constexpr uint16_t kAsync = 0x01, kTransparent = 0x02, kAnimate = 0x04, kLoop = 0x08,
+                          kLoopForever = 0x10, kKeepDC = 0x20, kDirect = 0x40, kClearOnStart = 0x80,
+                          kTile = 0x100, kDither = 0x200, kDitherOnPaletteOnly = 0x400;
+}
+
+class TGIFPicture {
+ public:
+  using WarningHandler = std::function<void(const void *sender, int severity, const std::string &message)>;
+  using ProgressHandler =
+      std::function<void(const void *sender, ProgressStage stage, int percent, const std::string &message)>;
+
+  TGIFPicture();
+  virtual ~TGIFPicture();
+  TGIFPicture(const TGIFPicture &) = delete;
+  TGIFPicture &operator=(const TGIFPicture &) = delete;
+
+  // Options, read when drawing or converting.
+  uint16_t DrawOptions = 0x060F;
+  uint8_t Reduction = 6;
+  int ReductionBits = 8;
+  uint8_t Dither = 0;
+  uint8_t Compression = 0;
+  uint8_t PainterPriority = 3;
+  int SpeedPercent = 100;
+  uint32_t Background = 0x1FFFFFFF;
+
+  WarningHandler OnWarning;
+  ProgressHandler OnProgress;
+  std::function<void()> OnChange;
+
+  void clear();
+  bool isEmpty() const { return frames_.count() == 0; }
+  int width() const { return header_.width(); }
+  int height() const { return header_.height(); }
+  void setWidth(int w);
+  void setHeight(int h);
+
+  TGIFHeader &header() { return header_; }
+  TGIFFrameList &images() { return frames_; }
+  const TGIFFrameList &images() const { return frames_; }
+  TGIFGlobalColorMap &globalColorMap() { return header_.colorMap(); }
+
+  size_t addFrame(TBitmap &source);
+  size_t addFrame(std::unique_ptr<TGIFFrame> frame);
+  void copyFrom(TBitmap &source);
+  void copyFrom(const TGIFPicture &source);
+  void copyTo(TBitmap &target);
+
+  int version() const;
+  int bitsPerPixel() const;
+  int colorResolution() const { return bitsPerPixel() - 1; }
+  bool ditherRendering() const;
+
+  TPalette palette();
+  void setPalette(const TPalette &palette);
+  // The picture as one bitmap; null for an empty picture.
+  const TBitmap *bitmap();
+
+  void saveToStream(ByteWriter &out);
+  void loadFromStream(ByteReader &in);
+  // The file is written only once the whole stream is encoded.
+  void saveToFile(const QString &path);
+  void loadFromFile(const QString &path);
+
+  void draw(QPainter &canvas, const QRect &rect);
+
+  virtual void reportWarning(const void *sender, int severity, const std::string &message);
+  void progress(const void *sender, ProgressStage stage, int percent, const char *message);
+  void changed();
+
+ private:
+  bool drawing_ = false;
+  bool findingPalette_ = false;
+  TGIFHeader header_;
+  TGIFFrameList frames_;
+  TPalette palette_;
+  std::unique_ptr<TBitmap> bitmap_;
+};
+
+}  // namespace qm::gif

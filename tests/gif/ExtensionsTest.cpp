@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GifTestSupport.h"
+#include "gif/GIFException.h"
+#include "gif/GIFExtensions.h"
+#include "gif/GIFPicture.h"
+
+namespace qm::gif {
+namespace {
+
+using test::Bytes;
+
+Bytes bytesOf(TGIFExtension &e) {
+  ByteWriter out;
+  e.saveToStream(out);
+  return out.take();
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const auto &p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+Bytes text(const std::string &s) { return Bytes(s.begin(), s.end()); }
+
+// Reads the extensions before a frame from `bytes` into `frame`.
+std::string readInto(TGIFFrame &frame, const Bytes &bytes) {
+  ByteReader in(bytes);
+  try {
+    frame.extensions().loadFromStream(in);
+  } catch (const GIFException &e) {
+    return e.message().toStdString();
+  }
+  return "";
+}
+
+TEST(Extensions, WriteExactBytes) {
+  TGIFPicture pic;
+  TGIFFrame frame(&pic);
+  TGIFGraphicControlExtension gce(&frame);
+  gce.setDelay(10);
+  gce.setDisposal(2);
+  gce.setTransparent(true);
+  gce.setTransparentIndex(5);
+  EXPECT_EQ(bytesOf(gce), (Bytes{0x21, 0xF9, 0x04, 0x09, 0x0A, 0x00, 0x05, 0x00}));
+
+  TGIFAppExtNSLoop loop(&frame);
+  EXPECT_EQ(bytesOf(loop), concat({{0x21, 0xFF, 0x0B}, text("NETSCAPE2.0"), {3, 1, 0, 0, 0}}));
+  loop.loops = 0x1234;
+  EXPECT_EQ(bytesOf(loop), concat({{0x21, 0xFF, 0x0B}, text("NETSCAPE2.0"), {3, 1, 0x34, 0x12, 0}}));
+
+  TGIFCommentExtension comment(&frame);
+  comment.text = {"ab", ""};
+  EXPECT_EQ(bytesOf(comment), (Bytes{0x21, 0xFE, 0x02, 0x61, 0x62, 0x00}));
+
+  TGIFTextExtension plain(&frame);
+  plain.text = {"Hi"};
+  EXPECT_EQ(bytesOf(plain), concat({{0x21, 0x01, 12}, Bytes(12, 0), {2, 'H', 'i', 0}}));
+}
+
+TEST(Extensions, TextLinesComeBackOnePerSubBlock) {
+  TGIFPicture pic;
+  TGIFFrame frame(&pic);
+  TGIFCommentExtension comment(&frame);
+  comment.text = {"ab", "", std::string(300, 'x'), std::string("c\0d", 3)};
+  const Bytes bytes = bytesOf(comment);
+  TGIFFrame back(&pic);
+  ASSERT_EQ(readInto(back, bytes), "");
+  ASSERT_EQ(back.extensions().count(), 1u);
+  auto *read = dynamic_cast<TGIFCommentExtension *>(&back.extensions().items(0));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->text, (std::vector<std::string>{"ab", std::string(255, 'x'), std::string(45, 'x'), "c"}));
+}
+
+TEST(Extensions, ApplicationBlocksResolveByIdentifier) {
+  TGIFPicture pic;
+  struct Case {
+    const char *what;
+    Bytes bytes;
+    bool loop;
+    int loops;
+  } cases[] = {
+      {"netscape", concat({{0x21, 0xFF, 0x0B}, text("NETSCAPE2.0"), {3, 1, 5, 0, 0}}), true, 5},
+      {"animexts", concat({{0x21, 0xFF, 0x0B}, text("ANIMEXTS1.0"), {3, 1, 7, 0, 0}}), true, 7},
+      {"unknown", concat({{0x21, 0xFF, 0x0B}, text("XMP DataXMP"), {2, 'a', 'b', 1, 'c', 0}}), false, 0},
+      {"size 12", concat({{0x21, 0xFF, 0x0C}, text("ZZZZZZZZ123"), {'!', 1, 'c', 0}}), false, 0},
+  };
+  for (const auto &c : cases) {
+    TGIFFrame frame(&pic);
+    ASSERT_EQ(readInto(frame, c.bytes), "") << c.what;
+    ASSERT_EQ(frame.extensions().count(), 1u) << c.what;
+    auto *loop = dynamic_cast<TGIFAppExtNSLoop *>(&frame.extensions().items(0));
+    EXPECT_EQ(loop != nullptr, c.loop) << c.what;
+    if (loop) {
+      EXPECT_EQ(loop->loops, c.loops);
+      EXPECT_EQ(bytesOf(*loop), c.bytes) << "written back with its own identifier";
+    } else if (std::string(c.what) == "unknown") {
+      EXPECT_EQ(bytesOf(frame.extensions().items(0)), c.bytes) << "kept verbatim";
+    }
+  }
+}
+
+TEST(Extensions, DamagedBlocksGiveTheirMessages) {
+  TGIFPicture pic;
+  struct Case {
+    const char *what;
+    Bytes bytes;
+    const char *error;
+  } cases[] = {
+      {"label 0x02", {0x21, 0x02, 0x00}, "Unknown extension type"},
+      {"application size 9", concat({{0x21, 0xFF, 0x09}, text("NETSCAPE2"), {0}}),
+       "Unsupported Application Extension block size"},
+      {"loop body 04 01", concat({{0x21, 0xFF, 0x0B}, text("NETSCAPE2.0"), {4, 1, 0, 0, 0}}), "Invalid GIF data"},
+      {"loop without terminator", concat({{0x21, 0xFF, 0x0B}, text("NETSCAPE2.0"), {3, 1, 0, 0, 9}}),
+       "Invalid GIF data"},
+      {"loop cut short", concat({{0x21, 0xFF, 0x0B}, text("NETSCAPE2.0"), {3, 1, 0}}), "Premature end of data"},
+      {"comment cut short", {0x21, 0xFE, 0x05, 'a'}, "Premature end of data"},
+  };
+  for (const auto &c : cases) {
+    TGIFFrame frame(&pic);
+    EXPECT_EQ(readInto(frame, c.bytes), c.error) << c.what;
+  }
+}
+
+TEST(Extensions, GraphicControlToleratesOddSizesAndWarnsWhenCut) {
+  TGIFPicture pic;
+  std::vector<std::string> warnings;
+  pic.OnWarning = [&](const void *, int, const std::string &m) { warnings.push_back(m); };
+  {
+    TGIFFrame frame(&pic);
+    EXPECT_EQ(readInto(frame, {0x21, 0xF9, 0x04, 0x09}), "");
+    EXPECT_EQ(frame.extensions().count(), 1u);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Premature end of data"});
+  }
+  // Size 5 and size 3: what fits is kept, the rest skipped, and the next
+  // block is still found.
+  for (Bytes body : {Bytes{0x05, 0x01, 0x0A, 0x00, 0x03, 0xEE, 0x00}, Bytes{0x03, 0x01, 0x0A, 0x00, 0x00}}) {
+    TGIFFrame frame(&pic);
+    Bytes bytes = concat({{0x21, 0xF9}, body, {0x21, 0xFE, 0x01, 'z', 0x00, ','}});
+    ASSERT_EQ(readInto(frame, bytes), "");
+    ASSERT_EQ(frame.extensions().count(), 2u);
+    auto &gce = dynamic_cast<TGIFGraphicControlExtension &>(frame.extensions().items(0));
+    EXPECT_EQ(gce.delay(), 10);
+    EXPECT_TRUE(frame.transparent());
+    EXPECT_EQ(frame.graphicControlExtension(), &gce);
+  }
+}
+
+TEST(Extensions, TransparentIndexIsCheckedAgainstTheFramesMap) {
+  TGIFPicture pic;
+  std::vector<std::string> warnings;
+  pic.OnWarning = [&](const void *, int, const std::string &m) { warnings.push_back(m); };
+  TGIFFrame frame(&pic);
+  frame.colorMap().add(0x0000FF);
+  frame.colorMap().add(0x00FF00);
+  auto gce = std::make_unique<TGIFGraphicControlExtension>(&frame);
+  gce->setTransparentIndex(1);
+  EXPECT_EQ(gce->transparentIndex(), 1);
+  gce->setTransparentIndex(2);
+  EXPECT_EQ(gce->transparentIndex(), 0);
+  EXPECT_EQ(warnings, std::vector<std::string>{"Invalid color index"});
+  gce->setTransparent(true);
+  EXPECT_TRUE(frame.transparent());
+  gce.reset();
+  EXPECT_FALSE(frame.transparent());
+  EXPECT_EQ(frame.graphicControlExtension(), nullptr);
+}
+
+class CountingComment : public TGIFCommentExtension {
+ public:
+  static int created;
+  explicit CountingComment(TGIFFrame *frame) : TGIFCommentExtension(frame) { ++created; }
+};
+int CountingComment::created = 0;
+
+TEST(Extensions, LaterRegistrationWins) {
+  static const TGIFExtensionClass counting{
+      0xFE, [](TGIFFrame *f) -> std::unique_ptr<TGIFExtension> { return std::make_unique<CountingComment>(f); },
+      TGIFCommentExtension::extensionClass().classFor};
+  addExtensionClass(0xFE, &counting);
+  TGIFPicture pic;
+  TGIFFrame frame(&pic);
+  EXPECT_EQ(readInto(frame, {0x21, 0xFE, 0x01, 'q', 0x00}), "");
+  EXPECT_EQ(CountingComment::created, 1);
+  addExtensionClass(0xFE, &TGIFCommentExtension::extensionClass());
+  TGIFFrame again(&pic);
+  EXPECT_EQ(readInto(again, {0x21, 0xFE, 0x01, 'q', 0x00}), "");
+  EXPECT_EQ(CountingComment::created, 1);
+}
+
+TEST(Extensions, AnyExtensionMakesTheFile89a) {
+  TGIFPicture pic;
+  TBitmap bmp(2, 2);
+  pic.copyFrom(bmp);
+  ByteWriter plain;
+  pic.saveToStream(plain);
+  EXPECT_EQ(std::string(plain.data().begin(), plain.data().begin() + 6), "GIF87a");
+  auto &frame = pic.images().frames(0);
+  auto comment = std::make_unique<TGIFCommentExtension>(&frame);
+  comment->text = {"made here"};
+  frame.extensions().add(std::move(comment));
+  ByteWriter with;
+  pic.saveToStream(with);
+  EXPECT_EQ(std::string(with.data().begin(), with.data().begin() + 6), "GIF89a");
+  TGIFPicture back;
+  ByteReader in(with.data());
+  back.loadFromStream(in);
+  ASSERT_EQ(back.images().count(), 1u);
+  ASSERT_EQ(back.images().frames(0).extensions().count(), 1u);
+  ByteWriter again;
+  back.saveToStream(again);
+  EXPECT_EQ(again.data(), with.data());
+}
+
+}  // namespace
+}  // namespace qm::gif

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "GifTestSupport.h"
+#include "gif/GIFDecoder.h"
+#include "gif/GIFEncoder.h"
+#include "gif/GIFException.h"
+#include "gif/GIFPicture.h"
+
+namespace qm::gif {
+namespace {
+
+using test::Bytes;
+
+std::string messageOf(const std::function<void()> &f) {
+  try {
+    f();
+  } catch (const Exception &e) {
+    return e.message().toStdString();
+  }
+  return "";
+}
+
+Bytes save(TGIFPicture &pic) {
+  ByteWriter out;
+  pic.saveToStream(out);
+  return out.take();
+}
+
+// The pixels of frame 0 of a file, read with our reader.
+Bytes framePixels(const Bytes &file) {
+  TGIFPicture pic;
+  ByteReader in(file);
+  pic.loadFromStream(in);
+  return pic.images().frames(0).data();
+}
+
+TBitmap gradient(int w, int h, PixelFormat format) {
+  TBitmap bmp(w, h, PixelFormat::Bit32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) bmp.edit().setPixel(x, y, qRgb((x * 37) % 256, (y * 53) % 256, (x * y * 11) % 256));
+  bmp.setPixelFormat(format);
+  return bmp;
+}
+
+TEST(Picture, TrueColourBitmapSavesAsTheCubeByteForByte) {
+  for (PixelFormat format : {PixelFormat::Bit24, PixelFormat::Bit32}) {
+    TBitmap bmp = gradient(120, 28, format);
+    TGIFPicture pic;
+    pic.copyFrom(bmp);
+    EXPECT_EQ(bmp.pixelFormat(), PixelFormat::Bit24);
+    const Bytes file = save(pic);
+    Bytes expected = {'G', 'I', 'F', '8', '7', 'a', 0x78, 0x00, 0x1C, 0x00, 0x77, 0x00, 0x00,
+                      0x2C, 0x00, 0x00, 0x00, 0x00, 0x78, 0x00, 0x1C, 0x00, 0x87};
+    for (int r = 0; r < 6; ++r)
+      for (int g = 0; g < 6; ++g)
+        for (int b = 0; b < 6; ++b) expected.insert(expected.end(), {uint8_t(51 * r), uint8_t(51 * g), uint8_t(51 * b)});
+    expected.insert(expected.end(), 120, 0);
+    expected.push_back(0x08);
+    ASSERT_GT(file.size(), expected.size());
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + ptrdiff_t(expected.size())), expected);
+    EXPECT_EQ(file.back(), 0x3B);
+    // Each pixel is its cube cell by (v + 3) / 51 per channel.
+    const Bytes px = framePixels(file);
+    ASSERT_EQ(px.size(), 120u * 28u);
+    for (int y = 0; y < 28; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const int r = (x * 37) % 256, g = (y * 53) % 256, b = (x * y * 11) % 256;
+        ASSERT_EQ(px[size_t(y * 120 + x)], (r + 3) / 51 * 36 + (g + 3) / 51 * 6 + (b + 3) / 51) << x << "," << y;
+      }
+  }
+}
+
+TEST(Frame, PaletteBitmapsKeepTheirPaletteAndPixels) {
+  // 8-bit with 16 entries.
+  QImage img8(5, 3, QImage::Format_Indexed8);
+  QList<QRgb> table;
+  for (int i = 0; i < 16; ++i) table.append(qRgb(i * 16, 255 - i, i));
+  img8.setColorTable(table);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) img8.setPixel(x, y, uint(x * 3 + y));
+  TBitmap bmp8;
+  bmp8.assign(img8, PixelFormat::Bit8);
+  TGIFPicture pic;
+  pic.copyFrom(bmp8);
+  const Bytes file = save(pic);
+  EXPECT_EQ(file[22], 0x83);
+  EXPECT_EQ(file[23 + 16 * 3], 0x04);  // code size after the 16-entry map
+  EXPECT_EQ(file[23 + 3], 16);
+  EXPECT_EQ(pic.images().frames(0).colorMap().count(), 16);
+  EXPECT_EQ(framePixels(file), (Bytes{0, 3, 6, 9, 12, 1, 4, 7, 10, 13, 2, 5, 8, 11, 14}));
+
+  // 1-bit, most significant bit first.
+  QImage mono(10, 2, QImage::Format_Mono);
+  mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  mono.fill(0);
+  for (int x : {0, 2, 3, 9}) mono.setPixel(x, 0, 1);
+  mono.setPixel(8, 1, 1);
+  TBitmap bmp1;
+  bmp1.assign(mono, PixelFormat::Bit1);
+  TGIFPicture pic1;
+  pic1.copyFrom(bmp1);
+  EXPECT_EQ(pic1.images().frames(0).data(),
+            (Bytes{1, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(pic1.images().frames(0).colorMap().colors(1), 0xFFFFFFu);
+}
+
+TEST(Frame, DeviceBitmapsListColoursInOrderOfFirstAppearance) {
+  TBitmap one(3, 2);
+  one.edit().fill(Qt::white);
+  TGIFPicture pic;
+  pic.copyFrom(one);
+  const Bytes file = save(pic);
+  const Bytes head = {'G', 'I', 'F', '8', '7', 'a', 3, 0, 2, 0, 0x00, 0, 0, 0x2C, 0, 0, 0, 0, 3, 0, 2, 0, 0x80,
+                      0xFF, 0xFF, 0xFF, 0, 0, 0, 0x02};
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + ptrdiff_t(head.size())), head);
+
+  TBitmap many(16, 17);
+  for (int i = 0; i < 16 * 17; ++i)
+    many.edit().setPixel(i % 16, i / 16, qRgb(i < 256 ? i : 0, i < 256 ? 0 : i - 255, 7));
+  TGIFPicture overflow;
+  EXPECT_EQ(messageOf([&] { overflow.copyFrom(many); }), "Color table overflow");
+  TBitmap exact(16, 16);
+  for (int i = 0; i < 256; ++i) exact.edit().setPixel(i % 16, i / 16, qRgb(255 - i, 0, 7));
+  TGIFPicture ok;
+  ok.copyFrom(exact);
+  const auto &map = ok.images().frames(0).colorMap();
+  ASSERT_EQ(map.count(), 256);
+  EXPECT_EQ(map.red(0), 255);
+  EXPECT_EQ(map.red(255), 0);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(ok.images().frames(0).data()[size_t(i)], i);
+}
+
+TEST(Frame, OversizedBitmapsAndScreensAreRefused) {
+  TGIFPicture pic;
+  TBitmap wide(70000, 1);
+  EXPECT_EQ(messageOf([&] { pic.copyFrom(wide); }), "Image dimension out of range");
+  TBitmap small(2, 2);
+  pic.copyFrom(small);
+  EXPECT_EQ(messageOf([&] { pic.setWidth(70000); }), "Image dimension out of range");
+  EXPECT_EQ(messageOf([&] { pic.setWidth(1); }), "Image width too small for contained frames");
+  EXPECT_EQ(messageOf([&] { pic.setHeight(1); }), "Image height too small for contained frames");
+  EXPECT_EQ(pic.width(), 2);
+  pic.setWidth(9);
+  EXPECT_EQ(pic.width(), 9);
+  // A frame of 65535 x 65535 announced with a few bytes of data.
+  Bytes f = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0,
+             0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x08, 0x02, 0x00, 0x01, 0x00, 0x3B};
+  TGIFPicture huge;
+  ByteReader in(f);
+  EXPECT_EQ(messageOf([&] { huge.loadFromStream(in); }), "Image is too large");
+  f[18] = 0x00;
+  f[19] = 0x10;  // 4096 x 65535: in budget, but far more than the data can hold
+  ByteReader in2(f);
+  EXPECT_EQ(messageOf([&] { huge.loadFromStream(in2); }), "Premature end of data");
+}
+
+TEST(Picture, AssigningABitmapWarnsInOrder) {
+  TGIFPicture pic;
+  std::vector<std::string> warnings;
+  std::vector<const void *> senders;
+  pic.OnWarning = [&](const void *s, int severity, const std::string &m) {
+    EXPECT_EQ(severity, 1);
+    warnings.push_back(m);
+    senders.push_back(s);
+  };
+  TBitmap bmp(4, 3);
+  pic.copyFrom(bmp);
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Image width too small for contained frames",
+                                                "Image height too small for contained frames",
+                                                "Image exceeds Logical Screen size"}));
+  EXPECT_EQ(senders[2], &pic.images().frames(0));
+  EXPECT_EQ(pic.width(), 4);
+  EXPECT_EQ(pic.height(), 3);
+}
+
+TEST(Picture, PaletteWithoutAnyMapFailsInsteadOfRecursing) {
+  Bytes f = {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x00};
+  const Bytes data = test::packCodes(2, {{4, 3}, {1, 3}, {5, 3}});
+  f.insert(f.end(), data.begin(), data.end());
+  f.push_back(0x3B);
+  TGIFPicture pic;
+  ByteReader in(f);
+  pic.loadFromStream(in);
+  EXPECT_EQ(messageOf([&] { pic.palette(); }), "No global or local color table defined");
+  EXPECT_EQ(messageOf([&] { pic.images().frames(0).bitmap(); }), "No global or local color table defined");
+}
+
+TEST(Picture, CopyTakesOptionsButKeepsCompression) {
+  TGIFPicture src;
+  TBitmap bmp(3, 3);
+  src.copyFrom(bmp);
+  src.DrawOptions = 0x0102;
+  src.Reduction = 3;
+  src.Compression = 1;
+  src.ReductionBits = 4;
+  TGIFPicture dst;
+  dst.copyFrom(src);
+  EXPECT_EQ(dst.DrawOptions, 0x0102);
+  EXPECT_EQ(dst.Reduction, 3);
+  EXPECT_EQ(dst.Compression, 0);
+  EXPECT_EQ(dst.ReductionBits, 8);
+  EXPECT_EQ(save(dst), [&] {
+    src.Compression = 0;
+    return save(src);
+  }());
+}
+
+TEST(Picture, ProgressOnSaveAndFailedSaveKeepsTheOldFile) {
+  TGIFPicture pic;
+  TBitmap a(2, 2), b(3, 1);
+  pic.copyFrom(a);
+  pic.addFrame(b);
+  std::vector<std::pair<int, int>> reports;
+  pic.OnProgress = [&](const void *, ProgressStage stage, int percent, const std::string &m) {
+    EXPECT_EQ(m, "Saving...");
+    reports.emplace_back(int(stage), percent);
+  };
+  save(pic);
+  EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{0, 0}, {1, 50}, {1, 100}, {2, 100}}));
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("old.gif");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old contents");
+  }
+  // A 3-colour map and a pixel of value 3.
+  pic.images().frames(0).data()[0] = 200;
+  reports.clear();
+  EXPECT_EQ(messageOf([&] { pic.saveToFile(path); }), "Color not in color table");
+  EXPECT_EQ(reports.back(), std::make_pair(2, 0));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("old contents"));
+}
+
+TEST(Frame, SavingRulesForEmptyAndInterlacedFrames) {
+  // An interlaced frame with a local map is written plainly.
+  const Bytes px = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1};
+  ByteWriter data;
+  // Stored order 0, 2, 1 for an interlaced 3-row frame.
+  const Bytes stored = {0, 1, 2, 3, 1, 1, 1, 1, 3, 2, 1, 0};
+  compressImageData(data, Coder::LZW, 2, 4, stored, false, 4, 3);
+  const Bytes file = test::wrapFrame(4, 3, 2, true, data.take());
+  TGIFPicture pic;
+  ByteReader in(file);
+  pic.loadFromStream(in);
+  ASSERT_EQ(pic.images().frames(0).data(), px);
+  const Bytes saved = save(pic);
+  EXPECT_EQ(saved[22] & 0x40, 0);
+  EXPECT_EQ(framePixels(saved), px);
+
+  // An empty frame writes its extensions only.
+  TGIFFrame frame(&pic);
+  auto c = std::make_unique<TGIFCommentExtension>(&frame);
+  c->text = {"x"};
+  frame.extensions().add(std::move(c));
+  ByteWriter out;
+  frame.saveToStream(out);
+  EXPECT_EQ(out.data(), (Bytes{0x21, 0xFE, 0x01, 'x', 0x00}));
+}
+
+TEST(Frame, ZeroSizedDescriptorTakesTheScreenSize) {
+  Bytes f = {'G', 'I', 'F', '8', '7', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 9, 9, 9};
+  f.insert(f.end(), {0x2C, 0, 0, 0, 0, 0, 0, 1, 0, 0x00});
+  const Bytes data = test::packCodes(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}});
+  f.insert(f.end(), data.begin(), data.end());
+  f.push_back(0x3B);
+  TGIFPicture pic;
+  std::vector<std::string> warnings;
+  pic.OnWarning = [&](const void *, int, const std::string &m) { warnings.push_back(m); };
+  ByteReader in(f);
+  pic.loadFromStream(in);
+  EXPECT_EQ(warnings, std::vector<std::string>{"Image exceeds Logical Screen size"});
+  EXPECT_EQ(pic.images().frames(0).width(), 2);
+  EXPECT_EQ(pic.images().frames(0).data(), (Bytes{1, 0}));
+}
+
+// A picture read from a file of one w x h frame with a 4-colour local map
+// (red, green, blue, white), index `transparent` clear when not -1.
+std::unique_ptr<TGIFPicture> fourColours(int w, int h, const Bytes &px, int transparent) {
+  Bytes f = {'G', 'I', 'F', '8', '9', 'a'};
+  test::put16(f, w);
+  test::put16(f, h);
+  f.insert(f.end(), {0, 0, 0});
+  if (transparent >= 0) f.insert(f.end(), {0x21, 0xF9, 4, 1, 0, 0, uint8_t(transparent), 0});
+  f.push_back(0x2C);
+  test::put16(f, 0);
+  test::put16(f, 0);
+  test::put16(f, w);
+  test::put16(f, h);
+  f.insert(f.end(), {0x81, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+  ByteWriter data;
+  compressImageData(data, Coder::LZW, 2, 4, px, false, w, h);
+  f.insert(f.end(), data.data().begin(), data.data().end());
+  f.push_back(0x3B);
+  auto pic = std::make_unique<TGIFPicture>();
+  ByteReader in(f);
+  pic->loadFromStream(in);
+  return pic;
+}
+
+TEST(Frame, DrawsItsColoursAndLeavesTransparentPixelsAlone) {
+  auto pic = fourColours(2, 2, {0, 1, 2, 3}, -1);
+  QImage canvas(2, 2, QImage::Format_RGB32);
+  canvas.fill(Qt::black);
+  {
+    QPainter p(&canvas);
+    pic->draw(p, QRect(0, 0, 2, 2));
+  }
+  EXPECT_EQ(canvas.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(canvas.pixel(1, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(canvas.pixel(0, 1), qRgb(0, 0, 255));
+  EXPECT_EQ(canvas.pixel(1, 1), qRgb(255, 255, 255));
+
+  // Width 13, transparent pixels only in columns 8-12 (the second mask byte).
+  Bytes px(13 * 2, 3);
+  for (int x = 8; x < 13; ++x) px[size_t(x)] = 1;
+  auto t = fourColours(13, 2, px, 1);
+  auto &frame = t->images().frames(0);
+  ASSERT_TRUE(frame.hasMask());
+  EXPECT_EQ(frame.mask().constScanLine(0)[1], 0xF8);
+  EXPECT_EQ(frame.mask().constScanLine(1)[1], 0x00);
+  QImage red(13, 2, QImage::Format_RGB32);
+  red.fill(qRgb(255, 0, 0));
+  {
+    QPainter p(&red);
+    t->draw(p, QRect(0, 0, 13, 2));
+  }
+  EXPECT_EQ(red.pixel(7, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(red.pixel(8, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(red.pixel(12, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(red.pixel(12, 1), qRgb(255, 255, 255));
+  // Scaled: the 2x2 picture into 4x4 is each pixel doubled.
+  QImage big(4, 4, QImage::Format_RGB32);
+  {
+    QPainter p(&big);
+    pic->draw(p, QRect(0, 0, 4, 4));
+  }
+  EXPECT_EQ(big.pixel(1, 1), qRgb(255, 0, 0));
+  EXPECT_EQ(big.pixel(3, 3), qRgb(255, 255, 255));
+}
+
+TEST(Frame, ZeroScreenDrawsTheFramesExtent) {
+  Bytes f = {'G', 'I', 'F', '8', '7', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  f.insert(f.end(), {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0x00});
+  const Bytes data = test::packCodes(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}});
+  f.insert(f.end(), data.begin(), data.end());
+  f.push_back(0x3B);
+  TGIFPicture pic;
+  ByteReader in(f);
+  pic.loadFromStream(in);
+  ASSERT_EQ(pic.width(), 0);
+  for (bool tile : {false, true}) {
+    pic.DrawOptions = uint16_t(tile ? pic.DrawOptions | draw::kTile : pic.DrawOptions & ~draw::kTile);
+    QImage canvas(4, 2, QImage::Format_RGB32);
+    canvas.fill(qRgb(9, 9, 9));
+    {
+      QPainter p(&canvas);
+      pic.draw(p, QRect(0, 0, 4, 2));
+    }
+    EXPECT_EQ(canvas.pixel(0, 0), qRgb(255, 255, 255)) << tile;
+    EXPECT_EQ(canvas.pixel(3, 0), qRgb(0, 0, 0)) << tile;
+    EXPECT_EQ(canvas.pixel(0, 1), qRgb(255, 255, 255)) << tile;
+    // Stretched, the second pixel covers columns 2-3; tiled, a copy starts at 2.
+    EXPECT_EQ(canvas.pixel(2, 0), tile ? qRgb(255, 255, 255) : qRgb(0, 0, 0)) << tile;
+  }
+}
+
+}  // namespace
+}  // namespace qm::gif
