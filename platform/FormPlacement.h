@@ -1,0 +1,102 @@
+#pragma once
+// Remembers where a window was. Made a child of its window, the placement
+// restores the saved placement from a section of an INI file each time the
+// window is shown, and saves it when the window closes (or, failing that,
+// when the window is destroyed without a save since the last restore).
+//
+// The section (key names exact, integers in decimal):
+//   Flags           2 when minimized from maximized, else 0
+//   ShowCmd         1 normal, 2 minimized, 3 maximized
+//   PixelsPerInch   the screen's; the position is applied only when equal
+//   MinMaxPos       minimized x, y (-1 when unset), maximized x, y
+//   NormPos         left, top, right, bottom of the normal geometry
+//   Visible         "1" when written while the window is destroyed, else "0"
+// MinMaxPos and NormPos are written first under the key followed by the
+// screen size ("NormPos(1024x768)"), then under the plain key; reading
+// prefers the first. Missing values and values that are not numbers take
+// defaults; a main window (a QMainWindow) with no stored show command opens
+// maximized.
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+namespace qm {
+
+class IniFile;
+
+class TFormPlacement : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool Active READ active WRITE setActive)
+  Q_PROPERTY(QString IniFileName READ iniFileName WRITE setIniFileName)
+  Q_PROPERTY(QString IniSection READ iniSection WRITE setIniSection)
+  Q_PROPERTY(TPlacementOptions Options READ options WRITE setOptions)
+
+ public:
+  enum TPlacementOption { fpState = 1, fpPosition = 2 };
+  Q_DECLARE_FLAGS(TPlacementOptions, TPlacementOption)
+  Q_FLAG(TPlacementOptions)
+
+  // `form` is the window; the placement becomes its child.
+  explicit TFormPlacement(QWidget *form);
+  ~TFormPlacement() override;
+
+  bool active() const { return active_; }
+  void setActive(bool on) { active_ = on; }
+  QString iniFileName() const { return iniFileName_; }
+  void setIniFileName(const QString &name) { iniFileName_ = name; }
+  // Used exactly as set; empty means the window's class name.
+  QString iniSection() const { return iniSection_; }
+  void setIniSection(const QString &section) { iniSection_ = section; }
+  TPlacementOptions options() const { return options_; }
+  void setOptions(TPlacementOptions o) { options_ = o; }
+
+  // Empty IniFileName: the program's name with ".INI"; a name without a
+  // folder lies in the folder for INI files (see IniFile.h).
+  QString resolvedIniFileName() const;
+  std::string section() const;
+
+  // Writes only when the placement was restored before.
+  void saveFormPlacement();
+  void restoreFormPlacement();
+
+  // One value; the file is opened around the call unless a save or restore
+  // has it open. Written values are protected against quote stripping.
+  std::string readString(const std::string &key, const std::string &defaultValue);
+  void writeString(const std::string &key, const std::string &value);
+
+ signals:
+  void placementSaved();
+  void placementRestored();
+
+ protected:
+  virtual void savePlacement();
+  virtual void restorePlacement();
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+  IniFile &ini() { return *ini_; }
+  QWidget *form() const { return form_; }
+  bool restored_ = false;
+
+ private:
+  struct OpenIni;
+  void writePlacement();
+  void readPosition();
+  void readState();
+  std::string screenKey(const char *key) const;
+
+  QPointer<QWidget> form_;
+  bool active_ = true;
+  QString iniFileName_;
+  QString iniSection_;
+  TPlacementOptions options_ = TPlacementOptions(fpState) | fpPosition;
+  bool saved_ = false;
+  bool destroying_ = false;
+  bool closing_ = false;
+  std::unique_ptr<IniFile> ini_;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TFormPlacement::TPlacementOptions)
+
+}  // namespace qm
