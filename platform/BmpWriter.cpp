@@ -43,9 +43,11 @@ void write(const QImage &source, PixelFormat format, ByteWriter &out) {
     writeHeaders(out, 0, 0, bits, false, 0, 0);
     return;
   }
-  const QImage img = source.format() == TBitmap::qtFormat(format)
-                         ? source
-                         : source.convertToFormat(TBitmap::qtFormat(format));
+  // Pixels changed through TBitmap::edit() may no longer fit the tag.
+  const bool fits = source.format() == TBitmap::qtFormat(format) &&
+                    (format != PixelFormat::Bit1 || source.colorCount() <= 2) &&
+                    (format != PixelFormat::Bit4 || source.colorCount() <= 16);
+  const QImage img = fits ? source : TBitmap::convertForTag(source, format);
   const int bits = bitCountOf(format);
   const uint32_t stride = (uint32_t(w) * uint32_t(bits) + 31) / 32 * 4;
   const uint32_t pixelBytes = stride * uint32_t(h);

@@ -14,6 +14,9 @@ namespace {
 // libjpeg's own allocations (coefficient buffers of progressive files) are
 // bounded too.
 constexpr long kMaxJpegMemory = 512L * 1024 * 1024;
+// A progressive file may repeat scans without end, each a pass over the
+// whole picture; well-formed files need far fewer.
+constexpr int kMaxJpegScans = 1000;
 
 // libjpeg reports errors through this manager. Its error_exit longjmps back
 // to the step that armed `escape`; the steps hold only trivially destructible
@@ -36,6 +39,14 @@ void emitMessage(j_common_ptr cinfo, int level) {
 }
 
 void outputMessage(j_common_ptr) {}
+
+void limitScans(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+    cinfo->err->msg_code = JERR_BAD_PROGRESSION;
+    errorExit(cinfo);
+  }
+}
 
 void installErrors(ErrorManager &err) {
   jpeg_std_error(&err.pub);
@@ -68,9 +79,11 @@ int compressStep(jpeg_compress_struct *cinfo, ErrorManager *err, const uint8_t *
   return 0;
 }
 
-int readHeaderStep(jpeg_decompress_struct *cinfo, ErrorManager *err, const uint8_t *data, size_t size) {
+int readHeaderStep(jpeg_decompress_struct *cinfo, ErrorManager *err, jpeg_progress_mgr *progress,
+                   const uint8_t *data, size_t size) {
   if (setjmp(err->escape)) return err->code;
   jpeg_create_decompress(cinfo);
+  cinfo->progress = progress;
   cinfo->mem->max_memory_to_use = kMaxJpegMemory;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(cinfo, TRUE);
@@ -117,12 +130,14 @@ QImage decompressJpeg(std::span<const uint8_t> data) {
   std::memset(&cinfo, 0, sizeof cinfo);
   installErrors(err);
   cinfo.err = &err.pub;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = limitScans;
   struct Destroy {
     jpeg_decompress_struct *c;
     ~Destroy() { jpeg_destroy_decompress(c); }
   } destroy{&cinfo};
 
-  if (const int code = readHeaderStep(&cinfo, &err, data.data(), data.size())) throw EJPEGError(code);
+  if (const int code = readHeaderStep(&cinfo, &err, &progress, data.data(), data.size())) throw EJPEGError(code);
   const int64_t w = cinfo.output_width, h = cinfo.output_height;
   if (w * h > kMaxJpegPixels) throw EJPEGError(JERR_IMAGE_TOO_BIG);
   QImage img(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_BGR888);

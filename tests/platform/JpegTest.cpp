@@ -173,6 +173,29 @@ TEST(Jpeg, AnOversizedPictureIsRefusedBeforeDecoding) {
   }
 }
 
+TEST(Jpeg, AFileThatRepeatsScansWithoutEndIsRefused) {
+  const Bytes file = cjpeg(gradient(16, 16), {"-progressive"});
+  // The last scan runs from the last start-of-scan marker to the end-of-image marker.
+  size_t sos = file.size() - 2;
+  while (sos > 0 && !(file[sos] == 0xFF && file[sos + 1] == 0xDA)) --sos;
+  ASSERT_GT(sos, 0u);
+  const Bytes scan(file.begin() + std::ptrdiff_t(sos), file.end() - 2);
+  Bytes bomb(file.begin(), file.end() - 2);
+  for (int i = 0; i < 1200; ++i) bomb.insert(bomb.end(), scan.begin(), scan.end());
+  bomb.insert(bomb.end(), {0xFF, 0xD9});
+  Bytes fewer(file.begin(), file.end() - 2);
+  for (int i = 0; i < 20; ++i) fewer.insert(fewer.end(), scan.begin(), scan.end());
+  fewer.insert(fewer.end(), {0xFF, 0xD9});
+
+  TJPEGImage jpeg;
+  ByteReader few(fewer);
+  jpeg.loadFromStream(few);  // repeated scans are only a warning
+  EXPECT_EQ(jpeg.width(), 16);
+  ByteReader in(bomb);
+  std::string message;
+  EXPECT_TRUE(isJpegError([&] { jpeg.loadFromStream(in); }, &message)) << message;
+}
+
 TEST(Jpeg, AnEmptyPictureCannotBeCompressed) {
   TJPEGImage jpeg;
   jpeg.assign(TBitmap());
