@@ -8,6 +8,8 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "platform/ClassRegistry.h"
+#include "platform/Layout.h"
 #include "widgets/KitGraphics.h"
 
 namespace qm {
@@ -231,6 +233,12 @@ void TFontComboBox::DrawItem(QPainter &painter, int index, const QRect &r) {
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, itemText(index));
 }
 
-bool TFontComboBox::loadingFromLayout() const { return false; }
+bool TFontComboBox::loadingFromLayout() const {
+  for (const QObject *o = this; o; o = o->parent())
+    if (isLoading(o)) return true;
+  return false;
+}
+
+QM_REGISTER_CLASS(TFontComboBox);
 
 }  // namespace qm

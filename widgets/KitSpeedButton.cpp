@@ -8,6 +8,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "platform/ClassRegistry.h"
 #include "platform/ErrorHandler.h"
 #include "widgets/KitColors.h"
 #include "widgets/KitGraphics.h"
@@ -389,5 +390,7 @@ void TKitSpeedButton::Click() {
   }
   emit clicked();
 }
+
+QM_REGISTER_CLASS(TKitSpeedButton);
 
 }  // namespace qm

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QStylePainter>
 
+#include "platform/ClassRegistry.h"
+
 namespace qm {
 namespace {
 
@@ -95,5 +97,7 @@ void TOwnerDrawComboBox::paintEvent(QPaintEvent *event) {
   painter.setClipRect(field);
   DrawItem(painter, currentIndex(), field);
 }
+
+QM_REGISTER_CLASS(TOwnerDrawComboBox);
 
 }  // namespace qm
