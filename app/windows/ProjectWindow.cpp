@@ -1,0 +1,535 @@
+#include "app/windows/ProjectWindow.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+#include "app/core/model/QmBanner.h"
+#include "app/core/model/QmButton.h"
+#include "app/core/model/QmImage.h"
+#include "app/core/model/QmLabel.h"
+#include "app/core/model/QmPage.h"
+#include "app/model/Project.h"
+#include "app/plugins/Plugins.h"
+#include "app/util/MakeIdentifier.h"
+#include "app/views/BannerView.h"
+#include "app/views/ButtonView.h"
+#include "app/views/ImageView.h"
+#include "app/views/LabelView.h"
+#include "app/views/PageView.h"
+#include "app/windows/ProjectEntryPoints.h"
+#include "app/windows/TreeImages.h"
+#include "platform/Ansi.h"
+#include "platform/ClassRegistry.h"
+#include "platform/ErrorHandler.h"
+#include "platform/Layout.h"
+#include "platform/Seams.h"
+
+namespace qm {
+
+QM_REGISTER_CLASS(TfrmProject);
+
+namespace {
+
+constexpr int kKindRole = Qt::UserRole;
+constexpr int kObjectRole = Qt::UserRole + 1;
+constexpr int kImageRole = Qt::UserRole + 2;
+constexpr int kSelectedImageRole = Qt::UserRole + 3;
+
+const char kNewGroup[] = "New Group";
+const char kNoSelectedItem[] = "No selected item in project.";
+const char kGroupExists[] = "Group with this name already exist.";
+
+// The plug-in kind that runs on an object of the given kind code.
+int pluginKindOf(const TqmObject &o) {
+  switch (o.kindCode()) {
+    case kind::Button: return kButtonPlugins;
+    case kind::Label: return kLabelPlugins;
+    case kind::Image: return kImagePlugins;
+    case kind::Page: return kPagePlugins;
+    default: return kBannerPlugins;
+  }
+}
+
+QString noSelected(int pluginKind) {
+  switch (pluginKind) {
+    case kButtonPlugins: return QStringLiteral("No selected button in project.");
+    case kLabelPlugins: return QStringLiteral("No selected label in project.");
+    case kImagePlugins: return QStringLiteral("No selected image in project.");
+    case kPagePlugins: return QStringLiteral("No selected page in project.");
+    default: return QStringLiteral("No selected banner in project.");
+  }
+}
+
+const TBitmap *bitmapOf(const TqmObject &o) {
+  if (auto *b = dynamic_cast<const TqmButton *>(&o)) return &b->Bitmap;
+  if (auto *l = dynamic_cast<const TqmLabel *>(&o)) return &l->Bitmap;
+  if (auto *i = dynamic_cast<const TqmImage *>(&o)) return &i->Bitmap;
+  if (auto *n = dynamic_cast<const TqmBanner *>(&o)) return &n->Bitmap;
+  return nullptr;
+}
+
+// Hands an in-place edit to the window with the old and the new text; the
+// node keeps its old text when the window refuses the new one.
+class TreeEditDelegate : public QStyledItemDelegate {
+ public:
+  TreeEditDelegate(TfrmProject *window, QTreeWidget *tree)
+      : QStyledItemDelegate(tree), window_(window), tree_(tree) {}
+
+  void setModelData(QWidget *editor, QAbstractItemModel *model,
+                    const QModelIndex &index) const override {
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit) return;
+    const QString oldText = index.data().toString();
+    const QString newText = edit->text();
+    if (oldText == newText) return;
+    bool accepted = false;
+    guarded([&] { accepted = window_->ProjectTreeEdited(tree_->itemFromIndex(index), oldText, newText); });
+    if (accepted) QStyledItemDelegate::setModelData(editor, model, index);
+  }
+
+ private:
+  TfrmProject *window_;
+  QTreeWidget *tree_;
+};
+
+QString menuCaption(const std::string &displayName) {
+  QString s = fromAnsi(displayName);
+  s.replace(QLatin1Char('&'), QLatin1String("&&"));
+  return s;
+}
+
+}  // namespace
+
+TfrmProject::TfrmProject(QWidget *parent)
+    : QWidget(parent),
+      tree_(nullptr),
+      lblCurrent_(nullptr),
+      notes_(nullptr),
+      btnView_(nullptr),
+      lblView_(nullptr),
+      imgView_(nullptr),
+      pageView_(nullptr),
+      bnrView_(nullptr) {
+  loadLayout(this, &QWidget::staticMetaObject);
+  tree_ = layoutChild<QTreeWidget>(this, QStringLiteral("ProjectTree"));
+  lblCurrent_ = layoutChild<QLabel>(this, QStringLiteral("lblCurrent"));
+  notes_ = layoutChild<QStackedWidget>(this, QStringLiteral("Notes"));
+  btnView_ = layoutChild<TButtonView>(this, QStringLiteral("btnView"));
+  lblView_ = layoutChild<TLabelView>(this, QStringLiteral("lblView"));
+  imgView_ = layoutChild<TImageView>(this, QStringLiteral("imgView"));
+  pageView_ = layoutChild<TPageView>(this, QStringLiteral("PageView"));
+  bnrView_ = layoutChild<TBannerView>(this, QStringLiteral("bnrView"));
+  FormCreate();
+}
+
+TfrmProject::~TfrmProject() = default;
+
+void TfrmProject::FormCreate() {
+  project_ = std::make_unique<TProject>();
+  tree_->setItemDelegate(new TreeEditDelegate(this, tree_));
+  auto *splitter = layoutChild<QSplitter>(this, QStringLiteral("Splitter1"));
+  splitter->setSizes({185, std::max(100, width() - 185 - splitter->handleWidth())});
+  notes_->setCurrentWidget(layoutChild<QWidget>(this, QStringLiteral("banner")));
+  layoutChild<QMenu>(this, QStringLiteral("mnPages"))->menuAction()->setVisible(false);
+  BuildPluginMenus();
+}
+
+TfrmProject *TfrmProject::createIn(QMdiArea *area) {
+  auto window = std::make_unique<TfrmProject>();
+  QMdiSubWindow *sub = area->addSubWindow(window.get());
+  TfrmProject *raw = window.release();  // the sub-window owns it now
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->resize(sub->sizeHint().expandedTo(QSize(498, 324)));
+  raw->show();
+  return raw;
+}
+
+std::vector<TfrmProject::MergeMenu> TfrmProject::mergeMenus() const {
+  std::vector<MergeMenu> out;
+  out.push_back({layoutChild<QMenu>(this, QStringLiteral("mnProject")), 9});
+  for (const char *name : {"mnPages", "mnButtons", "mnLabels", "mnImages", "mnBanners"})
+    out.push_back({layoutChild<QMenu>(this, QString::fromLatin1(name)), 10});
+  return out;
+}
+
+// ---- plug-ins
+
+void TfrmProject::BuildPluginMenus() {
+  static const std::pair<int, const char *> kinds[] = {{kButtonPlugins, "mnButtons"},
+                                                       {kLabelPlugins, "mnLabels"},
+                                                       {kImagePlugins, "mnImages"},
+                                                       {kPagePlugins, "mnPages"},
+                                                       {kBannerPlugins, "mnBanners"}};
+  const auto &points = projectEntryPoints();
+  for (auto [kind, menuName] : kinds) {
+    std::vector<std::string> names;
+    if (points.GetNames) names = points.GetNames(kind);
+    else if (Plugins()) names = Plugins()->GetNames(kind);
+    QMenu *menu = layoutChild<QMenu>(this, QString::fromLatin1(menuName));
+    for (const std::string &name : names) {
+      QAction *item = menu->addAction(menuCaption(name));
+      item->setObjectName(QStringLiteral("mi") + fromAnsi(MakeIdentifier(name)));
+      connect(item, &QAction::triggered, this,
+              [this, kind, name] { guarded([&] { pluginItemClick(kind, name); }); });
+    }
+  }
+}
+
+void TfrmProject::pluginItemClick(int kind, const std::string &name) {
+  QTreeWidgetItem *node = selectedNode();
+  if (!node || kindOf(node) == NodeKind::Root) {
+    showErrorBox(QString::fromLatin1(kNoSelectedItem));
+    return;
+  }
+  if (kindOf(node) == NodeKind::Folder) return;
+  TqmObject *object = objectOf(node);
+  if (pluginKindOf(*object) != kind) {
+    showErrorBox(noSelected(kind));
+    return;
+  }
+  currentObject_ = object;
+  auto changed = [this] { project_->setModified(true); };
+  const auto &points = projectEntryPoints();
+  if (points.StartPlugin) points.StartPlugin(kind, name, *object, changed);
+  else if (Plugins()) Plugins()->StartPlugin(kind, name, *object, changed);
+  if (kind == kImagePlugins) imgView_->CenterImage();
+  RefreshTree();
+}
+
+// ---- commands
+
+void TfrmProject::miCreateNewGroupClick() {
+  if (!project_->addGroup(kNewGroup)) showErrorBox(QString::fromLatin1(kGroupExists));
+  currentGroup_ = kNewGroup;
+  currentObject_ = nullptr;
+  RefreshTree();
+}
+
+void TfrmProject::miDeleteGroupClick() {
+  if (!currentGroup_.empty()) {
+    if (currentObject_ && currentObject_->Group == currentGroup_) currentObject_ = nullptr;
+    project_->deleteGroup(currentGroup_);
+  }
+  currentGroup_.clear();
+  RefreshTree();
+}
+
+void TfrmProject::miDeleteObjectClick() {
+  QTreeWidgetItem *node = selectedNode();
+  if (!node || kindOf(node) == NodeKind::Root) {
+    showErrorBox(QString::fromLatin1(kNoSelectedItem));
+    return;
+  }
+  if (TqmObject *object = objectOf(node)) {
+    forgetObject(object);
+    project_->removeObject(object);  // freed here
+  }
+  RefreshTree();
+}
+
+void TfrmProject::forgetObject(const TqmObject *object) {
+  if (currentObject_ == object) currentObject_ = nullptr;
+}
+
+void TfrmProject::newObject(std::unique_ptr<TqmObject> object) {
+  if (object) {
+    project_->addObject(currentGroup_, std::move(object));
+    project_->setModified(true);
+  }
+  RefreshTree();
+}
+
+void TfrmProject::miNewButtonClick() {
+  auto &f = projectEntryPoints().NewButton;
+  newObject(f ? f(*this) : nullptr);
+}
+void TfrmProject::miNewLabelClick() {
+  auto &f = projectEntryPoints().NewLabel;
+  newObject(f ? f(*this) : nullptr);
+}
+void TfrmProject::miNewImageClick() {
+  auto &f = projectEntryPoints().NewImage;
+  newObject(f ? f(*this) : nullptr);
+}
+void TfrmProject::miNewPageClick() {
+  auto &f = projectEntryPoints().NewPage;
+  newObject(f ? f(*this) : nullptr);
+}
+void TfrmProject::miNewBannerClick() {
+  auto &f = projectEntryPoints().NewBanner;
+  newObject(f ? f(*this) : nullptr);
+}
+
+void TfrmProject::miBtnClipArtClick() {
+  QTreeWidgetItem *node = selectedNode();
+  if (!node || kindOf(node) == NodeKind::Root) {
+    showErrorBox(QString::fromLatin1(kNoSelectedItem));
+    return;
+  }
+  if (kindOf(node) == NodeKind::Folder) return;
+  auto *button = dynamic_cast<TqmButton *>(objectOf(node));
+  if (!button) {
+    showErrorBox(noSelected(kButtonPlugins));
+    return;
+  }
+  currentObject_ = button;
+  auto &f = projectEntryPoints().ButtonClipArt;
+  if (f && f(*button)) project_->setModified(true);
+  RefreshTree();
+}
+
+void TfrmProject::exportSelected(int which) {
+  QTreeWidgetItem *node = selectedNode();
+  if (!node || kindOf(node) == NodeKind::Root) {
+    showErrorBox(QString::fromLatin1(kNoSelectedItem));
+    return;
+  }
+  TqmObject *object = objectOf(node);
+  const TBitmap *bitmap = object ? bitmapOf(*object) : nullptr;
+  if (!bitmap) return;  // a folder or a page
+  const auto &points = projectEntryPoints();
+  const auto &f = which == 0 ? points.ShowGIFExport
+                  : which == 1 ? points.ShowJPEGExport
+                               : points.ShowBMPExport;
+  if (f) f(*bitmap);
+}
+
+void TfrmProject::GIF89aExport1Click() { exportSelected(0); }
+void TfrmProject::JPEGExport1Click() { exportSelected(1); }
+void TfrmProject::BMPExport1Click() { exportSelected(2); }
+
+void TfrmProject::Publish() {
+  if (auto &f = projectEntryPoints().Publish) f(*project_);
+}
+
+// ---- project file
+
+void TfrmProject::updateCaption() {
+  setWindowTitle(QStringLiteral("Project - [") + project_->fileName() + QLatin1Char(']'));
+}
+
+void TfrmProject::NewProject() {
+  project_->refresh();
+  updateCaption();
+}
+
+bool TfrmProject::OpenProject(const QString &fileName) {
+  try {
+    project_->loadFromFile(fileName);
+  } catch (...) {
+    handleException(std::current_exception());
+    project_->setModified(false);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) sub->close();
+    else close();
+    return false;
+  }
+  updateCaption();
+  RefreshTree();
+  return true;
+}
+
+void TfrmProject::SaveProject() { project_->saveToFile(project_->fileName()); }
+
+void TfrmProject::SaveProjectAs(const QString &fileName) {
+  project_->saveToFile(fileName);
+  updateCaption();
+}
+
+bool TfrmProject::SaveAsFileSave() {
+  if (project_->fileName() == QLatin1String("noname.qm1")) {
+    FileDialogOptions options;
+    options.filter = QStringLiteral("QuartzMint Files|*.qm1|Old QuartzMint Files (1.x)|*.tqm|All Files|*.*");
+    options.defaultExt = QStringLiteral("qm1");
+    options.parent = this;
+    std::optional<QString> name = seams().saveFileName(options);
+    if (!name) return false;
+    SaveProjectAs(*name);
+    return true;
+  }
+  SaveProject();
+  return true;
+}
+
+bool TfrmProject::FormCloseQuery() {
+  if (!project_->modified()) return true;
+  switch (seams().messageBox(QStringLiteral("Project has been modified. Save it?"), applicationTitle(),
+                             MsgIcon::Question, MsgButtons::YesNoCancel)) {
+    case MsgResult::No:
+      return true;
+    case MsgResult::Yes: {
+      // A cancelled or failed save keeps the window and its project.
+      auto &save = projectEntryPoints().SaveProject;
+      return save ? save(*this) : SaveAsFileSave();
+    }
+    default:
+      return false;
+  }
+}
+
+void TfrmProject::closeEvent(QCloseEvent *event) {
+  bool close = false;
+  guarded([&] { close = FormCloseQuery(); });
+  if (close) event->accept();
+  else event->ignore();
+}
+
+void TfrmProject::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  if (imgView_) imgView_->CenterImage();
+}
+
+// ---- tree
+
+TfrmProject::NodeKind TfrmProject::kindOf(const QTreeWidgetItem *node) {
+  return static_cast<NodeKind>(node->data(0, kKindRole).toInt());
+}
+
+TqmObject *TfrmProject::objectOf(const QTreeWidgetItem *node) {
+  if (kindOf(node) != NodeKind::Object) return nullptr;
+  return reinterpret_cast<TqmObject *>(node->data(0, kObjectRole).value<quintptr>());
+}
+
+QTreeWidgetItem *TfrmProject::selectedNode() const {
+  const QList<QTreeWidgetItem *> selected = tree_->selectedItems();
+  return selected.isEmpty() ? nullptr : selected.front();
+}
+
+namespace {
+void setImages(QTreeWidgetItem *node, int image, int selectedImage) {
+  node->setIcon(0, treeIcon(image, selectedImage));
+  node->setData(0, kImageRole, image);
+  node->setData(0, kSelectedImageRole, selectedImage);
+}
+}  // namespace
+
+QTreeWidgetItem *TfrmProject::addObjectNode(QTreeWidgetItem *parent, TqmObject &object) {
+  auto *node = new QTreeWidgetItem(parent, {fromAnsi(object.Name)});
+  setImages(node, object.kindCode() == kind::Page ? kTreePage : kTreeObject, kTreeSelectedObject);
+  node->setData(0, kKindRole, static_cast<int>(NodeKind::Object));
+  node->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(&object)));
+  node->setFlags(node->flags() | Qt::ItemIsEditable);
+  return node;
+}
+
+void TfrmProject::RefreshTree() {
+  QTreeWidgetItem *select = nullptr;
+  {
+    QSignalBlocker block(tree_);
+    tree_->clear();
+    auto *root = new QTreeWidgetItem(tree_, {project_->fileName()});
+    setImages(root, kTreeFolder, kTreeFolder);
+    root->setData(0, kKindRole, static_cast<int>(NodeKind::Root));
+    const auto &objects = project_->objects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+      if (!(*it)->Group.empty()) continue;
+      QTreeWidgetItem *node = addObjectNode(root, **it);
+      if (it->get() == currentObject_) select = node;
+    }
+    // Without a current object the current folder stays selected (the first
+    // folder when there is none of that name).
+    QTreeWidgetItem *firstFolder = nullptr, *currentFolder = nullptr;
+    const auto &groups = project_->groups();
+    for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
+      auto *folder = new QTreeWidgetItem(root, {fromAnsi(*g)});
+      setImages(folder, kTreeFolder, kTreeOpenFolder);
+      folder->setData(0, kKindRole, static_cast<int>(NodeKind::Folder));
+      folder->setFlags(folder->flags() | Qt::ItemIsEditable);
+      firstFolder = folder;
+      if (*g == currentGroup_ && !currentFolder) currentFolder = folder;
+      for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        if ((*it)->Group != *g) continue;
+        QTreeWidgetItem *node = addObjectNode(folder, **it);
+        if (it->get() == currentObject_) select = node;
+      }
+    }
+    if (!currentObject_) select = currentFolder ? currentFolder : firstFolder;
+    tree_->expandAll();
+    if (select) tree_->setCurrentItem(select);
+  }
+  if (select) ProjectTreeChange(select);
+}
+
+void TfrmProject::ProjectTreeSelectionChanged() {
+  if (QTreeWidgetItem *node = selectedNode()) ProjectTreeChange(node);
+}
+
+void TfrmProject::ProjectTreeChange(QTreeWidgetItem *node) {
+  currentGroup_.clear();
+  lblCurrent_->setText(node->text(0));
+  switch (kindOf(node)) {
+    case NodeKind::Root:
+      return;
+    case NodeKind::Folder:
+      currentGroup_ = toAnsi(node->text(0));
+      return;
+    case NodeKind::Object:
+      break;
+  }
+  TqmObject *object = objectOf(node);
+  auto page = [&](const char *name) {
+    notes_->setCurrentWidget(layoutChild<QWidget>(this, QString::fromLatin1(name)));
+  };
+  if (auto *b = dynamic_cast<TqmButton *>(object)) {
+    page("button");
+    btnView_->ShowButton(*b);
+  } else if (auto *l = dynamic_cast<TqmLabel *>(object)) {
+    page("label");
+    lblView_->ShowLabel(*l);
+  } else if (auto *i = dynamic_cast<TqmImage *>(object)) {
+    page("image");
+    imgView_->ShowImage(*i);
+    imgView_->CenterImage();
+  } else if (auto *n = dynamic_cast<TqmBanner *>(object)) {
+    page("banner");
+    bnrView_->ShowBanner(*n);
+    bnrView_->CenterBanner();
+  } else if (auto *p = dynamic_cast<TqmPage *>(object)) {
+    page("page");
+    pageView_->ShowPage(*p, *project_);
+  }
+  currentGroup_ = object->Group;
+}
+
+bool TfrmProject::ProjectTreeEdited(QTreeWidgetItem *node, const QString &oldText,
+                                    const QString &newText) {
+  if (!node) return false;
+  switch (kindOf(node)) {
+    case NodeKind::Root:
+      return false;
+    case NodeKind::Folder: {
+      const std::string oldName = toAnsi(oldText), newName = toAnsi(newText);
+      // Two folders of one name, or a folder without one, would mix up
+      // which objects belong where.
+      if (newName.empty()) {
+        showErrorBox(QStringLiteral("A folder needs a name."));
+        return false;
+      }
+      const auto &groups = project_->groups();
+      if (newName != oldName && std::find(groups.begin(), groups.end(), newName) != groups.end()) {
+        showErrorBox(QString::fromLatin1(kGroupExists));
+        return false;
+      }
+      project_->renameGroup(oldName, newName);
+      currentGroup_ = newName;
+      return true;
+    }
+    case NodeKind::Object:
+      project_->renameObject(*objectOf(node), toAnsi(newText));
+      return true;
+  }
+  return false;
+}
+
+void TfrmProject::ProjectTreeContextPopup(const QPoint &pos) {
+  layoutChild<QMenu>(this, QStringLiteral("pmExport"))->popup(tree_->viewport()->mapToGlobal(pos));
+}
+
+}  // namespace qm

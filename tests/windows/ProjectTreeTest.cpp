@@ -1,0 +1,179 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "app/views/ButtonView.h"
+#include "app/views/ImageView.h"
+#include "support/LayoutCheck.h"
+#include "windows/ProjectWindowFixture.h"
+#include <QMenuBar>
+
+namespace qm::test {
+namespace {
+
+constexpr int kImageRole = Qt::UserRole + 2;
+constexpr int kSelectedImageRole = Qt::UserRole + 3;
+
+TEST_F(ProjectWindowTest, TreeListsUngroupedObjectsThenFoldersLastFirst) {
+  open();
+  TProject &p = window->project();
+  p.addGroup("A");
+  p.addGroup("B");
+  add<TqmButton>("", "U1");
+  add<TqmLabel>("", "U2");
+  add<TqmImage>("A", "a1");
+  add<TqmBanner>("A", "a2");
+  add<TqmButton>("B", "b1");
+  add<TqmPage>("", "P");
+  window->RefreshTree();
+
+  ASSERT_EQ(tree()->topLevelItemCount(), 1);
+  QTreeWidgetItem *root = tree()->topLevelItem(0);
+  EXPECT_EQ(root->text(0), "noname.qm1");
+  EXPECT_EQ(childTexts(root), QStringList({"P", "U2", "U1", "B", "A"}));
+  EXPECT_EQ(childTexts(node("A")), QStringList({"a2", "a1"}));
+  EXPECT_EQ(childTexts(node("B")), QStringList({"b1"}));
+  struct Images {
+    const char *node;
+    int image, selected;
+    bool editable;
+  };
+  for (Images i : {Images{"noname.qm1", 0, 0, false}, Images{"A", 0, 1, true},
+                   Images{"U1", 2, 4, true}, Images{"P", 3, 4, true}, Images{"a2", 2, 4, true}}) {
+    QTreeWidgetItem *n = node(i.node);
+    EXPECT_EQ(n->data(0, kImageRole).toInt(), i.image) << i.node;
+    EXPECT_EQ(n->data(0, kSelectedImageRole).toInt(), i.selected) << i.node;
+    EXPECT_EQ(bool(n->flags() & Qt::ItemIsEditable), i.editable) << i.node;
+    EXPECT_TRUE(n->childCount() == 0 || n->isExpanded()) << i.node;
+  }
+  // Without a current object or folder the first folder ends selected.
+  ASSERT_EQ(tree()->selectedItems().size(), 1);
+  EXPECT_EQ(tree()->selectedItems()[0]->text(0), "A");
+  EXPECT_EQ(layoutChild<QLabel>(window, "lblCurrent")->text(), "A");
+  EXPECT_EQ(window->currentGroup(), "A");
+}
+
+TEST_F(ProjectWindowTest, NewFolderTwiceKeepsNewGroupCurrentForNewObjects) {
+  open();
+  window->project().addGroup("A");
+  window->project().setModified(false);
+  trigger("miCreateNewGroup");
+  EXPECT_EQ(window->currentGroup(), "New Group");
+  EXPECT_EQ(tree()->selectedItems().value(0)->text(0), "New Group");
+  EXPECT_TRUE(window->project().modified());
+  trigger("miCreateNewGroup");
+  EXPECT_EQ(boxTexts(), QStringList({"Group with this name already exist."}));
+  EXPECT_EQ(scripted().boxes[0].icon, MsgIcon::Error);
+  EXPECT_EQ(window->currentGroup(), "New Group");
+
+  nextNames = {"first", "second"};
+  trigger("miNewButton");
+  trigger("miNewButton");
+  nextNames = {};
+  trigger("miNewButton");  // cancelled: nothing added
+  ASSERT_EQ(window->project().objects().size(), 2u);
+  for (auto &o : window->project().objects()) EXPECT_EQ(o->Group, "New Group");
+  EXPECT_EQ(childTexts(node("New Group")), QStringList({"second", "first"}));
+}
+
+TEST_F(ProjectWindowTest, SelectingAnObjectShowsItsViewAndGroup) {
+  open();
+  window->project().addGroup("G");
+  auto &b = add<TqmButton>("G", "btn", 120, 28);
+  add<TqmLabel>("G", "lbl");
+  add<TqmImage>("", "img");
+  add<TqmBanner>("G", "bnr");
+  add<TqmPage>("G", "pg");
+  window->RefreshTree();
+  auto *notes = layoutChild<QStackedWidget>(window, "Notes");
+  EXPECT_EQ(notes->currentWidget()->objectName(), "banner");
+  struct Case {
+    const char *node, *page, *nameLabel;
+    std::string group;
+  };
+  for (Case c : {Case{"btn", "button", "btnName", "G"}, Case{"lbl", "label", "lblName", "G"},
+                 Case{"img", "image", "imgName", ""}, Case{"bnr", "banner", "bnrName", "G"},
+                 Case{"pg", "page", "pgName", "G"}}) {
+    select("G");
+    select(c.node);
+    EXPECT_EQ(notes->currentWidget()->objectName(), c.page);
+    EXPECT_EQ(window->findChild<QLabel *>(c.nameLabel)->text(), c.node);
+    EXPECT_EQ(window->currentGroup(), c.group);
+    EXPECT_EQ(layoutChild<QLabel>(window, "lblCurrent")->text(), c.node);
+  }
+  select("btn");
+  EXPECT_EQ(window->findChild<QLabel *>("btnSize")->text(), "120x28");
+  (void)b;
+  select("noname.qm1");
+  EXPECT_EQ(window->currentGroup(), "");
+}
+
+// Renames through the tree's own editor, as a user would.
+void rename(QTreeWidget *tree, QTreeWidgetItem *item, const QString &text) {
+  tree->setCurrentItem(item);
+  tree->editItem(item);
+  auto *editor = tree->viewport()->findChild<QLineEdit *>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText(text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();  // the delegate commits queued
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(ProjectWindowTest, RenamingMovesFoldersAndRefusesEmptyOrTakenNames) {
+  open();
+  window->project().addGroup("A");
+  window->project().addGroup("B");
+  auto &a1 = add<TqmButton>("A", "a1");
+  auto &b1 = add<TqmButton>("B", "b1");
+  window->RefreshTree();
+  window->project().setModified(false);
+
+  rename(tree(), node("A"), "X");
+  EXPECT_TRUE(scripted().boxes.empty());
+  EXPECT_EQ(a1.Group, "X");
+  EXPECT_EQ(window->currentGroup(), "X");
+  EXPECT_NE(node("X"), nullptr);
+  EXPECT_TRUE(window->project().modified());
+
+  struct Refused {
+    const char *name, *message;
+  };
+  for (Refused r : {Refused{"", "A folder needs a name."},
+                    Refused{"B", "Group with this name already exist."}}) {
+    scripted().boxes.clear();
+    rename(tree(), node("X"), r.name);
+    EXPECT_EQ(boxTexts(), QStringList({r.message}));
+    EXPECT_NE(node("X"), nullptr);
+    EXPECT_EQ(a1.Group, "X");
+    EXPECT_EQ(b1.Group, "B");
+  }
+  EXPECT_EQ(window->project().groups(), (std::vector<std::string>{"X", "B"}));
+
+  rename(tree(), node("b1"), "renamed");
+  EXPECT_EQ(b1.Name, "renamed");
+  EXPECT_EQ(node("b1"), nullptr);
+}
+
+TEST_F(ProjectWindowTest, LooksRightAndShowsInItsSubWindow) {
+  open();
+  window->NewProject();
+  EXPECT_EQ(sub->windowTitle(), "Project - [noname.qm1]");
+  sub->resize(498 + sub->width() - window->width(), 324 + sub->height() - window->height());
+  ASSERT_EQ(window->size(), QSize(498, 324));
+  EXPECT_TRUE(layoutProblems(window).empty()) << layoutProblems(window).front().toStdString();
+  EXPECT_EQ(layoutChild<QWidget>(window, "Panel1")->width(), 185);
+  if (qEnvironmentVariableIsSet("QM_LOOK")) {
+    window->project().addGroup("Navigation");
+    add<TqmButton>("Navigation", "Home", 120, 28);
+    add<TqmBanner>("", "Top banner", 400, 60);
+    window->RefreshTree();
+    for (const auto &m : window->mergeMenus()) frame.menuBar()->addMenu(m.menu);
+    select("Home");
+    QTest::qWait(qEnvironmentVariableIntValue("QM_LOOK") * 1000);
+  }
+}
+
+}  // namespace
+}  // namespace qm::test
