@@ -27,7 +27,8 @@ std::optional<QString> ScriptedSeams::saveFileName(const FileDialogOptions &o) {
   return pop(fileNames, std::optional<QString>());
 }
 
-std::optional<uint32_t> ScriptedSeams::chooseColor(uint32_t, QWidget *) {
+std::optional<uint32_t> ScriptedSeams::chooseColor(uint32_t initial, QWidget *) {
+  colorRequests.push_back(initial);
   return pop(colors, std::optional<uint32_t>());
 }
 

@@ -36,6 +36,8 @@ class ScriptedSeams : public Seams {
 
   std::vector<BoxCall> boxes;
   std::vector<FileDialogOptions> fileDialogs;
+  // The initial colour of each colour dialog asked for.
+  std::vector<uint32_t> colorRequests;
   std::vector<QString> opened;
 };
 

@@ -3,9 +3,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/ClassRegistry.h"
 #include "platform/ErrorHandler.h"
 
 namespace qm {
+
+QM_REGISTER_CLASS(SpectrumImage);
 
 namespace {
 

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/core/containers/Box.h"
+#include "app/core/styles/SpectrumImage.h"
+#include "app/core/styles/StyleEditor.h"
+#include "app/core/styles/StyleEditorDialog.h"
+#include "platform/Layout.h"
+#include "support/LayoutCheck.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedSeams.h"
+#include "support/StylesFiles.h"
+#include "widgets/FontComboBox.h"
+
+namespace qm {
+namespace {
+
+using test::Bytes;
+using test::recordBytes;
+using test::scripted;
+using test::stylesFile;
+using Names = std::vector<std::string>;
+
+QStringList rows(QListWidget *list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+QStringList boxTexts() {
+  QStringList out;
+  for (const auto &b : scripted().boxes) out << b.text;
+  return out;
+}
+
+void sendMouse(QWidget *w, QEvent::Type type, QPoint pos) {
+  QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::LeftButton,
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+class StyleEditorDialog : public test::ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    test::ProgramFolderTest::SetUp();
+    file = stylesFile({recordBytes("Body", "Times New Roman", 12, 0x00808080, 0, 1, 0),
+                       recordBytes("Head", "Courier New", 18, 0x000000FF, 1, 0, 1)});
+    writeFile("quartzmint.qms", file);
+    dlg = TfrmStyleEditor::create(nullptr);
+    dlg->LoadStyles("quartzmint.qms");
+  }
+
+  template <class T>
+  T *child(const char *name) {
+    return layoutChild<T>(dlg.get(), QString::fromLatin1(name));
+  }
+  void click(const char *name) { child<QAbstractButton>(name)->click(); }
+  void selectRow(const QString &text) {
+    const auto found = child<QListWidget>("lbStyles")->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    child<QListWidget>("lbStyles")->setCurrentItem(found[0]);
+  }
+  void fill(const QString &name, const QString &size) {
+    child<QLineEdit>("edName")->setText(name);
+    child<QComboBox>("cbFSize")->setEditText(size);
+  }
+
+  Bytes file;
+  std::unique_ptr<TfrmStyleEditor> dlg;
+};
+
+TEST_F(StyleEditorDialog, OpensWithTheStylesListedAndTheControlsAsLaidOut) {
+  EXPECT_EQ(dlg->windowTitle(), "Styles Editor");
+  EXPECT_EQ(dlg->size(), QSize(434, 311));
+  EXPECT_EQ(rows(child<QListWidget>("lbStyles")), (QStringList{"Body", "Head"}));
+  EXPECT_TRUE(child<QListWidget>("lbStyles")->selectedItems().isEmpty());
+  EXPECT_EQ(child<QLineEdit>("edName")->text(), "");
+  EXPECT_EQ(child<TFontComboBox>("cbFName")->ReadFontName(), "Arial");
+  EXPECT_EQ(child<QComboBox>("cbFSize")->currentText(), "10");
+  EXPECT_EQ(child<QComboBox>("cbFSize")->count(), 30);
+  EXPECT_EQ(child<QComboBox>("cbFSize")->itemText(29), "72");
+  for (const char *b : {"btnBold", "btnItalic", "btnUnder"}) EXPECT_FALSE(child<QToolButton>(b)->isChecked()) << b;
+  EXPECT_EQ(child<QLabel>("Preview")->text(), "Example");
+  EXPECT_EQ(dlg->previewFont(), (FontSpec{"MS Sans Serif", 8, 0x80000008, false, false, false}));
+}
+
+TEST_F(StyleEditorDialog, SelectingARowShowsItsStyleEverywhere) {
+  selectRow("Head");
+  EXPECT_EQ(child<QLineEdit>("edName")->text(), "Head");
+  EXPECT_EQ(child<TFontComboBox>("cbFName")->ReadFontName(), "Courier New");
+  EXPECT_EQ(child<QComboBox>("cbFSize")->currentText(), "18");
+  EXPECT_TRUE(child<QToolButton>("btnBold")->isChecked());
+  EXPECT_FALSE(child<QToolButton>("btnItalic")->isChecked());
+  EXPECT_TRUE(child<QToolButton>("btnUnder")->isChecked());
+  EXPECT_EQ(dlg->previewFont(), (FontSpec{"Courier New", 18, 0x000000FF, true, false, true}));
+  const QFont shown = child<QLabel>("Preview")->font();
+  EXPECT_EQ(shown.pixelSize(), 24);
+  EXPECT_TRUE(shown.bold());
+  EXPECT_TRUE(shown.underline());
+  EXPECT_EQ(child<QLabel>("Preview")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+
+  selectRow("Body");
+  EXPECT_EQ(dlg->previewFont(), (FontSpec{"Times New Roman", 12, 0x00808080, false, true, false}));
+  EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+TEST_F(StyleEditorDialog, RowsFindTheirStyleByName) {
+  // Rows list the styles in byte order ("Z" before "b"), each showing its own.
+  fill("b", "8");
+  click("btnAdd");
+  fill("Z", "9");
+  click("btnAdd");
+  EXPECT_EQ(rows(child<QListWidget>("lbStyles")), (QStringList{"Body", "Head", "Z", "b"}));
+  selectRow("b");
+  EXPECT_EQ(child<QComboBox>("cbFSize")->currentText(), "8");
+  selectRow("Z");
+  EXPECT_EQ(child<QComboBox>("cbFSize")->currentText(), "9");
+}
+
+TEST_F(StyleEditorDialog, AddChecksNameAndSize) {
+  const struct {
+    const char *name;
+    const char *size;
+    Names after;
+    QStringList boxes;
+  } cases[] = {
+      {"", "10", {"Body", "Head"}, {"Your should enter a name."}},
+      {"Head", "10", {"Body", "Head"}, {"This style already exist."}},
+      {"head", "10", {"Body", "Head", "head"}, {}},
+      {"X", "abc", {"Body", "Head"}, {"'abc' is not a valid integer value."}},
+      {"X", "14", {"Body", "Head", "X"}, {}},
+  };
+  for (const auto &c : cases) {
+    dlg->LoadStyles("quartzmint.qms");
+    fill(c.name, c.size);
+    test::resetScripted();
+    click("btnAdd");
+    EXPECT_EQ(dlg->styles().names(), c.after) << c.name << " " << c.size;
+    EXPECT_EQ(rows(child<QListWidget>("lbStyles")).size(), static_cast<qsizetype>(c.after.size()));
+    EXPECT_EQ(boxTexts(), c.boxes) << c.name << " " << c.size;
+  }
+}
+
+TEST_F(StyleEditorDialog, AddTakesTheControlsAndThePreviewColour) {
+  fill("New", "20");
+  child<TFontComboBox>("cbFName")->WriteFontName("Courier New");
+  click("btnItalic");
+  sendMouse(child<SpectrumImage>("Spectr"), QEvent::MouseButtonRelease, {10, 5});
+  const TColor picked = colorRef(spectrumPicture().pixelColor(10, 5));
+  click("btnAdd");
+  const int i = dlg->styles().indexOf("New");
+  ASSERT_GE(i, 0);
+  const auto &got = dlg->styles().getStyle(i).bytes();
+  EXPECT_EQ(Bytes(got.begin(), got.end()), recordBytes("New", "Courier New", 20, picked, 0, 1, 0));
+}
+
+TEST_F(StyleEditorDialog, ChangeReplacesByNameAndABadSizeChangesNothing) {
+  selectRow("Head");
+  child<QComboBox>("cbFSize")->setEditText("30");
+  click("btnChange");
+  ASSERT_EQ(dlg->styles().names(), (Names{"Body", "Head"}));
+  EXPECT_EQ(dlg->styles().getStyle(1).size(), 30);
+  EXPECT_TRUE(child<QListWidget>("lbStyles")->selectedItems().isEmpty());
+
+  // A new name adds a style and leaves the one shown before as it was.
+  child<QLineEdit>("edName")->setText("Headline");
+  click("btnChange");
+  EXPECT_EQ(dlg->styles().names(), (Names{"Body", "Head", "Headline"}));
+  EXPECT_EQ(dlg->styles().getStyle(1).size(), 30);
+
+  const TStyles before = dlg->styles();
+  child<QComboBox>("cbFSize")->setEditText("1x");
+  click("btnChange");
+  EXPECT_EQ(dlg->styles().names(), before.names());
+  for (int k = 0; k < before.count(); ++k) EXPECT_EQ(dlg->styles().getStyle(k), before.getStyle(k));
+  EXPECT_EQ(boxTexts().back(), "'1x' is not a valid integer value.");
+
+  fill("", "10");
+  click("btnChange");
+  EXPECT_EQ(boxTexts().back(), "Your should enter a name.");
+  EXPECT_EQ(dlg->styles().count(), 3);
+}
+
+TEST_F(StyleEditorDialog, DeleteRemovesTheSelectedRowAndChangeBringsItBack) {
+  click("btnDelete");
+  EXPECT_EQ(dlg->styles().count(), 2) << "no row selected";
+  selectRow("Body");
+  click("btnDelete");
+  EXPECT_EQ(dlg->styles().names(), Names{"Head"});
+  EXPECT_EQ(rows(child<QListWidget>("lbStyles")), QStringList{"Head"});
+  EXPECT_EQ(child<QLineEdit>("edName")->text(), "Body") << "the controls keep the deleted style";
+  click("btnChange");
+  EXPECT_EQ(dlg->styles().names(), (Names{"Body", "Head"}));
+  EXPECT_EQ(dlg->styles().getStyle(0).size(), 12);
+  EXPECT_TRUE(dlg->styles().getStyle(0).italic());
+}
+
+TEST_F(StyleEditorDialog, SpectrumMovesTheSwatchAndReleasesTheColour) {
+  auto *strip = child<SpectrumImage>("Spectr");
+  const FontSpec before = dlg->previewFont();
+  sendMouse(strip, QEvent::MouseMove, {10, 5});
+  EXPECT_EQ(dlg->swatchColor(), colorRef(spectrumPicture().pixelColor(10, 5)));
+  EXPECT_EQ(dlg->previewFont(), before);
+  sendMouse(strip, QEvent::MouseButtonRelease, {-5, 5});
+  EXPECT_EQ(dlg->previewFont(), before);
+  sendMouse(strip, QEvent::MouseButtonRelease, {100, 12});
+  EXPECT_EQ(dlg->previewFont().color, colorRef(spectrumPicture().pixelColor(100, 12)));
+}
+
+TEST_F(StyleEditorDialog, ColourDialogStartsFromThePreviewColour) {
+  selectRow("Head");
+  scripted().colors = {std::nullopt, 0x00123456};
+  click("btnColor");
+  EXPECT_EQ(dlg->previewFont().color, 0x000000FFu) << "cancelled";
+  click("btnColor");
+  EXPECT_EQ(scripted().colorRequests, (std::vector<uint32_t>{0x000000FF, 0x000000FF}));
+  EXPECT_EQ(dlg->previewFont().color, 0x00123456u);
+  EXPECT_EQ(child<QLabel>("Preview")->palette().color(QPalette::WindowText), QColor(0x56, 0x34, 0x12));
+}
+
+TEST_F(StyleEditorDialog, LooksRight) {
+  dlg->show();
+  for (const QString &p : test::layoutProblems(dlg.get())) ADD_FAILURE() << p.toStdString();
+}
+
+// Runs `drive` on the editor once it is shown modally, then closes it with
+// the named button.
+void whenShown(std::function<void(TfrmStyleEditor &)> drive, const char *closeWith) {
+  QTimer::singleShot(0, [drive, closeWith] {
+    auto *dlg = qobject_cast<TfrmStyleEditor *>(QApplication::activeModalWidget());
+    if (!dlg) {
+      ADD_FAILURE() << "no Styles Editor shown";
+      if (QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
+      return;
+    }
+    drive(*dlg);
+    layoutChild<QPushButton>(dlg, QString::fromLatin1(closeWith))->click();
+  });
+}
+
+void addStyle(TfrmStyleEditor &dlg, const QString &name) {
+  layoutChild<QLineEdit>(&dlg, "edName")->setText(name);
+  layoutChild<QPushButton>(&dlg, "btnAdd")->click();
+}
+
+class StyleEditorRun : public test::ProgramFolderTest {};
+
+TEST_F(StyleEditorRun, OkSavesTheFileAndCancelLeavesItAsItWas) {
+  const Bytes file = stylesFile({recordBytes("Body", "Arial", 10, 0, 0, 0, 0)});
+  writeFile("quartzmint.qms", file);
+  auto editor = TModuleBox::make<TStyleEditor>();
+  EXPECT_EQ(editor->fileName(), "quartzmint.qms");
+
+  whenShown([](TfrmStyleEditor &d) { addStyle(d, "Zed"); }, "btnCancel");
+  EXPECT_FALSE(editor->Execute());
+  EXPECT_EQ(readFile("quartzmint.qms"), file);
+
+  whenShown([](TfrmStyleEditor &d) { addStyle(d, "Zed"); }, "btnOk");
+  EXPECT_TRUE(editor->Execute());
+  Bytes zed = recordBytes("Zed", "Arial", 10, 0x80000008, 0, 0, 0);
+  EXPECT_EQ(readFile("quartzmint.qms"), stylesFile({recordBytes("Body", "Arial", 10, 0, 0, 0, 0), zed}));
+}
+
+TEST_F(StyleEditorRun, MissingFileOpensAnEmptyEditorThatCreatesIt) {
+  auto editor = TModuleBox::make<TStyleEditor>();
+  editor->setFileName("my.qms");
+  whenShown(
+      [](TfrmStyleEditor &d) {
+        EXPECT_EQ(d.styles().count(), 0);
+        addStyle(d, "First");
+      },
+      "btnOk");
+  EXPECT_TRUE(editor->Execute());
+  EXPECT_TRUE(scripted().boxes.empty());
+  EXPECT_EQ(readFile("my.qms"), stylesFile({recordBytes("First", "Arial", 10, 0x80000008, 0, 0, 0)}));
+}
+
+}  // namespace
+}  // namespace qm
