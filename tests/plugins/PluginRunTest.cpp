@@ -132,6 +132,32 @@ TEST_F(PluginRun, AFailureIsShownWithItsTextLeavesTheObjectAndEndsTheRun) {
   }
 }
 
+TEST_F(PluginRun, ARecordCutAnywhereLeavesTheObjectAsItWas) {
+  folder_.install("truncate", "Pages", "a.qmp");
+  TPlugins plugins(folder_.path());
+  plugins.LoadPlugins(kPagePlugins);
+  const Bytes whole = samplePageRecord("X-t");
+  // Cuts in every field: name length, name, group, reserved block, reserved
+  // text, HTML, closing block.
+  const size_t html = 4 + 3 + 4 + 1 + 1024 + 4 + 1;
+  for (size_t keep : {size_t(0), size_t(2), size_t(4), size_t(6), size_t(9), size_t(12),
+                      size_t(500), html - 1, html + 2, html + 4 + 1, whole.size() - 1024,
+                      whole.size() - 1}) {
+    SCOPED_TRACE(keep);
+    qputenv("QM_TEST_KEEP", QByteArray::number(qulonglong(keep)));
+    TqmPage page = samplePage();
+    try {
+      plugins.StartPlugin(kPagePlugins, "Truncate", page);
+      ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.message(), "Stream read error");
+    }
+    EXPECT_EQ(fullRecord(page), samplePageRecord("X"));
+    EXPECT_EQ(exchangeBytes(), Bytes(whole.begin(), whole.begin() + ptrdiff_t(keep)));
+  }
+  qunsetenv("QM_TEST_KEEP");
+}
+
 TEST_F(PluginRun, AnExchangeFileThatCannotBeWrittenStopsBeforeAnyPluginRuns) {
   folder_.install("dup_a", "Pages", "a.qmp");
   ASSERT_TRUE(QDir().mkdir(exchangeFile()));  // a folder where the file would go

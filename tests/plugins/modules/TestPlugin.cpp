@@ -4,8 +4,9 @@
 //   QM_TEST_KIND        kind code of the object in the exchange file
 //   QM_TEST_TAG         Start appends this to the object's name, rewrites
 //                       the file and returns 1
-//   QM_TEST_TRUNCATE    as QM_TEST_TAG, but the rewritten record lacks its
-//                       last byte
+//   QM_TEST_TRUNCATE    as QM_TEST_TAG, but the rewritten record is cut: to
+//                       the length in the environment variable QM_TEST_KEEP,
+//                       or by its last byte
 //   QM_TEST_CANCEL      Start leaves the file alone and returns 0
 //   QM_TEST_FAIL        Start fails with "Cannot open file <exchange file>"
 //   QM_TEST_NO_START    the library lacks Start
@@ -15,6 +16,8 @@
 #include "app/core/plugin/PluginEntry.h"
 #include "platform/Exceptions.h"
 #include "platform/FileIO.h"
+
+#include <algorithm>
 
 #ifndef QM_TEST_NO_START
 namespace {
@@ -30,7 +33,9 @@ bool edit([[maybe_unused]] const QString &exchangeFile) {
   qm::ByteWriter out;
   object->saveToStream(out, qm::RecordForm::Full);
   std::vector<uint8_t> bytes = out.take();
-  bytes.pop_back();
+  bool ok = false;
+  const qsizetype keep = qEnvironmentVariableIntValue("QM_TEST_KEEP", &ok);
+  bytes.resize(ok ? std::min(static_cast<size_t>(keep), bytes.size()) : bytes.size() - 1);
   qm::saveFileAtomic(exchangeFile, bytes);
 #else
   qm::writeExchangeFile(exchangeFile, *object);
