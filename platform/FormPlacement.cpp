@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/Ansi.h"
+#include "platform/ClassRegistry.h"
 #include "platform/ErrorHandler.h"
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
@@ -46,6 +47,8 @@ std::string fourInts(int a, int b, int c, int d) {
 
 }  // namespace
 
+QM_REGISTER_CLASS(TFormPlacement);
+
 // Opens the INI file for the length of one save, restore or value, unless it
 // is open already; a save writes it back.
 struct TFormPlacement::OpenIni {
@@ -66,7 +69,13 @@ struct TFormPlacement::OpenIni {
   bool owns = false;
 };
 
-TFormPlacement::TFormPlacement(QWidget *form) : QObject(form), form_(form) {
+static QWidget *windowOf(QObject *owner) {
+  for (QObject *o = owner; o; o = o->parent())
+    if (auto *w = qobject_cast<QWidget *>(o)) return w->window();
+  return nullptr;
+}
+
+TFormPlacement::TFormPlacement(QObject *owner) : QObject(owner), form_(windowOf(owner)) {
   if (form_) form_->installEventFilter(this);
 }
 

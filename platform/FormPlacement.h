@@ -38,8 +38,8 @@ class TFormPlacement : public QObject {
   Q_DECLARE_FLAGS(TPlacementOptions, TPlacementOption)
   Q_FLAG(TPlacementOptions)
 
-  // `form` is the window; the placement becomes its child.
-  explicit TFormPlacement(QWidget *form);
+  // The placement becomes the owner's child and serves the owner's window.
+  explicit TFormPlacement(QObject *owner);
   ~TFormPlacement() override;
 
   bool active() const { return active_; }

@@ -1,32 +1,43 @@
 #include "platform/FormStorage.h"
 
 #include "platform/Ansi.h"
+#include "platform/ClassRegistry.h"
 #include "platform/IniFile.h"
 
 namespace qm {
 
-TFormStorage::TFormStorage(QWidget *form) : TFormPlacement(form) {}
+QM_REGISTER_CLASS(TFormStorage);
+
+TFormStorage::TFormStorage(QObject *owner) : TFormPlacement(owner) {}
+
+QObject *TFormStorage::componentNamed(const QString &name) const {
+  if (!form()) return nullptr;
+  if (form()->objectName().compare(name, Qt::CaseInsensitive) == 0) return form();
+  for (QObject *child : form()->findChildren<QObject *>())
+    if (child->objectName().compare(name, Qt::CaseInsensitive) == 0) return child;
+  return nullptr;
+}
 
 void TFormStorage::setStoredPropsText(const QStringList &entries) {
+  pendingEntries_ = entries;
+  pending_ = true;
   storedProps_.clear();
-  for (const QString &entry : entries) {
-    const QString name = entry.section(QLatin1Char('.'), 0, 0).trimmed();
-    QObject *component = nullptr;
-    if (form() && form()->objectName().compare(name, Qt::CaseInsensitive) == 0) {
-      component = form();
-    } else if (form()) {
-      for (QObject *child : form()->findChildren<QObject *>()) {
-        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0) {
-          component = child;
-          break;
-        }
-      }
+}
+
+std::vector<StoredProp> &TFormStorage::storedProps() {
+  if (pending_) {
+    pending_ = false;
+    for (const QString &entry : pendingEntries_) {
+      QObject *component = componentNamed(entry.section(QLatin1Char('.'), 0, 0).trimmed());
+      if (component) storedProps_.push_back({toAnsi(entry), component});
     }
-    if (component) storedProps_.push_back({toAnsi(entry), component});
+    pendingEntries_.clear();
   }
+  return storedProps_;
 }
 
 QStringList TFormStorage::storedPropsText() const {
+  if (pending_) return pendingEntries_;
   QStringList out;
   for (const auto &p : storedProps_) out << fromAnsi(p.text);
   return out;
@@ -45,9 +56,9 @@ TPropsStorage TFormStorage::boundStorage() {
   return s;
 }
 
-void TFormStorage::saveProperties() { boundStorage().saveProps(form(), storedProps_); }
+void TFormStorage::saveProperties() { boundStorage().saveProps(form(), storedProps()); }
 
-void TFormStorage::restoreProperties() { boundStorage().loadProps(form(), storedProps_); }
+void TFormStorage::restoreProperties() { boundStorage().loadProps(form(), storedProps()); }
 
 void TFormStorage::savePlacement() {
   TFormPlacement::savePlacement();

@@ -17,12 +17,14 @@ class TFormStorage : public TFormPlacement {
   Q_PROPERTY(QStringList StoredProps READ storedPropsText WRITE setStoredPropsText)
 
  public:
-  explicit TFormStorage(QWidget *form);
+  explicit TFormStorage(QObject *owner);
 
-  // Entries whose component is not found under the window are dropped.
+  // Components are looked up by name in the window when the entries are
+  // first used, so a layout may list them before it makes them; entries
+  // whose component is not found are dropped then.
   void setStoredPropsText(const QStringList &entries);
   QStringList storedPropsText() const;
-  std::vector<StoredProp> &storedProps() { return storedProps_; }
+  std::vector<StoredProp> &storedProps();
 
   void saveProperties();
   void restoreProperties();
@@ -33,8 +35,11 @@ class TFormStorage : public TFormPlacement {
 
  private:
   TPropsStorage boundStorage();
+  QObject *componentNamed(const QString &name) const;
 
   std::vector<StoredProp> storedProps_;
+  QStringList pendingEntries_;
+  bool pending_ = false;
 };
 
 }  // namespace qm

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include "platform/ClassRegistry.h"
 #include "platform/FormStorage.h"
 #include "platform/IniFile.h"
 
@@ -178,17 +179,22 @@ TEST_F(FormPlacementTest, StoredPropertiesTravelWithThePlacement) {
     edit->setObjectName(QStringLiteral("edFolder"));
     auto *storage = w->findChild<TFormStorage *>();
     storage->setStoredPropsText({QStringLiteral("edFolder.text"), QStringLiteral("nobody.text")});
-    EXPECT_EQ(storage->storedPropsText(), QStringList{QStringLiteral("edFolder.text")});
     w->show();
+    EXPECT_EQ(storage->storedPropsText(), QStringList{QStringLiteral("edFolder.text")});
     edit->setText(QStringLiteral("/tmp/site"));
     w->close();
   }
   EXPECT_EQ(IniFile(iniPath()).readString("[main]", "edFolder_text", ""), "/tmp/site");
-  auto w = mainWindow();
-  auto *edit = new QLineEdit(w.get());
+  // As a layout makes it: the storage first, the component it names later.
+  QMainWindow w;
+  auto *storage = qobject_cast<TFormStorage *>(createObject(QStringLiteral("TFormStorage"), &w));
+  ASSERT_NE(storage, nullptr);
+  storage->setProperty("IniFileName", iniPath());
+  storage->setProperty("IniSection", QStringLiteral("[main]"));
+  storage->setProperty("StoredProps", QStringList{QStringLiteral("edFolder.text")});
+  auto *edit = new QLineEdit(&w);
   edit->setObjectName(QStringLiteral("edFolder"));
-  w->findChild<TFormStorage *>()->setStoredPropsText({QStringLiteral("edFolder.text")});
-  w->show();
+  w.show();
   EXPECT_EQ(edit->text(), QStringLiteral("/tmp/site"));
 }
 
