@@ -1,6 +1,8 @@
 #include "gif/GIFPicture.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <cctype>
@@ -8,6 +10,7 @@
 #include "gif/ColorReduction.h"
 #include "gif/GIFException.h"
 #include "platform/FileIO.h"
+#include "platform/PictureFormats.h"
 
 namespace qm::gif {
 
@@ -312,7 +315,11 @@ const TBitmap *TGIFPicture::bitmap() {
   return bitmap_.get();
 }
 
-void TGIFPicture::saveToStream(ByteWriter &out) {
+void TGIFPicture::saveToStream(ByteWriter &out) const {
+  const_cast<TGIFPicture *>(this)->writeStream(out);
+}
+
+void TGIFPicture::writeStream(ByteWriter &out) {
   progress(this, ProgressStage::Starting, 0, kSaving);
   try {
     header_.saveToStream(out);
@@ -339,19 +346,12 @@ void TGIFPicture::loadFromStream(ByteReader &in) {
   progress(this, ProgressStage::Ending, 100, kLoading);
 }
 
-void TGIFPicture::saveToFile(const QString &path) {
-  ByteWriter out;
-  saveToStream(out);
-  saveFileAtomic(path, out.data());
+void TGIFPicture::draw(QPainter &canvas, const QRect &rect) const {
+  // Drawing fills caches (frame bitmaps, the composed picture).
+  const_cast<TGIFPicture *>(this)->paint(canvas, rect);
 }
 
-void TGIFPicture::loadFromFile(const QString &path) {
-  const std::vector<uint8_t> bytes = readWholeFile(path);
-  ByteReader in(bytes);
-  loadFromStream(in);
-}
-
-void TGIFPicture::draw(QPainter &canvas, const QRect &rect) {
+void TGIFPicture::paint(QPainter &canvas, const QRect &rect) {
   if (isEmpty() || drawing_) return;
   drawing_ = true;
   struct Guard {
@@ -371,6 +371,42 @@ void TGIFPicture::draw(QPainter &canvas, const QRect &rect) {
     return;
   }
   frames_.frames(0).draw(canvas, rect, DrawOptions & draw::kTransparent, DrawOptions & draw::kTile);
+}
+
+void TGIFPicture::saveToClipboardFormat(QMimeData &data) {
+  if (isEmpty()) return;
+  if (const TBitmap *b = bitmap()) data.setImageData(b->image());
+  ByteWriter out;
+  writeStream(out);
+  data.setData(kGIFMimeType, QByteArray(reinterpret_cast<const char *>(out.data().data()), qsizetype(out.size())));
+}
+
+void TGIFPicture::loadFromClipboardFormat(const QMimeData &data) {
+  if (data.hasFormat(kGIFMimeType)) {
+    const QByteArray bytes = data.data(kGIFMimeType);
+    ByteReader in(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
+    loadFromStream(in);
+    return;
+  }
+  const QImage image = qvariant_cast<QImage>(data.imageData());
+  if (image.isNull()) throw GIFException(msg::kUnsupportedObject);
+  TBitmap bmp;
+  bmp.assign(image, PixelFormat::Device);
+  copyFrom(bmp);
+}
+
+namespace {
+int unitLoads = 0;
+}
+
+void registerGIFPicture() {
+  if (unitLoads++ > 0) return;
+  PictureFormats::registerFileFormat("GIF", "GIF Image", [] { return std::make_unique<TGIFPicture>(); });
+}
+
+void unregisterGIFPicture() {
+  if (unitLoads == 0 || --unitLoads > 0) return;
+  PictureFormats::unregisterFileFormat("GIF");
 }
 
 void TGIFPicture::reportWarning(const void *sender, int severity, const std::string &message) {

@@ -12,7 +12,9 @@
 #include "gif/GIFFrame.h"
 #include "gif/GIFItem.h"
 #include "platform/Bitmap.h"
+#include "platform/Graphic.h"
 
+class QMimeData;
 class QPainter;
 
 namespace qm::gif {
@@ -89,14 +91,15 @@ inline constexpr uint16_t kAsync = 0x01, kTransparent = 0x02, kAnimate = 0x04, k
                           kTile = 0x100, kDither = 0x200, kDitherOnPaletteOnly = 0x400;
 }
 
-class TGIFPicture {
+// A failed load keeps the frames read before the failure.
+class TGIFPicture : public TGraphic {
  public:
   using WarningHandler = std::function<void(const void *sender, int severity, const std::string &message)>;
   using ProgressHandler =
       std::function<void(const void *sender, ProgressStage stage, int percent, const std::string &message)>;
 
   TGIFPicture();
-  virtual ~TGIFPicture();
+  ~TGIFPicture() override;
   TGIFPicture(const TGIFPicture &) = delete;
   TGIFPicture &operator=(const TGIFPicture &) = delete;
 
@@ -115,9 +118,9 @@ class TGIFPicture {
   std::function<void()> OnChange;
 
   void clear();
-  bool isEmpty() const { return frames_.count() == 0; }
-  int width() const { return header_.width(); }
-  int height() const { return header_.height(); }
+  bool isEmpty() const override { return frames_.count() == 0; }
+  int width() const override { return header_.width(); }
+  int height() const override { return header_.height(); }
   void setWidth(int w);
   void setHeight(int h);
 
@@ -142,19 +145,26 @@ class TGIFPicture {
   // The picture as one bitmap; null for an empty picture.
   const TBitmap *bitmap();
 
-  void saveToStream(ByteWriter &out);
-  void loadFromStream(ByteReader &in);
-  // The file is written only once the whole stream is encoded.
-  void saveToFile(const QString &path);
-  void loadFromFile(const QString &path);
+  // Writing rebuilds the derived descriptor bytes and reports progress.
+  void saveToStream(ByteWriter &out) const override;
+  void loadFromStream(ByteReader &in) override;
+  // Saving to a file (TGraphic) encodes the whole stream before writing.
 
-  void draw(QPainter &canvas, const QRect &rect);
+  void draw(QPainter &canvas, const QRect &rect) const override;
+
+  // The clipboard: "image/gif" bytes, and the composed picture as an image.
+  void saveToClipboardFormat(QMimeData &data);
+  // GIF bytes when present, else any image converted to one frame.
+  void loadFromClipboardFormat(const QMimeData &data);
 
   virtual void reportWarning(const void *sender, int severity, const std::string &message);
   void progress(const void *sender, ProgressStage stage, int percent, const char *message);
   void changed();
 
  private:
+  void writeStream(ByteWriter &out);
+  void paint(QPainter &canvas, const QRect &rect);
+
   bool drawing_ = false;
   bool findingPalette_ = false;
   TGIFHeader header_;
@@ -162,5 +172,13 @@ class TGIFPicture {
   TPalette palette_;
   std::unique_ptr<TBitmap> bitmap_;
 };
+
+// The clipboard's name for GIF bytes.
+inline constexpr const char *kGIFMimeType = "image/gif";
+
+// Registers TGIFPicture as "GIF" ("GIF Image") with the picture formats;
+// counted, so that every registration is matched by one unregistration.
+void registerGIFPicture();
+void unregisterGIFPicture();
 
 }  // namespace qm::gif
