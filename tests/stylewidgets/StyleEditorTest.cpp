@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,11 +54,20 @@ class StyleEditorDialog : public test::ProgramFolderTest {
  protected:
   void SetUp() override {
     test::ProgramFolderTest::SetUp();
+    TFontComboBox::setEnumerator([](bool) {
+      return std::vector<FontFamily>{{"Arial", 4, 0, 2}, {"Courier New", 4, 0, 1}, {"Times New Roman", 4, 0, 2}};
+    });
     file = stylesFile({recordBytes("Body", "Times New Roman", 12, 0x00808080, 0, 1, 0),
                        recordBytes("Head", "Courier New", 18, 0x000000FF, 1, 0, 1)});
     writeFile("quartzmint.qms", file);
     dlg = TfrmStyleEditor::create(nullptr);
     dlg->LoadStyles("quartzmint.qms");
+  }
+
+  void TearDown() override {
+    dlg.reset();
+    TFontComboBox::setEnumerator({});
+    test::ProgramFolderTest::TearDown();
   }
 
   template <class T>
@@ -111,6 +122,34 @@ TEST_F(StyleEditorDialog, SelectingARowShowsItsStyleEverywhere) {
   selectRow("Body");
   EXPECT_EQ(dlg->previewFont(), (FontSpec{"Times New Roman", 12, 0x00808080, false, true, false}));
   EXPECT_TRUE(boxTexts().isEmpty());
+}
+
+TEST_F(StyleEditorDialog, AStyleWhoseFontIsNotOfferedEmptiesTheFontBoxAndThePreviewName) {
+  TFontComboBox::setEnumerator([](bool) {
+    return std::vector<FontFamily>{{"Arial", 4, 0, 2}, {"Courier New", 4, 0, 1}};
+  });
+  dlg = TfrmStyleEditor::create(nullptr);
+  dlg->LoadStyles("quartzmint.qms");
+  selectRow("Body");
+  EXPECT_EQ(child<TFontComboBox>("cbFName")->ReadFontName(), "");
+  EXPECT_EQ(dlg->previewFont(), (FontSpec{"", 12, 0x00808080, false, true, false}));
+  EXPECT_EQ(child<QLineEdit>("edName")->text(), "Body");
+}
+
+TEST_F(StyleEditorDialog, TabOrderAndPlacement) {
+  QStringList chain;
+  QWidget *w = child<QWidget>("lbStyles");
+  for (int i = 0; i < 10; ++i, w = w->nextInFocusChain()) {
+    while (w->focusPolicy() == Qt::NoFocus || w->objectName().startsWith("qt_") || w->objectName().isEmpty())
+      w = w->nextInFocusChain();
+    chain << w->objectName();
+  }
+  EXPECT_EQ(chain, (QStringList{"lbStyles", "btnAdd", "btnChange", "btnDelete", "btnColor", "btnOk",
+                                "btnCancel", "cbFName", "edName", "cbFSize"}));
+  dlg->show();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_LE(std::abs(dlg->frameGeometry().center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(dlg->frameGeometry().center().y() - screen.center().y()), 1);
 }
 
 TEST_F(StyleEditorDialog, RowsFindTheirStyleByName) {

@@ -20,6 +20,7 @@
 #include "platform/ScreenCursors.h"
 #include "platform/Seams.h"
 #include "widgets/FontComboBox.h"
+#include "widgets/KitGraphics.h"
 
 namespace qm {
 
@@ -80,6 +81,13 @@ void TfrmStyleEditor::build() {
     if (prev) setTabOrder(prev, w);
     prev = w;
   }
+}
+
+void TfrmStyleEditor::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (centred_) return;
+  centred_ = true;
+  CenterWindowOnScreen(this);
 }
 
 void TfrmStyleEditor::LoadStyles(const QString &fileName) {

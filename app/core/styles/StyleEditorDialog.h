@@ -50,6 +50,9 @@ class TfrmStyleEditor : public QDialog {
   void btnChangeClick();
   void btnDeleteClick();
 
+ protected:
+  void showEvent(QShowEvent *event) override;
+
  private:
   explicit TfrmStyleEditor(QWidget *parent);
   void build();
@@ -70,6 +73,7 @@ class TfrmStyleEditor : public QDialog {
   QToolButton *btnItalic_ = nullptr;
   QToolButton *btnUnder_ = nullptr;
   TBox *plColor_ = nullptr;
+  bool centred_ = false;
 };
 
 }  // namespace qm
