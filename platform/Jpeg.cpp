@@ -13,7 +13,7 @@ namespace {
 
 // libjpeg's own allocations (coefficient buffers of progressive files) are
 // bounded too.
-constexpr long kMaxJpegMemory = 512L * 1024 * 1024;
+constexpr long kMaxJpegMemory = 256L * 1024 * 1024;
 // A progressive file may repeat scans without end, each a pass over the
 // whole picture; well-formed files need far fewer.
 constexpr int kMaxJpegScans = 1000;
