@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <string>
@@ -12,6 +13,7 @@
 #include "gif/GIFEncoder.h"
 #include "gif/GIFException.h"
 #include "gif/GIFPicture.h"
+#include "platform/PictureFormats.h"
 
 namespace qm::gif {
 namespace {
@@ -373,6 +375,55 @@ TEST(Frame, ZeroScreenDrawsTheFramesExtent) {
     // Stretched, the second pixel covers columns 2-3; tiled, a copy starts at 2.
     EXPECT_EQ(canvas.pixel(2, 0), tile ? qRgb(255, 255, 255) : qRgb(0, 0, 0)) << tile;
   }
+}
+
+TEST(Picture, RegistersAsGIFImageAndLoadsThroughTheRegistry) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("pic.GIF");
+  TBitmap bmp(5, 4);
+  bmp.edit().fill(qRgb(10, 20, 30));
+  TGIFPicture pic;
+  pic.copyFrom(bmp);
+  pic.saveToFile(path);
+  EXPECT_FALSE(PictureFormats::find("gif"));
+  registerGIFPicture();
+  registerGIFPicture();
+  ASSERT_TRUE(PictureFormats::find("gif"));
+  EXPECT_EQ(PictureFormats::find("GIF")->description, "GIF Image");
+  auto loaded = PictureFormats::loadFromFile(path);
+  ASSERT_TRUE(dynamic_cast<TGIFPicture *>(loaded.get()));
+  EXPECT_EQ(loaded->width(), 5);
+  unregisterGIFPicture();
+  EXPECT_TRUE(PictureFormats::find("gif")) << "one registration is still open";
+  unregisterGIFPicture();
+  EXPECT_FALSE(PictureFormats::find("gif"));
+}
+
+TEST(Picture, ClipboardCarriesGIFBytesOrAnImage) {
+  TBitmap bmp(3, 2);
+  bmp.edit().fill(qRgb(200, 0, 0));
+  TGIFPicture pic;
+  pic.copyFrom(bmp);
+  QMimeData data;
+  pic.saveToClipboardFormat(data);
+  ASSERT_TRUE(data.hasFormat("image/gif"));
+  const QByteArray bytes = data.data("image/gif");
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), save(pic));
+  EXPECT_EQ(qvariant_cast<QImage>(data.imageData()).pixel(1, 1), qRgb(200, 0, 0));
+  TGIFPicture back;
+  back.loadFromClipboardFormat(data);
+  EXPECT_EQ(save(back), save(pic));
+  // Without GIF bytes the image becomes one frame, colour by colour.
+  QMimeData imageOnly;
+  QImage img(2, 1, QImage::Format_RGB32);
+  img.setPixel(0, 0, qRgb(1, 2, 3));
+  img.setPixel(1, 0, qRgb(4, 5, 6));
+  imageOnly.setImageData(img);
+  TGIFPicture pasted;
+  pasted.loadFromClipboardFormat(imageOnly);
+  ASSERT_EQ(pasted.images().count(), 1u);
+  EXPECT_EQ(pasted.images().frames(0).colorMap().count(), 2);
+  EXPECT_EQ(pasted.images().frames(0).colorMap().colors(1), 0x060504u);
 }
 
 }  // namespace
