@@ -32,7 +32,8 @@ std::optional<uint32_t> ScriptedSeams::chooseColor(uint32_t initial, QWidget *) 
   return pop(colors, std::optional<uint32_t>());
 }
 
-std::optional<QString> ScriptedSeams::chooseFolder(const QString &, const QString &, QWidget *) {
+std::optional<QString> ScriptedSeams::chooseFolder(const QString &, const QString &initial, QWidget *) {
+  folderStarts.push_back(initial);
   return pop(folders, std::optional<QString>());
 }
 

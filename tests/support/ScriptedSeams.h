@@ -39,6 +39,8 @@ class ScriptedSeams : public Seams {
   // The initial colour of each colour dialog asked for.
   std::vector<uint32_t> colorRequests;
   std::vector<QString> opened;
+  // The start folder of each folder dialog asked for.
+  std::vector<QString> folderStarts;
 };
 
 // The seams the test main installed.
