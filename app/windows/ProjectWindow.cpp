@@ -127,6 +127,7 @@ TfrmProject::TfrmProject(QWidget *parent)
   imgView_ = layoutChild<TImageView>(this, QStringLiteral("imgView"));
   pageView_ = layoutChild<TPageView>(this, QStringLiteral("PageView"));
   bnrView_ = layoutChild<TBannerView>(this, QStringLiteral("bnrView"));
+  designedSize_ = size();
   FormCreate();
 }
 
@@ -147,7 +148,7 @@ TfrmProject *TfrmProject::createIn(QMdiArea *area) {
   QMdiSubWindow *sub = area->addSubWindow(window.get());
   TfrmProject *raw = window.release();  // the sub-window owns it now
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->resize(sub->sizeHint().expandedTo(QSize(498, 324)));
+  sub->resize(sub->sizeHint());  // the frame around the layout's size
   raw->show();
   return raw;
 }

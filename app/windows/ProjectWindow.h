@@ -69,6 +69,9 @@ class TfrmProject : public QWidget {
   void ExportBMP() { BMPExport1Click(); }
   void Publish();
 
+  // The size the layout gives the window's contents.
+  QSize sizeHint() const override { return designedSize_; }
+
   void RefreshTree();
   // In-place rename of a node; false when refused (the old text stays).
   bool ProjectTreeEdited(QTreeWidgetItem *node, const QString &oldText, const QString &newText);
@@ -110,6 +113,7 @@ class TfrmProject : public QWidget {
   QTreeWidgetItem *addObjectNode(QTreeWidgetItem *parent, TqmObject &object);
   void forgetObject(const TqmObject *object);
 
+  QSize designedSize_;
   std::unique_ptr<TProject> project_;
   TqmObject *currentObject_ = nullptr;
   std::string currentGroup_;

@@ -160,7 +160,6 @@ TEST_F(ProjectWindowTest, LooksRightAndShowsInItsSubWindow) {
   open();
   window->NewProject();
   EXPECT_EQ(sub->windowTitle(), "Project - [noname.qm1]");
-  sub->resize(498 + sub->width() - window->width(), 324 + sub->height() - window->height());
   ASSERT_EQ(window->size(), QSize(498, 324));
   EXPECT_TRUE(layoutProblems(window).empty()) << layoutProblems(window).front().toStdString();
   EXPECT_EQ(layoutChild<QWidget>(window, "Panel1")->width(), 185);
