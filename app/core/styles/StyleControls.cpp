@@ -2,13 +2,7 @@
 
 #include <QToolButton>
 
-#include "platform/ClassRegistry.h"
-#include "widgets/FontComboBox.h"
-
 namespace qm {
-
-// The style layouts name the kit's font chooser.
-QM_REGISTER_CLASS(TFontComboBox);
 
 void styleToggleGlyphs(QToolButton *bold, QToolButton *italic, QToolButton *underline) {
   QFont f = bold->font();
