@@ -144,5 +144,26 @@ TEST(ObjectRecordLoad, RecordWithoutAPictureWhereOneBelongsIsNotValid) {
   }
 }
 
+TEST(ObjectRecordLoad, SystemColourOfAStyleSurvivesButtonAndLabelRecords) {
+  for (int32_t code : {kind::Button, kind::Label}) {
+    auto obj = createObject(code);
+    StyleRecord style;
+    style.setColor(0x80000008);
+    if (code == kind::Button) dynamic_cast<TqmButton &>(*obj).Style = style;
+    else dynamic_cast<TqmLabel &>(*obj).Style = style;
+    const Bytes record = saved(*obj, RecordForm::Full);
+    // Style follows the base part (4 + 4 + 1024) and the empty picture (54).
+    const size_t colourAt = 4 + 4 + 1024 + 54 + 136;
+    EXPECT_EQ(Bytes(record.begin() + colourAt, record.begin() + colourAt + 4), (Bytes{0x08, 0, 0, 0x80}));
+    auto back = createObject(code);
+    ByteReader in(record);
+    back->loadFromStream(in, RecordForm::Full);
+    const StyleRecord &read =
+        code == kind::Button ? dynamic_cast<TqmButton &>(*back).Style : dynamic_cast<TqmLabel &>(*back).Style;
+    EXPECT_EQ(read.color(), 0x80000008u);
+    EXPECT_EQ(saved(*back, RecordForm::Full), record);
+  }
+}
+
 }  // namespace
 }  // namespace qm
