@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "platform/Color.h"
+
 namespace qm {
 namespace {
 
@@ -89,8 +91,9 @@ std::optional<QString> QtSeams::saveFileName(const FileDialogOptions &o) {
 }
 
 std::optional<uint32_t> QtSeams::chooseColor(uint32_t initial, QWidget *parent) {
-  const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
-  const QColor c = QColorDialog::getColor(start, parent);
+  // A stored system colour starts the dialog on what it shows on screen.
+  const QColor c = QColorDialog::getColor(widgetColor(initial), parent, QString(),
+                                          QColorDialog::DontUseNativeDialog);
   if (!c.isValid()) return std::nullopt;
   return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
 }
