@@ -179,7 +179,7 @@ void TfrmProject::BuildPluginMenus() {
       QAction *item = menu->addAction(menuCaption(name));
       item->setObjectName(QStringLiteral("mi") + fromAnsi(MakeIdentifier(name)));
       connect(item, &QAction::triggered, this,
-              [this, kind, name] { guarded([&] { pluginItemClick(kind, name); }); });
+              [this, kind = kind, name] { guarded([&] { pluginItemClick(kind, name); }); });
     }
   }
 }
