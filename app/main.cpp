@@ -1,14 +1,17 @@
-#include <QMainWindow>
-
+#include "app/Startup.h"
+#include "app/windows/MainWindow.h"
 #include "platform/Application.h"
 #include "platform/ErrorHandler.h"
 
 int main(int argc, char **argv) {
   qm::Application app(argc, argv);
+  qm::prepareUnits();
   qm::setApplicationTitle(QStringLiteral("QuartzMint"));
-  QMainWindow window;
-  window.setWindowTitle(qm::applicationTitle());
-  window.resize(800, 600);
-  window.show();
-  return app.exec();
+  int result = 0;
+  {
+    std::unique_ptr<qm::TfrmQuartzMint> main = qm::startProgram();
+    result = app.exec();
+  }
+  qm::endProgram();
+  return result;
 }

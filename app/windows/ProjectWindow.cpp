@@ -375,10 +375,14 @@ bool TfrmProject::FormCloseQuery() {
   }
 }
 
-void TfrmProject::closeEvent(QCloseEvent *event) {
+bool TfrmProject::CloseQuery() {
   bool close = false;
   guarded([&] { close = FormCloseQuery(); });
-  if (close) event->accept();
+  return close;
+}
+
+void TfrmProject::closeEvent(QCloseEvent *event) {
+  if (CloseQuery()) event->accept();
   else event->ignore();
 }
 

@@ -58,6 +58,9 @@ class TfrmProject : public QWidget {
   // File > Save: under the project's name, or through the save dialog while
   // it is still "noname.qm1". False when the dialog was cancelled.
   bool SaveAsFileSave();
+  // Asks about unsaved changes as closing the window does; true when it may
+  // close. A failed save counts as a refusal.
+  bool CloseQuery();
   void CreateButton() { miNewButtonClick(); }
   void CreateLabel() { miNewLabelClick(); }
   void CreateImage() { miNewImageClick(); }

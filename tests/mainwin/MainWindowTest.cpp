@@ -1,0 +1,296 @@
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include "app/core/styles/StyleEditorDialog.h"
+#include "mainwin/MainWindowFixture.h"
+#include "platform/ProgramFolder.h"
+#include "support/LayoutCheck.h"
+#include "widgets/KitSpeedButton.h"
+
+namespace qm::test {
+namespace {
+
+QByteArray readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The commands that need a project window, and the Save tool button.
+const char *const kProjectCommands[] = {"miSave",   "miSaveAs",      "miExpGIF",       "miExpJPEG",
+                                        "miExpBMP", "btnGIFExp",     "btnJPGExp",      "btnBMPExp",
+                                        "btnCreateGroup", "btnCreateObject", "btnPublish"};
+
+bool enabled(QObject *command) {
+  if (auto *a = qobject_cast<QAction *>(command)) return a->isEnabled();
+  return static_cast<QWidget *>(command)->isEnabled();
+}
+
+TEST_F(MainWindowTest, FrameCaptionBoundsAndFirstShowMaximized) {
+  main = std::make_unique<TfrmQuartzMint>();
+  EXPECT_EQ(main->windowTitle(), "Tolvesen QuartzMint");
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(main->geometry(), QRect(10, 30, screen.width() - 20, screen.height() - 30));
+  main->show();
+  EXPECT_TRUE(main->windowState() & Qt::WindowMaximized);
+  EXPECT_TRUE(main->statusBar()->isVisible());
+}
+
+TEST_F(MainWindowTest, MenusItemsAndShortcuts) {
+  open();
+  EXPECT_EQ(menuTitles(), QStringList({"&File", "&Format", "&Help"}));
+  struct Item {
+    const char *menu;
+    QStringList texts;  // "-" for a separator
+  };
+  const Item items[] = {
+      {"mnFile", {"&Create", "&Open...", "&Save", "&Save &as...", "-", "Export", "-", "&Exit"}},
+      {"mnExport", {"GIF89a...", "JPEG...", "BMP..."}},
+      {"mnFormat", {"&Style...\tCtrl+S"}},
+      {"mnHelp", {"&Contents", "-", "&About..."}},
+      {"CreateMenu", {"Create button...", "Create label...", "Create image...", "Create page...",
+                      "Create banner..."}},
+  };
+  for (const Item &item : items) {
+    QStringList texts;
+    for (QAction *a : child<QMenu>(item.menu)->actions()) texts << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(texts, item.texts) << item.menu;
+  }
+  const std::pair<const char *, QKeySequence> keys[] = {
+      {"miCreate", QKeySequence("Ctrl+N")}, {"miOpen", QKeySequence("Ctrl+O")},
+      {"miSave", QKeySequence("Ctrl+S")},   {"miSaveAs", QKeySequence()},
+      {"miStyle", QKeySequence()},          {"miExit", QKeySequence()}};
+  for (const auto &[name, key] : keys) EXPECT_EQ(child<QAction>(name)->shortcut(), key) << name;
+  EXPECT_FALSE(child<QAction>("miCreatePage")->isVisible());
+  EXPECT_EQ(child<TKitSpeedButton>("btnCreateObject")->dropDownMenu(), child<QMenu>("CreateMenu"));
+}
+
+TEST_F(MainWindowTest, ToolBarOrderAndHints) {
+  open();
+  struct Slot {
+    const char *name;
+    const char *hint;
+  };
+  // Dividers are the QFrames between the groups.
+  const Slot expected[] = {{"btnCreate", "Create project"},   {"btnOpen", "Open Project"},
+                           {"btnSave", "Save Project"},      {"|", ""},
+                           {"btnStyle", "Styles Editor..."}, {"|", ""},
+                           {"btnGIFExp", "Export to GIF89a"}, {"btnJPGExp", "Export to JPEG"},
+                           {"btnBMPExp", "Export to BMP"},    {"btnPublish", ""},
+                           {"|", ""},                         {"btnCreateGroup", "Create new folder"},
+                           {"btnCreateObject", ""},           {"|", ""},
+                           {"btnContents", "Help contents"}};
+  std::vector<QWidget *> bar;
+  for (QObject *o : child<QWidget>("ToolBar1")->children())
+    if (auto *w = qobject_cast<QWidget *>(o); w && !w->objectName().startsWith("qt_")) bar.push_back(w);
+  std::sort(bar.begin(), bar.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+  ASSERT_EQ(bar.size(), std::size(expected));
+  for (size_t i = 0; i < bar.size(); ++i) {
+    if (expected[i].name == std::string("|")) {
+      EXPECT_FALSE(qobject_cast<TKitSpeedButton *>(bar[i])) << i << " " << bar[i]->objectName().toStdString();
+      continue;
+    }
+    EXPECT_EQ(bar[i]->objectName(), expected[i].name) << i;
+    EXPECT_EQ(bar[i]->toolTip(), expected[i].hint) << expected[i].name;
+    EXPECT_TRUE(static_cast<TKitSpeedButton *>(bar[i])->flat()) << expected[i].name;
+  }
+  EXPECT_EQ(child<TKitSpeedButton>("btnPublish")->caption(), "Publish...");
+}
+
+TEST_F(MainWindowTest, IdleEnablesProjectCommandsOnlyWithAProjectWindow) {
+  open();
+  for (const char *name : kProjectCommands) child(name)->setProperty("enabled", true);
+  idle();  // the queue empties: the idle handler runs
+  for (const char *name : kProjectCommands) EXPECT_FALSE(enabled(child(name))) << name;
+  EXPECT_TRUE(enabled(child("btnSave")));
+
+  trigger("miCreate");
+  idle();
+  for (const char *name : kProjectCommands) EXPECT_TRUE(enabled(child(name))) << name;
+
+  projects().front()->parentWidget()->close();
+  idle();
+  EXPECT_TRUE(projects().empty());
+  for (const char *name : kProjectCommands) EXPECT_FALSE(enabled(child(name))) << name;
+}
+
+TEST_F(MainWindowTest, CommandsWithoutAProjectWindowDoNothing) {
+  open();
+  for (const char *name : {"btnSave", "btnGIFExp", "btnPublish", "btnCreateGroup"})
+    emit child<TKitSpeedButton>(name)->clicked();
+  for (const char *name : {"miSave", "miSaveAs", "miExpBMP", "miCreateButton"}) {
+    child<QAction>(name)->setEnabled(true);
+    trigger(name);
+  }
+  EXPECT_TRUE(scripted().fileDialogs.empty());
+  EXPECT_TRUE(scripted().boxes.empty());
+  EXPECT_TRUE(exports.empty());
+  EXPECT_EQ(publishes + newButtons, 0);
+  EXPECT_TRUE(projects().empty());
+}
+
+TEST_F(MainWindowTest, ProjectMenusMergeBetweenFormatAndHelpForTheActiveWindow) {
+  open();
+  trigger("miCreate");
+  const QStringList merged = {"&File", "&Format", "&Project", "&Buttons", "&Labels", "&Images", "&Banners", "&Help"};
+  EXPECT_EQ(menuTitles(), merged);
+  trigger("miCreate");
+  ASSERT_EQ(projects().size(), 2u);
+  TfrmProject *first = projects()[0], *second = projects()[1];
+  auto mergedOwners = [&] {
+    std::set<QObject *> owners;
+    for (QAction *a : main->menuBar()->actions())
+      if (a->menu() && a->menu()->parent() != main.get() && a->menu()->parent() != main->menuBar())
+        owners.insert(a->menu()->parent());
+    return owners;
+  };
+  EXPECT_EQ(mergedOwners(), std::set<QObject *>{second});
+  main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(first->parentWidget()));
+  EXPECT_EQ(menuTitles(), merged);
+  EXPECT_EQ(mergedOwners(), std::set<QObject *>{first});
+  EXPECT_EQ(main->activeProject(), first);
+
+  for (TfrmProject *p : projects()) p->parentWidget()->close();
+  idle();
+  EXPECT_EQ(menuTitles(), QStringList({"&File", "&Format", "&Help"}));
+}
+
+TEST_F(MainWindowTest, CommandsRunOnTheActiveProjectWindow) {
+  open();
+  trigger("miCreate");
+  TfrmProject *p = projects().front();
+  trigger("miCreateButton");
+  EXPECT_EQ(newButtons, 1);
+  ASSERT_EQ(p->project().objects().size(), 1u);
+  EXPECT_TRUE(p->project().modified());
+
+  auto *tree = layoutChild<QTreeWidget>(p, "ProjectTree");
+  tree->setCurrentItem(tree->findItems("Made", Qt::MatchExactly | Qt::MatchRecursive).front());
+  for (const char *name : {"miExpGIF", "miExpJPEG", "miExpBMP"}) trigger(name);
+  for (const char *name : {"btnGIFExp", "btnJPGExp", "btnBMPExp"}) emit child<TKitSpeedButton>(name)->clicked();
+  EXPECT_EQ(exports, std::vector<int>({0, 1, 2, 0, 1, 2}));
+
+  emit child<TKitSpeedButton>("btnPublish")->clicked();
+  EXPECT_EQ(publishes, 1);
+  emit child<TKitSpeedButton>("btnCreateGroup")->clicked();
+  EXPECT_EQ(p->project().groups(), std::vector<std::string>{"New Group"});
+}
+
+TEST_F(MainWindowTest, SaveOfAnUnnamedProjectAsksAndCancelSavesNothing) {
+  open();
+  trigger("miCreate");
+  TfrmProject *p = projects().front();
+  const QString caption = p->windowTitle();
+  EXPECT_EQ(caption, "Project - [noname.qm1]");
+  trigger("miSave");
+  ASSERT_EQ(scripted().fileDialogs.size(), 1u);
+  const FileDialogOptions &d = scripted().fileDialogs.front();
+  EXPECT_EQ(d.filter, "QuartzMint Files|*.qm1|Old QuartzMint Files (1.x)|*.tqm|All Files|*.*");
+  EXPECT_EQ(d.defaultExt, "qm1");
+  EXPECT_EQ(p->windowTitle(), caption);
+  EXPECT_FALSE(QFile::exists("noname.qm1"));
+}
+
+TEST_F(MainWindowTest, SaveAsThenSaveThenOpenRoundTrip) {
+  open();
+  trigger("miCreate");
+  TfrmProject *p = projects().front();
+  trigger("miCreateButton");
+  const QString path = file("site.qm1");
+  scripted().fileNames.push_back(path);
+  trigger("miSaveAs");
+  EXPECT_EQ(p->windowTitle(), "Project - [" + path + "]");
+  const QByteArray first = readAll(path);
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_FALSE(p->project().modified());
+
+  // Save on a named project writes without asking.
+  trigger("miCreateButton");
+  trigger("miSave");
+  EXPECT_EQ(scripted().fileDialogs.size(), 1u);
+  const QByteArray second = readAll(path);
+  EXPECT_GT(second.size(), first.size());
+
+  scripted().fileNames.push_back(path);
+  trigger("miOpen");
+  ASSERT_EQ(projects().size(), 2u);
+  TfrmProject *opened = main->activeProject();
+  ASSERT_NE(opened, p);
+  EXPECT_EQ(opened->windowTitle(), "Project - [" + path + "]");
+  ASSERT_EQ(opened->project().objects().size(), 2u);
+  EXPECT_EQ(opened->project().objects()[1]->Name, "Made");
+  scripted().fileNames.push_back(file("copy.qm1"));
+  trigger("miSaveAs");
+  EXPECT_EQ(readAll(file("copy.qm1")), second);
+  EXPECT_TRUE(scripted().boxes.empty());
+}
+
+TEST_F(MainWindowTest, OpenOfABadFileShowsTheErrorAndLeavesNoWindow) {
+  open();
+  const QString path = file("bad.qm1");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a project at all");
+  f.close();
+  scripted().fileNames.push_back(path);
+  trigger("miOpen");
+  idle();
+  EXPECT_EQ(boxTexts(), QStringList({"Error file format."}));
+  EXPECT_TRUE(projects().empty());
+
+  trigger("miOpen");  // cancelled: nothing happens
+  EXPECT_TRUE(projects().empty());
+  EXPECT_EQ(scripted().fileDialogs.size(), 2u);
+}
+
+TEST_F(MainWindowTest, CtrlSSavesTheProjectAndNotTheStyles) {
+  open();
+  trigger("miCreate");
+  trigger("miCreateButton");
+  const QString path = file("keys.qm1");
+  scripted().fileNames.push_back(path);
+  QApplication::setActiveWindow(main.get());
+  QTest::keyClick(main.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(readAll(path).isEmpty());
+  EXPECT_EQ(scripted().fileDialogs.size(), 1u);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainWindowTest, StyleCommandRunsTheStylesEditorOnTheStylesFile) {
+  open();
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    if (auto *dlg = qobject_cast<TfrmStyleEditor *>(QApplication::activeModalWidget())) {
+      shown = dlg->windowTitle();
+      dlg->close();
+    } else if (QApplication::activeModalWidget()) {
+      QApplication::activeModalWidget()->close();
+    }
+  });
+  trigger("miStyle");
+  EXPECT_EQ(shown, "Styles Editor");
+  EXPECT_TRUE(scripted().boxes.empty());
+}
+
+TEST_F(MainWindowTest, HelpOpensThePageBesideTheProgramWithoutAMessage) {
+  open();
+  trigger("miContents");
+  emit child<TKitSpeedButton>("btnContents")->clicked();
+  const QString page = programFolder() + "DOCS/index.htm";
+  EXPECT_TRUE(page.startsWith(dir.path()));
+  EXPECT_EQ(scripted().opened, std::vector<QString>({page, page}));
+  EXPECT_TRUE(scripted().boxes.empty());
+}
+
+TEST_F(MainWindowTest, LooksRight) {
+  open();
+  trigger("miCreate");
+  for (const QString &p : layoutProblems(main.get())) ADD_FAILURE() << p.toStdString();
+}
+
+}  // namespace
+}  // namespace qm::test
