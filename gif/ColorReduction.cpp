@@ -299,6 +299,35 @@ std::unique_ptr<TBitmap> ConvertToPaletteBitmap(TBitmap &source, int mode, int d
 
   QImage out(w, h, QImage::Format_Indexed8);
   out.setColorTable(palette);
+  auto result = std::make_unique<TBitmap>();
+  if (dither == 0 && mode >= 4 && mode <= 6) {
+    // These lookups keep no state, so the walking order does not matter:
+    // map each channel through a table instead.
+    std::array<uint16_t, 256> lr{}, lg{}, lb{};
+    for (int v = 0; v < 256; ++v) {
+      if (mode == 6) {
+        lr[size_t(v)] = uint16_t((v + 3) / 51 * 36);
+        lg[size_t(v)] = uint16_t((v + 3) / 51 * 6);
+        lb[size_t(v)] = uint16_t((v + 3) / 51);
+      } else {
+        lr[size_t(v)] = uint16_t(77 * v);
+        lg[size_t(v)] = uint16_t(150 * v);
+        lb[size_t(v)] = uint16_t(29 * v);
+      }
+    }
+    for (int y = 0; y < h; ++y) {
+      const uint8_t *p = src.constScanLine(y);
+      uint8_t *dst = out.scanLine(y);
+      if (mode == 6)
+        for (int x = 0; x < w; ++x, p += 3) dst[x] = uint8_t(lr[p[2]] + lg[p[1]] + lb[p[0]]);
+      else if (mode == 5)
+        for (int x = 0; x < w; ++x, p += 3) dst[x] = uint8_t((lr[p[2]] + lg[p[1]] + lb[p[0]]) >> 8);
+      else
+        for (int x = 0; x < w; ++x, p += 3) dst[x] = lr[p[2]] + lg[p[1]] + lb[p[0]] >= 32513;
+    }
+    result->assign(out, PixelFormat::Bit8);
+    return result;
+  }
   std::unique_ptr<TDitherEngine> engine;
   if (dither == 1)
     engine = std::make_unique<TFloydSteinbergEngine>(w, *lookup);
@@ -313,7 +342,6 @@ std::unique_ptr<TBitmap> ConvertToPaletteBitmap(TBitmap &source, int mode, int d
     }
     engine->nextRow();
   }
-  auto result = std::make_unique<TBitmap>();
   result->assign(out, PixelFormat::Bit8);
   return result;
 }

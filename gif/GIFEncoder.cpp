@@ -60,25 +60,15 @@ void TGIFEncoder::compress(ByteWriter &out, int codeSize, int colorCount,
   out.u8(0);
 }
 
-void TGIFEncoder::output(int code) {
-  if (bitCount_ > 0)
-    bitBuffer_ = (uint32_t(code) << bitCount_) | (bitBuffer_ & ((1u << bitCount_) - 1));
-  else
-    bitBuffer_ = uint32_t(code);
-  bitCount_ += currentWidth_;
-  while (bitCount_ >= 8) {
+void TGIFEncoder::output(int code) { packCode(code); }
+
+void TGIFEncoder::flushBits() {
+  while (bitCount_ > 0) {
     writer_->writeByte(uint8_t(bitBuffer_));
     bitBuffer_ >>= 8;
     bitCount_ -= 8;
   }
-  if (code == endCode_) {
-    while (bitCount_ > 0) {
-      writer_->writeByte(uint8_t(bitBuffer_));
-      bitBuffer_ >>= 8;
-      bitCount_ -= 8;
-    }
-    bitCount_ = 0;
-  }
+  bitCount_ = 0;
 }
 
 void TGIFEncoder::clear() {
@@ -128,7 +118,7 @@ int THashTable::lookup(uint32_t key) const {
 }
 
 void TLZWEncoder::output(int code) {
-  TGIFEncoder::output(code);
+  packCode(code);
   if (justCleared_) {
     currentWidth_ = initialWidth_;
     largestCode_ = (1 << initialWidth_) - 1;
@@ -160,7 +150,7 @@ void TLZWEncoder::doCompress() {
       prefix = found;
       return;
     }
-    output(prefix);
+    TLZWEncoder::output(prefix);
     prefix = pixel;
     if (nextFree_ >= 4095) {
       clear();

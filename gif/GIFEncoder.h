@@ -53,6 +53,20 @@ class TGIFEncoder {
   virtual void clear();
   virtual void doCompress() = 0;
 
+  // Bit packing, least significant bit first; the end code flushes.
+  void packCode(int code) {
+    bitBuffer_ = bitCount_ > 0 ? (uint32_t(code) << bitCount_) | (bitBuffer_ & ((1u << bitCount_) - 1))
+                               : uint32_t(code);
+    bitCount_ += currentWidth_;
+    while (bitCount_ >= 8) {
+      writer_->writeByte(uint8_t(bitBuffer_));
+      bitBuffer_ >>= 8;
+      bitCount_ -= 8;
+    }
+    if (code == endCode_) flushBits();
+  }
+  void flushBits();
+
   // The pixels in walk order (interlaced passes when asked), row by row.
   template <typename F>
   void forEachPixel(F &&f);
@@ -86,8 +100,10 @@ class THashTable {
   int lookup(uint32_t key) const;
 
  private:
-  static constexpr uint32_t kSlots = 16384;  // over 4 times the codes entered between clears
-  static uint32_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 18; }
+  // Twice the codes entered between clears, and small enough for the
+  // first-level cache: each lookup waits on the one before.
+  static constexpr uint32_t kSlots = 8192;
+  static uint32_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 19; }
   std::vector<uint32_t> slots_;
 };
 
