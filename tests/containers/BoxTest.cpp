@@ -59,6 +59,14 @@ class TFailingCreate : public TBox {
   void Fail() { throw Exception(QStringLiteral("Cannot open styles")); }
 };
 
+class TFailingDestroy : public TBox {
+  Q_OBJECT
+ public:
+  using TBox::TBox;
+ public slots:
+  void Fail() { throw Exception(QStringLiteral("Cannot write styles")); }
+};
+
 class TModA : public TModuleBox {
   Q_OBJECT
  public:
@@ -99,6 +107,7 @@ end)");
     text = "still here"
   end
 end)");
+    addLayoutText("TFailingDestroy", "object F: TFailingDestroy\n  on destroying = Fail\nend\n");
     addLayoutText("TModA", R"(object ModA: TModA
   Left = 271
   Top = 198
@@ -108,7 +117,7 @@ end)");
 end)");
   }
   void TearDown() override {
-    for (const char *n : {"TBoxA", "TBoxC", "TFailingCreate", "TModA"}) removeLayoutText(n);
+    for (const char *n : {"TBoxA", "TBoxC", "TFailingCreate", "TFailingDestroy", "TModA"}) removeLayoutText(n);
   }
 };
 
@@ -195,6 +204,16 @@ TEST_F(BoxTest, OnDestroyRunsOnceWhileTheChildrenLive) {
     TBox::create<TBoxC>(&owner)->destroyLog = &log;
   }
   EXPECT_EQ(log, QStringList({"from A", "from C"}));
+}
+
+TEST_F(BoxTest, ARaisingOnDestroyIsShownAndTheBoxIsStillFreed) {
+  QWidget owner;
+  QPointer<TFailingDestroy> box = TBox::create<TFailingDestroy>(&owner);
+  delete box.data();
+  EXPECT_TRUE(box.isNull());
+  EXPECT_TRUE(owner.children().isEmpty());
+  ASSERT_EQ(test::scripted().boxes.size(), 1u);
+  EXPECT_EQ(test::scripted().boxes[0].text, "Cannot write styles.");
 }
 
 TEST(ModuleBoxLayoutProperties, AreWrittenWhenTheyDifferOrMatter) {
