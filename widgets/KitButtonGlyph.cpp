@@ -178,7 +178,9 @@ QRect TKitButtonGlyph::Draw(QPainter &painter, const QRect &client, QPoint offse
   const int align = alignment_ == taLeftJustify    ? Qt::AlignLeft
                     : alignment_ == taRightJustify ? Qt::AlignRight
                                                    : Qt::AlignHCenter;
-  const int flags = align | Qt::AlignVCenter | (wordWrap_ ? Qt::TextWordWrap : 0);
+  // An "&" marks the accelerator, underlined as the button's shortcut.
+  const int flags = align | Qt::AlignVCenter | Qt::TextShowMnemonic |
+                    (wordWrap_ ? Qt::TextWordWrap : 0);
   QSize textSize;
   if (!text.isEmpty()) {
     textSize = fm.boundingRect(QRect(0, 0, space.width(), 0), flags, text).size();

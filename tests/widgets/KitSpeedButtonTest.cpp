@@ -363,3 +363,24 @@ TEST(KitSpeedButton, PublishedPropertiesHaveTheirDefaults) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(KitSpeedButton, CaptionAcceleratorClicksAnEnabledButton) {
+  QWidget form;
+  auto *b = new TKitSpeedButton(&form);  // owned by form
+  b->setCaption(QStringLiteral("&Bold"));
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QSignalSpy clicks(b, &TKitSpeedButton::clicked);
+  QTest::keyClick(&form, Qt::Key_B, Qt::AltModifier);
+  EXPECT_EQ(clicks.count(), 1);
+  b->setEnabled(false);
+  QTest::keyClick(&form, Qt::Key_B, Qt::AltModifier);
+  EXPECT_EQ(clicks.count(), 1);
+}
+
+}  // namespace
+}  // namespace qm
