@@ -254,6 +254,22 @@ TEST_F(StyleChooser, StylesFileProblems) {
   EXPECT_EQ(child<QComboBox>("cbStyles")->count(), 0);
   ASSERT_EQ(scripted().boxes.size(), 1u);
   EXPECT_EQ(scripted().boxes[0].text, "Cannot open file " + home.path() + "/quartzmint.qms.");
+
+  // The editor cannot open either: the error shows and no change is reported.
+  QTimer guard;  // ends with the test, so it never fires into another one
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (QWidget *w = QApplication::activeModalWidget()) {
+      ADD_FAILURE() << "a dialog opened";
+      w->close();
+    }
+  });
+  guard.start(0);
+  changes = 0;
+  child<QPushButton>("btnStyleEdit")->click();
+  EXPECT_EQ(changes, 0);
+  ASSERT_EQ(scripted().boxes.size(), 2u);
+  EXPECT_EQ(scripted().boxes[1].text, scripted().boxes[0].text);
 }
 
 TEST_F(StyleChooser, LooksRight) {

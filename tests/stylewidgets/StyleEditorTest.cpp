@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "app/core/styles/SpectrumImage.h"
 #include "app/core/styles/StyleEditor.h"
 #include "app/core/styles/StyleEditorDialog.h"
+#include "platform/Exceptions.h"
 #include "platform/Layout.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
@@ -321,6 +323,26 @@ TEST_F(StyleEditorRun, MissingFileOpensAnEmptyEditorThatCreatesIt) {
   EXPECT_TRUE(editor->Execute());
   EXPECT_TRUE(scripted().boxes.empty());
   EXPECT_EQ(readFile("my.qms"), stylesFile({recordBytes("First", "Arial", 10, 0x80000008, 0, 0, 0)}));
+}
+
+TEST_F(StyleEditorRun, FileThatCannotBeOpenedStopsBeforeTheDialog) {
+  ASSERT_TRUE(QDir(home.path()).mkdir("quartzmint.qms"));
+  auto editor = TModuleBox::make<TStyleEditor>();
+  QTimer guard;  // ends with the test, so it never fires into another one
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (QWidget *w = QApplication::activeModalWidget()) {
+      ADD_FAILURE() << "the dialog opened";
+      w->close();
+    }
+  });
+  guard.start(0);
+  try {
+    editor->Execute();
+    ADD_FAILURE() << "no error";
+  } catch (const EFOpenError &e) {
+    EXPECT_EQ(e.message(), "Cannot open file " + home.path() + "/quartzmint.qms");
+  }
 }
 
 }  // namespace
