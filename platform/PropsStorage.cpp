@@ -286,11 +286,17 @@ void TPropsStorage::run(QObject *owner, std::vector<StoredProp> &entries, bool s
     const std::string name = e.text.substr(0, e.text.find('.'));
     if (!infos.count(name)) infos.emplace(name, TPropInfoList(e.component));
   }
-  // 3. Each entry in turn; the owner is cleared on every path.
-  struct OwnerScope {
-    QObject *&slot;
-    ~OwnerScope() { slot = nullptr; }
-  } scope{owner_};
+  // 3. Each entry in turn; the owner is cleared and the prefix put back on
+  // every path.
+  struct Scope {
+    QObject *&owner;
+    std::string &prefix;
+    std::string savedPrefix;
+    ~Scope() {
+      owner = nullptr;
+      prefix = savedPrefix;
+    }
+  } scope{owner_, prefix, prefix};
   owner_ = owner;
   for (const auto &e : entries) {
     const size_t dot = e.text.find('.');

@@ -187,3 +187,21 @@ TEST(PictureText, IndexedBitmapKeepsItsColourTable) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(PictureText, DrawsIntoEveryDirectColourFormat) {
+  for (PixelFormat f : {PixelFormat::Device, PixelFormat::Bit15, PixelFormat::Bit16, PixelFormat::Bit24,
+                        PixelFormat::Bit32}) {
+    TBitmap bmp(80, 20, f);
+    drawText(bmp, {"Arial", 10, 0x00000000}, {0, 0, 80, 20}, "Text", HAlign::Center, VAlign::Center);
+    EXPECT_EQ(bmp.pixelFormat(), f);
+    const QImage rgb = bmp.image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_FALSE(inkBox(rgb, qRgb(255, 255, 255)).isEmpty()) << int(f);
+    EXPECT_EQ(colours(rgb), (std::set<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)})) << int(f);
+  }
+}
+
+}  // namespace
+}  // namespace qm

@@ -205,7 +205,10 @@ TEST(PropsStorage, EntriesThatNameNothingAreDropped) {
   std::vector<StoredProp> list = {{"NoDot", sample},      {"Sample.", sample},   {" .Count", sample},
                                   {"Sample.Count", gone}, {"Old . Count", sample}, {"Sample.Nothing", sample}};
   IniDocument doc;
-  storageOn(doc, "S").saveProps(&form, list);
+  TPropsStorage storage = storageOn(doc, "S");
+  storage.prefix = "mine";
+  storage.saveProps(&form, list);
+  EXPECT_EQ(storage.prefix, "mine");
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].text, "Sample.Count");  // renamed after its component
   EXPECT_EQ(list[1].text, "Sample.Nothing");
