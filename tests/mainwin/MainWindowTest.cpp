@@ -286,6 +286,26 @@ TEST_F(MainWindowTest, HelpOpensThePageBesideTheProgramWithoutAMessage) {
   EXPECT_TRUE(scripted().boxes.empty());
 }
 
+TEST_F(MainWindowTest, AMaximizedProjectWindowNamesItselfInTheFrameCaption) {
+  open();
+  trigger("miCreate");
+  main->mdiArea()->currentSubWindow()->showMaximized();
+  EXPECT_EQ(main->windowTitle(), "Tolvesen QuartzMint - [Project - [noname.qm1]]");
+}
+
+TEST_F(MainWindowTest, AFailedSaveIsReportedAndChangesNothing) {
+  open();
+  trigger("miCreate");
+  TfrmProject *p = projects().front();
+  trigger("miCreateButton");
+  scripted().fileNames.push_back(file("missing/folder/x.qm1"));
+  trigger("miSaveAs");
+  ASSERT_EQ(scripted().boxes.size(), 1u);
+  EXPECT_EQ(scripted().boxes[0].icon, MsgIcon::Error);
+  EXPECT_EQ(p->windowTitle(), "Project - [noname.qm1]");
+  EXPECT_TRUE(p->project().modified());
+}
+
 TEST_F(MainWindowTest, LooksRight) {
   open();
   trigger("miCreate");

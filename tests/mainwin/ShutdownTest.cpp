@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -114,6 +115,29 @@ TEST_F(Shutdown, ExitClosesTheFrame) {
   trigger("miExit");
   EXPECT_FALSE(main->isVisible());
   EXPECT_TRUE(scripted().boxes.empty());
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST_F(Shutdown, YesWithAFailingSaveShowsTheErrorAndKeepsTheProject) {
+  open();
+  QDir(dir.path()).mkdir("gone");
+  const QString path = file("gone/p.qm1");
+  TfrmProject *p = modifiedProject(path);
+  ASSERT_TRUE(QFile::exists(path));
+  ASSERT_TRUE(QDir(file("gone")).removeRecursively());
+  scripted().answers = {MsgResult::Yes};
+  EXPECT_FALSE(main->close());
+  EXPECT_TRUE(main->isVisible());
+  ASSERT_EQ(projects().size(), 1u);
+  EXPECT_EQ(projects().front(), p);
+  EXPECT_TRUE(p->project().modified());
+  ASSERT_EQ(scripted().boxes.size(), 2u);
+  EXPECT_EQ(scripted().boxes[1].icon, MsgIcon::Error);
 }
 
 }  // namespace
