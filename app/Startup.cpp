@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QPixmap>
 
+#include "app/dialogs/NewObjectDialog.h"
 #include "app/plugins/Plugins.h"
 #include "app/windows/LogoWindow.h"
 #include "app/windows/MainWindow.h"
@@ -19,6 +20,7 @@ void prepareUnits() {
   QPixmap dropper(QStringLiteral(":/cursors/GETCOL.xpm"));
   if (!dropper.isNull()) setScreenCursor(crGetColor, QCursor(dropper, 0, 15));
   gif::registerGIFPicture();
+  installCreationDialogs();
 }
 
 std::unique_ptr<TfrmQuartzMint> startProgram(const std::function<void(const QString &)> &status) {

@@ -11,7 +11,8 @@ namespace qm {
 
 class TfrmQuartzMint;
 
-// The colour-picking cursor (screen cursor 11) and the GIF picture format.
+// The colour-picking cursor (screen cursor 11), the GIF picture format and
+// the creation dialogs behind the project windows' commands.
 void prepareUnits();
 
 // Shows the splash window, loads the plug-ins kind by kind with the splash

@@ -1,0 +1,227 @@
+#include "app/dialogs/NewObjectDialog.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <cmath>
+
+#include "app/core/model/ObjectFactory.h"
+#include "app/core/model/QmBanner.h"
+#include "app/core/model/QmButton.h"
+#include "app/core/model/QmImage.h"
+#include "app/core/model/QmLabel.h"
+#include "app/core/model/QmPage.h"
+#include "app/plugins/Plugins.h"
+#include "app/util/MakeIdentifier.h"
+#include "app/windows/ProjectEntryPoints.h"
+#include "platform/Ansi.h"
+#include "platform/ClassRegistry.h"
+#include "platform/ErrorHandler.h"
+#include "platform/Layout.h"
+#include "widgets/KitSpeedButton.h"
+#include "widgets/KitSpinEdit.h"
+
+namespace qm {
+
+namespace {
+
+std::vector<std::string> pluginNames(int kind) {
+  const auto &points = projectEntryPoints();
+  if (points.GetNames) return points.GetNames(kind);
+  if (TPlugins *host = Plugins()) return host->GetNames(kind);
+  return {};
+}
+
+void startPlugin(int kind, const std::string &name, TqmObject &object) {
+  const auto &points = projectEntryPoints();
+  if (points.StartPlugin) points.StartPlugin(kind, name, object, {});
+  else if (TPlugins *host = Plugins()) host->StartPlugin(kind, name, object);
+}
+
+TBitmap *bitmapOf(TqmObject &o) {
+  if (auto *b = dynamic_cast<TqmButton *>(&o)) return &b->Bitmap;
+  if (auto *l = dynamic_cast<TqmLabel *>(&o)) return &l->Bitmap;
+  if (auto *i = dynamic_cast<TqmImage *>(&o)) return &i->Bitmap;
+  if (auto *b = dynamic_cast<TqmBanner *>(&o)) return &b->Bitmap;
+  return nullptr;
+}
+
+int rounded(double v) {
+  if (!(std::fabs(v) < 1e9)) return v < 0 ? -1 : kMaxTypedSide + 1;
+  return static_cast<int>(std::nearbyint(v));
+}
+
+template <class T>
+std::unique_ptr<TqmObject> runDialog() {
+  const std::unique_ptr<T> dlg = TfrmNewObject::create<T>(nullptr);
+  if (dlg->exec() != QDialog::Accepted) return nullptr;
+  return dlg->takeObject();
+}
+
+}  // namespace
+
+std::string pageTemplate(std::string_view name) {
+  std::string text;
+  const std::string lines[] = {
+      "<html>",
+      "<head>",
+      "<meta http-equiv=\"Content-Type\" content=\"text/html;\">",
+      "<title>" + std::string(name) + "</title>",
+      "<meta name=\"GENERATOR\" content=\"Tolvesen QuartzMint 1.5\">",
+      "</head>",
+      "<body>",
+      "</body>",
+      "</html>",
+  };
+  for (const std::string &line : lines) {
+    if (!text.empty()) text += "\n\r";
+    text += line;
+  }
+  return text;
+}
+
+TfrmNewObject::TfrmNewObject(QWidget *parent, Kind kind) : QDialog(parent), kind_(kind) {}
+
+void TfrmNewObject::build() {
+  loadLayout(this, &QDialog::staticMetaObject);
+  edName_ = layoutChild<QLineEdit>(this, "edName");
+  edWidth_ = findChild<TKitSpinEdit *>(QStringLiteral("edWidth"));
+  edHeight_ = findChild<TKitSpinEdit *>(QStringLiteral("edHeight"));
+  shape_ = findChild<QWidget *>(QStringLiteral("Shape1"));
+  preview_ = findChild<QLabel *>(QStringLiteral("Preview"));
+  view_ = findChild<QScrollArea *>(QStringLiteral("View"));
+  pmPlugins_ = new QMenu(this);
+  pmPlugins_->setObjectName(QStringLiteral("pmPlugins"));
+  layoutChild<TKitSpeedButton>(this, "KitSpeedButton1")->setDropDownMenu(pmPlugins_);
+  setFixedSize(size());
+  QWidget *order[] = {edName_, findChild<QWidget *>(QStringLiteral("btnOK")),
+                      findChild<QWidget *>(QStringLiteral("btnCancel")), edWidth_, edHeight_};
+  QWidget *prev = nullptr;
+  for (QWidget *w : order) {
+    if (!w) continue;
+    if (prev) setTabOrder(prev, w);
+    prev = w;
+  }
+  FormCreate();
+}
+
+void TfrmNewObject::FormCreate() {
+  object_ = createObject(kind_.objectKind);
+  object_->Name = toAnsi(edName_->text());
+  if (auto *page = dynamic_cast<TqmPage *>(object_.get())) {
+    page->HTML = pageTemplate(page->Name);
+  } else if (TBitmap *bitmap = picture()) {
+    *bitmap = TBitmap();
+    bitmap->setSize(rounded(edWidth_->value()), rounded(edHeight_->value()));
+    showPicture();
+  }
+  fillPluginMenu();
+}
+
+// Every plug-in of the kind is listed, whatever its display name holds.
+void TfrmNewObject::fillPluginMenu() {
+  pmPlugins_->clear();
+  for (const std::string &name : pluginNames(kind_.pluginKind)) {
+    QAction *item = pmPlugins_->addAction(fromAnsi(name));
+    item->setObjectName(QStringLiteral("mi") + fromAnsi(MakeIdentifier(name)));
+    connect(item, &QAction::triggered, this, [this, item] { guarded([&] { PluginClick(item); }); });
+  }
+}
+
+TBitmap *TfrmNewObject::picture() const { return object_ ? bitmapOf(*object_) : nullptr; }
+
+void TfrmNewObject::PluginClick(QAction *item) {
+  if (!object_) return;
+  startPlugin(kind_.pluginKind, toAnsi(item->text()), *object_);
+  if (TBitmap *bitmap = picture()) {
+    showPicture();
+    // The fields follow the plug-in's picture, whatever its size.
+    const QSignalBlocker blockWidth(edWidth_);
+    const QSignalBlocker blockHeight(edHeight_);
+    edWidth_->setValue(bitmap->width());
+    edHeight_->setValue(bitmap->height());
+  }
+  if (auto *page = dynamic_cast<TqmPage *>(object_.get())) {
+    const QSignalBlocker block(edName_);
+    edName_->setText(fromAnsi(page->Name));
+  }
+}
+
+void TfrmNewObject::edNameChange() {
+  if (!object_) return;
+  const std::string name = toAnsi(edName_->text());
+  if (auto *page = dynamic_cast<TqmPage *>(object_.get())) {
+    // The title follows the name while the page is still the template.
+    if (page->HTML == pageTemplate(page->Name)) page->HTML = pageTemplate(name);
+  }
+  object_->Name = name;
+}
+
+void TfrmNewObject::edWidthChange() { resizePicture(edWidth_, true); }
+void TfrmNewObject::edHeightChange() { resizePicture(edHeight_, false); }
+
+// A typed side outside 1..kMaxTypedSide is refused: the picture keeps its
+// size, and a value too large is replaced by the current one.
+void TfrmNewObject::resizePicture(TKitSpinEdit *edit, bool width) {
+  TBitmap *bitmap = picture();
+  if (!bitmap || !edit) return;
+  const int side = rounded(edit->value());
+  if (side < 1) return;
+  if (side > kMaxTypedSide) {
+    const QSignalBlocker block(edit);
+    edit->setValue(width ? bitmap->width() : bitmap->height());
+    return;
+  }
+  if (width) bitmap->setWidth(side);
+  else bitmap->setHeight(side);
+  showPicture();
+}
+
+void TfrmNewObject::showPicture() {
+  TBitmap *bitmap = picture();
+  if (!bitmap || !preview_) return;
+  preview_->setPixmap(QPixmap::fromImage(bitmap->image()));
+  if (!view_ || !shape_) return;
+  // The hatch covers the whole visible area and the whole picture.
+  const QSize client = view_->viewport()->size();
+  shape_->resize(Max(client.width(), bitmap->width()), Max(client.height(), bitmap->height()));
+  preview_->resize(bitmap->width(), bitmap->height());
+  preview_->move((shape_->width() - bitmap->width()) / 2, (shape_->height() - bitmap->height()) / 2);
+}
+
+TfrmNewButton::TfrmNewButton(QWidget *parent) : TfrmNewObject(parent, {kButtonPlugins, kind::Button}) {}
+TfrmNewLabel::TfrmNewLabel(QWidget *parent) : TfrmNewObject(parent, {kLabelPlugins, kind::Label}) {}
+TfrmNewImage::TfrmNewImage(QWidget *parent) : TfrmNewObject(parent, {kImagePlugins, kind::Image}) {}
+TfrmNewBanner::TfrmNewBanner(QWidget *parent) : TfrmNewObject(parent, {kBannerPlugins, kind::Banner}) {}
+TfrmNewPage::TfrmNewPage(QWidget *parent) : TfrmNewObject(parent, {kPagePlugins, kind::Page}) {}
+
+#define QM_REGISTER_NEW_DIALOG(T)                                                \
+  QM_REGISTER_FACTORY(#T, [](QObject *owner) -> QObject * {                    \
+    return TfrmNewObject::create<T>(qobject_cast<QWidget *>(owner)).release(); \
+  })
+QM_REGISTER_NEW_DIALOG(TfrmNewButton);
+QM_REGISTER_NEW_DIALOG(TfrmNewLabel);
+QM_REGISTER_NEW_DIALOG(TfrmNewImage);
+QM_REGISTER_NEW_DIALOG(TfrmNewBanner);
+QM_REGISTER_NEW_DIALOG(TfrmNewPage);
+
+std::unique_ptr<TqmObject> NewButton() { return runDialog<TfrmNewButton>(); }
+std::unique_ptr<TqmObject> NewLabel() { return runDialog<TfrmNewLabel>(); }
+std::unique_ptr<TqmObject> NewImage() { return runDialog<TfrmNewImage>(); }
+std::unique_ptr<TqmObject> NewBanner() { return runDialog<TfrmNewBanner>(); }
+std::unique_ptr<TqmObject> NewPage() { return runDialog<TfrmNewPage>(); }
+
+void installCreationDialogs() {
+  auto &points = projectEntryPoints();
+  points.NewButton = [](TfrmProject &) { return NewButton(); };
+  points.NewLabel = [](TfrmProject &) { return NewLabel(); };
+  points.NewImage = [](TfrmProject &) { return NewImage(); };
+  points.NewBanner = [](TfrmProject &) { return NewBanner(); };
+  points.NewPage = [](TfrmProject &) { return NewPage(); };
+}
+
+}  // namespace qm

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "app/core/model/QmBanner.h"
+#include "app/core/model/QmButton.h"
+#include "app/core/model/QmImage.h"
+#include "app/core/model/QmLabel.h"
+#include "app/core/model/QmPage.h"
+#include "app/dialogs/NewObjectDialog.h"
+#include "app/windows/ProjectEntryPoints.h"
+#include "platform/Exceptions.h"
+#include "platform/Layout.h"
+#include "support/LayoutCheck.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedSeams.h"
+#include "widgets/KitSpeedButton.h"
+#include "widgets/KitSpinEdit.h"
+
+namespace qm {
+namespace {
+
+using Factory = std::function<std::unique_ptr<TfrmNewObject>()>;
+using Launcher = std::unique_ptr<TqmObject> (*)();
+
+template <class T>
+Factory factory() {
+  return [] { return std::unique_ptr<TfrmNewObject>(TfrmNewObject::create<T>(nullptr)); };
+}
+
+struct Family {
+  const char *title, *nameLabel, *defaultName;
+  int w, h;  // 0: no picture
+  int pluginKind;
+  int32_t objectKind;
+  QSize client;
+  Factory make;
+  Launcher launch;
+};
+
+const std::vector<Family> &families() {
+  static const std::vector<Family> f = {
+      {"Create Button", "Button Name: ", "New Button", 120, 28, 1, kind::Button, {296, 265},
+       factory<TfrmNewButton>(), &NewButton},
+      {"Create Label", "Label Name: ", "New Label", 140, 22, 0, kind::Label, {296, 265},
+       factory<TfrmNewLabel>(), &NewLabel},
+      {"Create Image", "Image Name: ", "New Image", 140, 120, 2, kind::Image, {391, 327},
+       factory<TfrmNewImage>(), &NewImage},
+      {"Create Banner", "Banner Name: ", "New Banner", 468, 60, 4, kind::Banner, {507, 242},
+       factory<TfrmNewBanner>(), &NewBanner},
+      {"Create Page", "Page Name: ", "New Page", 0, 0, 3, kind::Page, {342, 135},
+       factory<TfrmNewPage>(), &NewPage},
+  };
+  return f;
+}
+
+const TBitmap *bitmapOf(const TqmObject &o) {
+  if (auto *b = dynamic_cast<const TqmButton *>(&o)) return &b->Bitmap;
+  if (auto *l = dynamic_cast<const TqmLabel *>(&o)) return &l->Bitmap;
+  if (auto *i = dynamic_cast<const TqmImage *>(&o)) return &i->Bitmap;
+  if (auto *b = dynamic_cast<const TqmBanner *>(&o)) return &b->Bitmap;
+  return nullptr;
+}
+
+// Runs `launch`; once its dialog is shown, `drive` gets it and then the named
+// button closes it.
+std::unique_ptr<TqmObject> launchWith(Launcher launch, std::function<void(TfrmNewObject &)> drive,
+                                      const char *button) {
+  QTimer::singleShot(0, [drive, button] {
+    auto *dlg = qobject_cast<TfrmNewObject *>(QApplication::activeModalWidget());
+    if (!dlg) {
+      ADD_FAILURE() << "no creation dialog shown";
+      if (QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
+      return;
+    }
+    drive(*dlg);
+    layoutChild<QPushButton>(dlg, QString::fromLatin1(button))->click();
+  });
+  return launch();
+}
+
+class NewObjectDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::resetScripted();
+    auto &p = projectEntryPoints();
+    p = ProjectEntryPoints{};
+    p.GetNames = [this](int kind) { return names[kind]; };
+    p.StartPlugin = [this](int kind, const std::string &name, TqmObject &object,
+                           const std::function<void()> &) {
+      runs.push_back({kind, name});
+      if (plugin) plugin(object);
+    };
+  }
+  void TearDown() override {
+    projectEntryPoints() = ProjectEntryPoints{};
+    test::resetScripted();
+  }
+
+  std::map<int, std::vector<std::string>> names;
+  std::vector<std::pair<int, std::string>> runs;
+  std::function<void(TqmObject &)> plugin;
+};
+
+TEST_F(NewObjectDialog, FamilyTable) {
+  for (const Family &f : families()) {
+    SCOPED_TRACE(f.title);
+    auto dlg = f.make();
+    dlg->show();
+    EXPECT_EQ(dlg->windowTitle(), QString::fromLatin1(f.title));
+    EXPECT_EQ(dlg->size(), f.client);
+    EXPECT_EQ(layoutChild<QLabel>(dlg.get(), "Label1")->text(), QString::fromLatin1(f.nameLabel));
+    EXPECT_EQ(layoutChild<QLineEdit>(dlg.get(), "edName")->text(), QString::fromLatin1(f.defaultName));
+    EXPECT_EQ(layoutChild<TKitSpeedButton>(dlg.get(), "KitSpeedButton1")->caption(),
+              QStringLiteral("Select Plugin"));
+    EXPECT_EQ(layoutChild<QPushButton>(dlg.get(), "btnOK")->text(), QStringLiteral("&OK"));
+    EXPECT_TRUE(layoutChild<QPushButton>(dlg.get(), "btnOK")->isDefault());
+    EXPECT_EQ(layoutChild<QPushButton>(dlg.get(), "btnCancel")->text(), QStringLiteral("&Cancel"));
+    const auto problems = test::layoutProblems(dlg.get());
+    EXPECT_TRUE(problems.empty());
+    for (const QString &p : problems) ADD_FAILURE() << p.toStdString();
+
+    std::unique_ptr<TqmObject> made = launchWith(f.launch, [](TfrmNewObject &) {}, "btnOK");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->kindCode(), f.objectKind);
+    EXPECT_EQ(made->Name, f.defaultName);
+    if (f.w) {
+      const TBitmap *b = bitmapOf(*made);
+      ASSERT_TRUE(b);
+      EXPECT_EQ(b->width(), f.w);
+      EXPECT_EQ(b->height(), f.h);
+    } else {
+      EXPECT_EQ(dynamic_cast<TqmPage &>(*made).HTML, pageTemplate("New Page"));
+    }
+    EXPECT_FALSE(launchWith(f.launch, [](TfrmNewObject &) {}, "btnCancel"));
+  }
+}
+
+TEST_F(NewObjectDialog, TypedNameNamesTheObject) {
+  for (const Family &f : families()) {
+    std::unique_ptr<TqmObject> made = launchWith(
+        f.launch,
+        [](TfrmNewObject &dlg) { layoutChild<QLineEdit>(&dlg, "edName")->setText(QStringLiteral("Home")); },
+        "btnOK");
+    ASSERT_TRUE(made) << f.title;
+    EXPECT_EQ(made->Name, "Home") << f.title;
+  }
+  // A page's title follows its name while the text is still the template.
+  std::unique_ptr<TqmObject> page = launchWith(
+      &NewPage,
+      [](TfrmNewObject &dlg) { layoutChild<QLineEdit>(&dlg, "edName")->setText(QStringLiteral("Home")); },
+      "btnOK");
+  EXPECT_EQ(dynamic_cast<TqmPage &>(*page).HTML, pageTemplate("Home"));
+}
+
+TEST_F(NewObjectDialog, PageTemplateBytes) {
+  const std::string expected =
+      "<html>\x0A\x0D<head>\x0A\x0D"
+      "<meta http-equiv=\"Content-Type\" content=\"text/html;\">\x0A\x0D"
+      "<title>New Page</title>\x0A\x0D"
+      "<meta name=\"GENERATOR\" content=\"Tolvesen QuartzMint 1.5\">\x0A\x0D"
+      "</head>\x0A\x0D<body>\x0A\x0D</body>\x0A\x0D</html>";
+  EXPECT_EQ(pageTemplate("New Page"), expected);
+}
+
+TEST_F(NewObjectDialog, PluginMenuListsEveryPluginOfTheKind) {
+  names[4] = {"Standard Banner", "X-Ray", "Standard Banner", "a.b,c'd e"};
+  auto dlg = TfrmNewObject::create<TfrmNewBanner>(nullptr);
+  const QList<QAction *> items = dlg->pluginMenu()->actions();
+  ASSERT_EQ(items.size(), 4);
+  const char *captions[] = {"Standard Banner", "X-Ray", "Standard Banner", "a.b,c'd e"};
+  const char *objectNames[] = {"miStandard_Banner", "miX-Ray", "miStandard_Banner", "mia_b_c_d_e"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(items[i]->text(), QString::fromLatin1(captions[i]));
+    EXPECT_EQ(items[i]->objectName(), QString::fromLatin1(objectNames[i]));
+    EXPECT_TRUE(items[i]->isEnabled());
+    EXPECT_FALSE(items[i]->isChecked());
+  }
+  EXPECT_EQ(layoutChild<TKitSpeedButton>(dlg.get(), "KitSpeedButton1")->dropDownMenu(),
+            dlg->pluginMenu());
+  auto none = TfrmNewObject::create<TfrmNewButton>(nullptr);
+  EXPECT_TRUE(none->pluginMenu()->actions().isEmpty());
+  EXPECT_EQ(bitmapOf(*none->object())->width(), 120);
+}
+
+// A plug-in result of 200 x 50 whose left half is red and right half blue.
+void redBlue(TqmObject &o) {
+  TBitmap b(200, 50);
+  QImage &img = b.edit();
+  img.fill(Qt::blue);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 100; ++x) img.setPixel(x, y, qRgb(255, 0, 0));
+  dynamic_cast<TqmButton &>(o).setBitmap(b);
+  o.Name = "From plug-in";
+}
+
+TEST_F(NewObjectDialog, PluginResultSetsTheFieldsAndResizingKeepsItsLeftPart) {
+  names[1] = {"Maker"};
+  plugin = redBlue;
+  auto dlg = TfrmNewObject::create<TfrmNewButton>(nullptr);
+  dlg->show();
+  dlg->pluginMenu()->actions().first()->trigger();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], (std::pair<int, std::string>{1, "Maker"}));
+  auto *edWidth = layoutChild<TKitSpinEdit>(dlg.get(), "edWidth");
+  auto *edHeight = layoutChild<TKitSpinEdit>(dlg.get(), "edHeight");
+  EXPECT_EQ(edWidth->text(), QStringLiteral("200"));
+  EXPECT_EQ(edHeight->text(), QStringLiteral("50"));
+  EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("Preview"))->pixmap().size(), QSize(200, 50));
+
+  const TBitmap &b = *bitmapOf(*dlg->object());
+  edWidth->setValue(100);
+  ASSERT_EQ(b.width(), 100);
+  for (int x = 0; x < 100; ++x) ASSERT_EQ(b.image().pixel(x, 10), qRgb(255, 0, 0)) << x;
+  edWidth->setValue(250);
+  ASSERT_EQ(b.width(), 250);
+  EXPECT_EQ(b.image().pixel(99, 10), qRgb(255, 0, 0));
+  EXPECT_NE(b.image().pixel(150, 10), qRgb(0, 0, 255));  // cut away before
+  EXPECT_EQ(b.height(), 50);
+}
+
+TEST_F(NewObjectDialog, TypedSizesOutsideTheBoundsAreRefused) {
+  auto dlg = TfrmNewObject::create<TfrmNewButton>(nullptr);
+  dlg->show();
+  auto *edWidth = layoutChild<TKitSpinEdit>(dlg.get(), "edWidth");
+  const TBitmap &b = *bitmapOf(*dlg->object());
+  edWidth->setText(QStringLiteral("100000"));
+  EXPECT_EQ(b.width(), 120);
+  EXPECT_EQ(edWidth->text(), QStringLiteral("120"));
+  edWidth->setText(QStringLiteral("0"));
+  EXPECT_EQ(b.width(), 120);
+  edWidth->setText(QStringLiteral("4096"));
+  EXPECT_EQ(b.width(), 4096);
+  // A plug-in's larger picture is kept whole.
+  names[1] = {"Huge"};
+  plugin = [](TqmObject &o) { dynamic_cast<TqmButton &>(o).setBitmap(TBitmap(5000, 20)); };
+  dlg.reset();
+  dlg = TfrmNewObject::create<TfrmNewButton>(nullptr);
+  dlg->pluginMenu()->actions().first()->trigger();
+  EXPECT_EQ(bitmapOf(*dlg->object())->width(), 5000);
+  EXPECT_EQ(layoutChild<TKitSpinEdit>(dlg.get(), "edWidth")->text(), QStringLiteral("5000"));
+}
+
+TEST_F(NewObjectDialog, FailedPluginRunLeavesTheObjectAndShowsTheError) {
+  names[1] = {"Broken"};
+  plugin = [](TqmObject &) { throw Exception(QStringLiteral("Stream read error")); };
+  auto dlg = TfrmNewObject::create<TfrmNewButton>(nullptr);
+  dlg->pluginMenu()->actions().first()->trigger();
+  ASSERT_EQ(test::scripted().boxes.size(), 1u);
+  EXPECT_TRUE(test::scripted().boxes[0].text.startsWith(QStringLiteral("Stream read error")));
+  EXPECT_EQ(dlg->object()->Name, "New Button");
+  EXPECT_EQ(bitmapOf(*dlg->object())->width(), 120);
+}
+
+TEST_F(NewObjectDialog, ImageDialogHatchCoversViewAndPicture) {
+  names[2] = {"Big", "Small"};
+  auto dlg = TfrmNewObject::create<TfrmNewImage>(nullptr);
+  dlg->show();
+  auto *shape = dlg->findChild<QWidget *>(QStringLiteral("Shape1"));
+  auto *view = dlg->findChild<QScrollArea *>(QStringLiteral("View"));
+  plugin = [](TqmObject &o) { dynamic_cast<TqmImage &>(o).setBitmap(TBitmap(600, 400)); };
+  dlg->pluginMenu()->actions()[0]->trigger();
+  EXPECT_EQ(shape->size(), QSize(600, 400));
+  plugin = [](TqmObject &o) { dynamic_cast<TqmImage &>(o).setBitmap(TBitmap(50, 50)); };
+  dlg->pluginMenu()->actions()[1]->trigger();
+  EXPECT_EQ(shape->size(), view->viewport()->size());
+  auto *preview = dlg->findChild<QLabel *>(QStringLiteral("Preview"));
+  EXPECT_EQ(preview->size(), QSize(50, 50));
+  const QPoint offset = preview->geometry().center() - shape->rect().center();
+  EXPECT_LE(offset.manhattanLength(), 2);
+}
+
+TEST_F(NewObjectDialog, HatchShowsAroundThePicture) {
+  auto dlg = TfrmNewObject::create<TfrmNewButton>(nullptr);
+  dlg->show();
+  const QImage shot = dlg->findChild<QWidget *>(QStringLiteral("Shape1"))->grab().toImage();
+  ASSERT_EQ(shot.size(), QSize(271, 87));
+  // Outside the centred 120 x 28 picture: black on the "\" diagonals only.
+  std::set<int> phases;
+  int black = 0, white = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 271; ++x) {
+      const QRgb p = shot.pixel(x, y) & 0xFFFFFF;
+      if (p == 0) {
+        ++black;
+        phases.insert(((x - y) % 8 + 8) % 8);
+      } else if (p == 0xFFFFFF) {
+        ++white;
+      }
+    }
+  EXPECT_GT(black, 0);
+  EXPECT_GT(white, black);
+  EXPECT_EQ(phases.size(), 1u);
+  // The blank picture itself covers the middle.
+  EXPECT_EQ(shot.pixel(135, 43) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace qm
