@@ -384,3 +384,28 @@ TEST(KitSpeedButton, CaptionAcceleratorClicksAnEnabledButton) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(KitSpeedButton, TransparentButtonShowsTheParentBehindIt) {
+  for (bool transparent : {false, true}) {
+    Button t;
+    t.parent.setAutoFillBackground(true);
+    QPalette red;
+    red.setColor(QPalette::Window, Qt::red);
+    t.parent.setPalette(red);
+    t.b->setPalette(classic());
+    t.b->setFlat(true);
+    t.b->setTransparent(transparent);
+    t.parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+    QImage img(25, 25, QImage::Format_RGB32);
+    t.b->render(&img);
+    EXPECT_EQ(img.pixel(12, 12), transparent ? kRed : kFace);
+    EXPECT_EQ(img.pixel(0, 0), transparent ? kRed : kFace);
+  }
+}
+
+}  // namespace
+}  // namespace qm
