@@ -234,8 +234,14 @@ const TGIFExtensionClass &TGIFUnknownAppExtension::extensionClass() {
 }
 
 void TGIFApplicationExtension::saveBody(ByteWriter &out) {
-  out.u8(11);
-  out.bytes(std::span<const uint8_t>(identifier));
+  if (blockSize == 10) {
+    out.u8(10);
+    out.bytes(std::span<const uint8_t>(identifier).first(10));
+  } else {
+    out.u8(uint8_t(11 + excess.size()));
+    out.bytes(std::span<const uint8_t>(identifier));
+    out.bytes(excess);
+  }
   saveData(out);
 }
 
@@ -244,11 +250,14 @@ void TGIFApplicationExtension::loadBody(ByteReader &in) {
   if (size < 10) throw GIFException(msg::kBadAppBlockSize);
   requireBytes(in, identifier.size());
   in.read(identifier.data(), identifier.size());
+  blockSize = size;
+  excess.clear();
   if (size == 10) {
     in.seek(in.position() - 1);  // the eleventh byte belongs to the data
   } else if (size > 11) {
     requireBytes(in, size_t(size - 11));
-    in.skip(size_t(size - 11));
+    const auto extra = in.take(size_t(size - 11));
+    excess.assign(extra.begin(), extra.end());
   }
   loadData(in);
 }

@@ -122,6 +122,11 @@ class TGIFApplicationExtension : public TGIFExtension {
 
   AppIdentifier identifier{};
   std::vector<std::vector<uint8_t>> blocks;
+  // An odd block size is written back as read, so that the block reads
+  // back the same way: 10 (the identifier's last byte belongs to the
+  // data), or above 11 (these bytes follow the identifier).
+  int blockSize = 11;
+  std::vector<uint8_t> excess;
 
  protected:
   void saveBody(ByteWriter &out) override;

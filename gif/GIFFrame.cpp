@@ -460,14 +460,18 @@ void writeFrameData(TGIFFrame &frame, ByteWriter &out) {
 
 void readFrameData(TGIFFrame &frame, ByteReader &in) {
   const int w = frame.width(), h = frame.height();
-  // No stream of this size can hold so many pixels (a code makes at most
-  // 4096 pixels and takes at least 2 bits).
-  if (uint64_t(w) * uint64_t(h) > (uint64_t(in.remaining()) + 1) * 16384)
-    throw GIFException(msg::kPrematureEnd);
+  // A code yields at most 4096 pixels, and a code that long is 12 bits wide
+  // (under 2731 pixels a byte): the data present bounds the allocation.
+  size_t dataBytes = 0;
+  for (auto rest = in.rest().subspan(std::min<size_t>(1, in.remaining())); !rest.empty() && rest[0] != 0;) {
+    const size_t n = std::min<size_t>(rest[0], rest.size() - 1);
+    dataBytes += n;
+    rest = rest.subspan(1 + n);
+  }
+  if (uint64_t(w) * uint64_t(h) > (uint64_t(dataBytes) + 1) * 4096) throw GIFException(msg::kPrematureEnd);
   const int fill = std::max(frame.transparentIndex(), 0);
   frame.data().assign(size_t(w) * size_t(h), uint8_t(fill));
   decompressImageData(in, frame.data(), w, h, frame.interlaced(),
                       [&](int severity, const std::string &m) { frame.warning(severity, m); });
 }
-
 }  // namespace qm::gif

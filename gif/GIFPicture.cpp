@@ -255,6 +255,27 @@ void TGIFPicture::copyFrom(const TGIFPicture &source) {
   progress(this, ProgressStage::Ending, 100, kCopying);
 }
 
+void TGIFPicture::copyFrom(const TGraphic &source) {
+  if (&source == this) return;
+  if (const auto *gif = dynamic_cast<const TGIFPicture *>(&source)) {
+    copyFrom(*gif);
+    return;
+  }
+  if (const auto *bmp = dynamic_cast<const TBitmap *>(&source)) {
+    TBitmap copy(*bmp);
+    copyFrom(copy);
+    return;
+  }
+  clear();
+  TBitmap bmp(source.width(), source.height(), PixelFormat::Bit32);
+  {
+    QPainter painter(&bmp.edit());
+    source.draw(painter, QRect(0, 0, source.width(), source.height()));
+  }
+  bmp.setPixelFormat(PixelFormat::Bit24);
+  addFrame(bmp);
+}
+
 void TGIFPicture::copyTo(TBitmap &target) {
   const TBitmap *b = bitmap();
   target = b ? *b : TBitmap();

@@ -133,6 +133,8 @@ class TGIFPicture : public TGraphic {
   size_t addFrame(std::unique_ptr<TGIFFrame> frame);
   void copyFrom(TBitmap &source);
   void copyFrom(const TGIFPicture &source);
+  // Any other picture: drawn into a 24-bit bitmap that becomes one frame.
+  void copyFrom(const TGraphic &source);
   void copyTo(TBitmap &target);
 
   int version() const;

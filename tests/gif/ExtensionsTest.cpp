@@ -88,6 +88,11 @@ TEST(Extensions, ApplicationBlocksResolveByIdentifier) {
       {"animexts", concat({{0x21, 0xFF, 0x0B}, text("ANIMEXTS1.0"), {3, 1, 7, 0, 0}}), true, 7},
       {"unknown", concat({{0x21, 0xFF, 0x0B}, text("XMP DataXMP"), {2, 'a', 'b', 1, 'c', 0}}), false, 0},
       {"size 12", concat({{0x21, 0xFF, 0x0C}, text("ZZZZZZZZ123"), {'!', 1, 'c', 0}}), false, 0},
+      // Size 10 borrows the data's first byte as the identifier's last; a
+      // re-save must not turn such a block into a loop block.
+      {"size 10", concat({{0x21, 0xFF, 0x0A}, text("NETSCAPE2."), {'0'}, Bytes(48, 7), {0}}), false, 0},
+      {"size 12 with a loop identifier", concat({{0x21, 0xFF, 0x0C}, text("NETSCAPE2.0"), {'x', 2, 'a', 'b', 0}}),
+       false, 0},
   };
   for (const auto &c : cases) {
     TGIFFrame frame(&pic);
@@ -98,8 +103,8 @@ TEST(Extensions, ApplicationBlocksResolveByIdentifier) {
     if (loop) {
       EXPECT_EQ(loop->loops, c.loops);
       EXPECT_EQ(bytesOf(*loop), c.bytes) << "written back with its own identifier";
-    } else if (std::string(c.what) == "unknown") {
-      EXPECT_EQ(bytesOf(frame.extensions().items(0)), c.bytes) << "kept verbatim";
+    } else {
+      EXPECT_EQ(bytesOf(frame.extensions().items(0)), c.bytes) << c.what << " kept verbatim";
     }
   }
 }

@@ -377,6 +377,35 @@ TEST(Frame, ZeroScreenDrawsTheFramesExtent) {
   }
 }
 
+class Swatch : public TGraphic {
+ public:
+  int width() const override { return 4; }
+  int height() const override { return 2; }
+  bool isEmpty() const override { return false; }
+  void loadFromStream(ByteReader &) override {}
+  void saveToStream(ByteWriter &) const override {}
+  void draw(QPainter &p, const QRect &r) const override {
+    p.fillRect(QRect(r.left(), r.top(), r.width() / 2, r.height()), QColor(255, 0, 0));
+    p.fillRect(QRect(r.left() + r.width() / 2, r.top(), r.width() / 2, r.height()), QColor(20, 100, 150));
+  }
+};
+
+TEST(Picture, CopiesOtherGraphicsThroughATrueColourBitmap) {
+  TGIFPicture pic;
+  const Swatch swatch;
+  pic.copyFrom(static_cast<const TGraphic &>(swatch));
+  ASSERT_EQ(pic.images().count(), 1u);
+  EXPECT_EQ(pic.width(), 4);
+  EXPECT_EQ(pic.images().frames(0).colorMap().count(), 216);
+  // Cube cells by (v + 3) / 51: red is 5*36, (20,100,150) is 0*36 + 2*6 + 3.
+  EXPECT_EQ(pic.images().frames(0).data(), (Bytes{180, 180, 15, 15, 180, 180, 15, 15}));
+  TBitmap bmp(2, 1, PixelFormat::Bit32);
+  const TGraphic &asGraphic = bmp;
+  pic.copyFrom(asGraphic);
+  EXPECT_EQ(bmp.pixelFormat(), PixelFormat::Bit32) << "a const source keeps its format";
+  EXPECT_EQ(pic.width(), 2);
+}
+
 TEST(Picture, RegistersAsGIFImageAndLoadsThroughTheRegistry) {
   QTemporaryDir dir;
   const QString path = dir.filePath("pic.GIF");
