@@ -1,0 +1,118 @@
+// The whole road of a new banner through the real windows and the built
+// banner plug-in: new folder, create banner, run "Standard Banner", OK, OK,
+// save, and the reopened project holds the same banner.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/core/model/QmBanner.h"
+#include "app/dialogs/NewObjectDialog.h"
+#include "app/model/Project.h"
+#include "app/plugins/Plugins.h"
+#include "app/windows/ProjectEntryPoints.h"
+#include "app/windows/ProjectWindow.h"
+#include "support/ScriptedSeams.h"
+
+namespace qm {
+namespace {
+
+// Clicks `button` of the modal dialog named `dialog` once it is up, after
+// `drive` has had it.
+void whenModal(const QString &dialog, std::function<void(QWidget &)> drive, const QString &button) {
+  QTimer::singleShot(0, [=] {
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w || w->objectName() != dialog) {
+      ADD_FAILURE() << "expected dialog " << dialog.toStdString();
+      if (w) w->close();
+      return;
+    }
+    drive(*w);
+    if (auto *b = w->findChild<QPushButton *>(button)) b->click();
+    else w->close();
+  });
+}
+
+TEST(CreateBannerRoad, NewBannerFromTheStandardPluginIsSavedAndReopened) {
+  QTemporaryDir dir;
+  const QString savedDir = QDir::currentPath();
+  QDir::setCurrent(dir.path());  // the exchange file goes here
+  projectEntryPoints() = ProjectEntryPoints{};
+  installCreationDialogs();
+  LoadAllPlugins({});
+  ASSERT_TRUE(Plugins());
+
+  QMainWindow frame;
+  auto *area = new QMdiArea;
+  frame.setCentralWidget(area);
+  frame.resize(800, 600);
+  TfrmProject *window = TfrmProject::createIn(area);
+  frame.show();
+  window->NewProject();
+  window->miCreateNewGroupClick();
+
+  bool ranPlugin = false;
+  whenModal(
+      QStringLiteral("frmNewBanner"),
+      [&](QWidget &dlg) {
+        auto *item = dlg.findChild<QAction *>(QStringLiteral("miStandard_Banner"));
+        if (!item) {
+          ADD_FAILURE() << "Standard Banner is not offered";
+          return;
+        }
+        dlg.findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QStringLiteral("Sale"));
+        whenModal(
+            QStringLiteral("frmStandard"),
+            [&](QWidget &banner) {
+              ranPlugin = true;
+              banner.findChild<QLineEdit *>(QStringLiteral("edTitle"))->setText(QStringLiteral("Today"));
+            },
+            QStringLiteral("Button1"));
+        item->trigger();
+      },
+      QStringLiteral("btnOK"));
+  window->CreateBanner();
+  EXPECT_TRUE(ranPlugin);
+
+  const TProject &project = window->project();
+  EXPECT_TRUE(project.modified());
+  ASSERT_EQ(project.objects().size(), 1u);
+  const auto *banner = dynamic_cast<const TqmBanner *>(project.objects()[0].get());
+  ASSERT_TRUE(banner);
+  EXPECT_EQ(banner->Name, "Sale");
+  EXPECT_EQ(banner->Group, "New Group");
+  const QImage picture = banner->Bitmap.image().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(picture.size(), QSize(468, 60));
+  EXPECT_EQ(picture.pixel(0, 46), qRgb(255, 255, 255));
+  EXPECT_EQ(picture.pixel(0, 47), qRgb(0, 0, 128));
+
+  const QString file = dir.filePath(QStringLiteral("site.qm1"));
+  window->SaveProjectAs(file);
+  EXPECT_FALSE(project.modified());
+  TProject reopened;
+  reopened.loadFromFile(file);
+  ASSERT_EQ(reopened.objects().size(), 1u);
+  const auto *again = dynamic_cast<const TqmBanner *>(reopened.objects()[0].get());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Name, "Sale");
+  EXPECT_EQ(again->Bitmap.image().convertToFormat(QImage::Format_RGB32), picture);
+
+  window->project().setModified(false);
+  frame.close();
+  delete area;
+  QApplication::processEvents();
+  FreePlugins();
+  projectEntryPoints() = ProjectEntryPoints{};
+  QDir::setCurrent(savedDir);
+}
+
+}  // namespace
+}  // namespace qm
