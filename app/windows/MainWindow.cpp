@@ -60,6 +60,8 @@ void TfrmQuartzMint::FormCreate() {
   auto *style = layoutChild<QAction>(this, QStringLiteral("miStyle"));
   style->setText(style->text() + QStringLiteral("\tCtrl+S"));
 
+  for (const char *name : kProjectCommands)
+    projectCommands_.push_back(requireChild(this, QString::fromLatin1(name), nullptr));
   merger_ = std::make_unique<MenuMerger>(
       menuBar(), std::vector<GroupedMenu>{{layoutChild<QMenu>(this, QStringLiteral("mnFile")), 0},
                                           {layoutChild<QMenu>(this, QStringLiteral("mnFormat")), 0},
@@ -92,8 +94,7 @@ void TfrmQuartzMint::mergeActiveMenus() {
 
 void TfrmQuartzMint::AppIdle() {
   const bool on = activeProject() != nullptr;
-  for (const char *name : kProjectCommands) {
-    QObject *command = requireChild(this, QString::fromLatin1(name), nullptr);
+  for (QObject *command : projectCommands_) {
     if (auto *a = qobject_cast<QAction *>(command)) a->setEnabled(on);
     else if (auto *w = qobject_cast<QWidget *>(command)) w->setEnabled(on);
   }

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMetaObject>
 #include <memory>
+#include <vector>
 
 #include "platform/Seams.h"
 
@@ -71,6 +72,8 @@ class TfrmQuartzMint : public QMainWindow {
 
   QMdiArea *mdiArea_ = nullptr;
   std::unique_ptr<MenuMerger> merger_;
+  // What AppIdle enables, looked up once.
+  std::vector<QObject *> projectCommands_;
   QMetaObject::Connection idleConnection_;
   QMetaObject::Connection activatedConnection_;
 };
