@@ -137,17 +137,33 @@ void TFormPlacement::restoreFormPlacement() {
     restorePlacement();
     restored_ = true;
     emit placementRestored();
+    if (options_ & fpActiveControl) focusActiveControl(readString("ActiveControl", ""));
   }
 }
 
 void TFormPlacement::savePlacement() {
   writePlacement();
+  if (options_ & fpActiveControl) {
+    QWidget *active = form_->focusWidget();
+    if (active && active != form_ && !active->objectName().isEmpty())
+      writeString("ActiveControl", toAnsi(active->objectName()));
+  }
   writeString("Visible", destroying_ ? "1" : "0");
 }
 
 void TFormPlacement::restorePlacement() {
   if (options_ & fpPosition) readPosition();
   if (options_ & fpState) readState();
+}
+
+void TFormPlacement::focusActiveControl(const std::string &name) {
+  if (name.empty()) return;
+  const QString wanted = fromAnsi(name);
+  for (QWidget *w : form_->findChildren<QWidget *>()) {
+    if (w->objectName().compare(wanted, Qt::CaseInsensitive) != 0) continue;
+    if (w->focusPolicy() != Qt::NoFocus && w->isEnabled()) w->setFocus();
+    return;
+  }
 }
 
 void TFormPlacement::writePlacement() {

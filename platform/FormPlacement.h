@@ -10,6 +10,7 @@
 //   PixelsPerInch   the screen's; the position is applied only when equal
 //   MinMaxPos       minimized x, y (-1 when unset), maximized x, y
 //   NormPos         left, top, right, bottom of the normal geometry
+//   ActiveControl   the name of the focused control (with fpActiveControl)
 //   Visible         "1" when written while the window is destroyed, else "0"
 // MinMaxPos and NormPos are written first under the key followed by the
 // screen size ("NormPos(1024x768)"), then under the plain key; reading
@@ -34,7 +35,7 @@ class TFormPlacement : public QObject {
   Q_PROPERTY(TPlacementOptions Options READ options WRITE setOptions)
 
  public:
-  enum TPlacementOption { fpState = 1, fpPosition = 2 };
+  enum TPlacementOption { fpState = 1, fpPosition = 2, fpActiveControl = 4 };
   Q_DECLARE_FLAGS(TPlacementOptions, TPlacementOption)
   Q_FLAG(TPlacementOptions)
 
@@ -84,6 +85,7 @@ class TFormPlacement : public QObject {
   void writePlacement();
   void readPosition();
   void readState();
+  void focusActiveControl(const std::string &name);
   std::string screenKey(const char *key) const;
 
   QPointer<QWidget> form_;

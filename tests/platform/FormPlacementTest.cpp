@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
@@ -155,6 +156,33 @@ TEST_F(FormPlacementTest, ARefusedCloseSavesNothing) {
   EXPECT_EQ(contents(), "<missing>");
   EXPECT_TRUE(w->isVisible());
   p->setActive(false);
+}
+
+TEST_F(FormPlacementTest, TheActiveControlComesBackWhenAskedFor) {
+  for (bool asked : {true, false}) {
+    ASSERT_TRUE(!QFile::exists(iniPath()) || QFile::remove(iniPath()));
+    for (int run = 0; run < 2; ++run) {
+      TFormPlacement *p = nullptr;
+      auto w = mainWindow(&p);
+      if (asked) p->setOptions(p->options() | TFormPlacement::fpActiveControl);
+      auto *central = new QWidget(w.get());
+      w->setCentralWidget(central);
+      auto *first = new QLineEdit(central);
+      first->setObjectName(QStringLiteral("edFirst"));
+      auto *second = new QLineEdit(central);
+      second->setObjectName(QStringLiteral("edSecond"));
+      second->move(0, 40);
+      w->show();
+      QApplication::setActiveWindow(w.get());
+      if (run == 0) {
+        second->setFocus();
+        w->close();
+        EXPECT_EQ(IniFile(iniPath()).valueExists("[main]", "ActiveControl"), asked);
+      } else {
+        EXPECT_EQ(w->focusWidget() == second, asked);
+      }
+    }
+  }
 }
 
 TEST_F(FormPlacementTest, SectionAndFileDefaults) {
