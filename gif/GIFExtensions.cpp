@@ -202,13 +202,19 @@ const TGIFExtensionClass &TGIFTextExtension::extensionClass() {
 TGIFTextExtension::TGIFTextExtension(TGIFFrame *frame) : TGIFExtension(frame) { header[0] = 12; }
 
 void TGIFTextExtension::saveBody(ByteWriter &out) {
-  out.bytes(std::span<const uint8_t>(header));
+  out.u8(12);  // the size of the fields written, whatever was read
+  out.bytes(std::span<const uint8_t>(header).subspan(1));
   writeTextBlocks(out, text);
 }
 
 void TGIFTextExtension::loadBody(ByteReader &in) {
-  requireBytes(in, header.size());
-  in.read(header.data(), header.size());
+  // A block of another size keeps the fields that fit and skips the rest.
+  header.fill(0);
+  header[0] = readByte(in);
+  const size_t size = header[0];
+  requireBytes(in, size);
+  const auto fields = in.take(size);
+  std::copy_n(fields.begin(), std::min<size_t>(size, 12), header.begin() + 1);
   text = readTextBlocks(in);
 }
 

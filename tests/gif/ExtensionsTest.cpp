@@ -155,6 +155,31 @@ TEST(Extensions, GraphicControlToleratesOddSizesAndWarnsWhenCut) {
   }
 }
 
+TEST(Extensions, PlainTextOfAnotherBlockSizeKeepsItsText) {
+  TGIFPicture pic;
+  struct Case {
+    const char *what;
+    Bytes body;
+    uint8_t gridWidth;
+  } cases[] = {
+      {"size 12", concat({{12, 0, 0, 0, 0, 9, 0, 2, 0, 1, 1, 0, 1}}), 9},
+      {"size 14", concat({{14, 0, 0, 0, 0, 9, 0, 2, 0, 1, 1, 0, 1, 0xAA, 0xBB}}), 9},
+      {"size 4", {4, 1, 0, 2, 0}, 0},
+  };
+  for (const auto &c : cases) {
+    TGIFFrame frame(&pic);
+    const Bytes bytes = concat({{0x21, 0x01}, c.body, {2, 'H', 'i', 0, ','}});
+    ASSERT_EQ(readInto(frame, bytes), "") << c.what;
+    ASSERT_EQ(frame.extensions().count(), 1u) << c.what;
+    auto &plain = dynamic_cast<TGIFTextExtension &>(frame.extensions().items(0));
+    EXPECT_EQ(plain.text, std::vector<std::string>{"Hi"}) << c.what;
+    EXPECT_EQ(plain.header[5], c.gridWidth) << c.what;
+    const Bytes written = bytesOf(plain);
+    EXPECT_EQ(written[2], 12) << c.what;
+    EXPECT_EQ(written.size(), 2u + 13u + 4u) << c.what;
+  }
+}
+
 TEST(Extensions, TransparentIndexIsCheckedAgainstTheFramesMap) {
   TGIFPicture pic;
   std::vector<std::string> warnings;

@@ -98,6 +98,14 @@ TEST(Frame, PaletteBitmapsKeepTheirPaletteAndPixels) {
   EXPECT_EQ(pic.images().frames(0).colorMap().count(), 16);
   EXPECT_EQ(framePixels(file), (Bytes{0, 3, 6, 9, 12, 1, 4, 7, 10, 13, 2, 5, 8, 11, 14}));
 
+  // 4-bit: one index a byte, values below 16.
+  TBitmap bmp4;
+  bmp4.assign(img8, PixelFormat::Bit4);
+  TGIFPicture pic4;
+  pic4.copyFrom(bmp4);
+  EXPECT_EQ(pic4.images().frames(0).data(), pic.images().frames(0).data());
+  EXPECT_EQ(save(pic4), file);
+
   // 1-bit, most significant bit first.
   QImage mono(10, 2, QImage::Format_Mono);
   mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
