@@ -1,0 +1,201 @@
+#include "widgets/KitTimer.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <condition_variable>
+
+#include "platform/ClassRegistry.h"
+#include "platform/ErrorHandler.h"
+#include "platform/Exceptions.h"
+
+namespace qm {
+
+// What the worker and the GUI thread share, under one lock.
+struct TKitTimer::Shared {
+  std::mutex m;
+  std::condition_variable cv;
+  bool terminated = false;
+  bool running = false;  // resumed
+  int interval = 1000;
+  unsigned generation = 0;  // bumped by every change, to restart a sleep
+  bool callDone = false;
+};
+
+namespace {
+QThread::Priority qtPriority(TKitTimer::TThreadPriority p) {
+  switch (p) {
+    case TKitTimer::tpIdle: return QThread::IdlePriority;
+    case TKitTimer::tpLowest: return QThread::LowestPriority;
+    case TKitTimer::tpLower: return QThread::LowPriority;
+    case TKitTimer::tpNormal: return QThread::NormalPriority;
+    case TKitTimer::tpHigher: return QThread::HighPriority;
+    case TKitTimer::tpHighest: return QThread::HighestPriority;
+    case TKitTimer::tpTimeCritical: return QThread::TimeCriticalPriority;
+  }
+  return QThread::NormalPriority;
+}
+}  // namespace
+
+TKitTimer::TKitTimer(QObject *owner) : QObject(owner), shared_(std::make_shared<Shared>()) {
+  // Made suspended with the component and kept for its life.
+  worker_.reset(QThread::create([this] { workerLoop(); }));
+  worker_->start();
+}
+
+TKitTimer::~TKitTimer() {
+  destroying_ = true;
+  enabled_ = false;
+  {
+    std::lock_guard lock(handlerMutex_);
+    onTimer_ = nullptr;
+  }
+  {
+    std::lock_guard lock(shared_->m);
+    shared_->terminated = true;
+  }
+  shared_->cv.notify_all();
+  worker_->wait();
+}
+
+void TKitTimer::setEnabled(bool on) {
+  if (on == enabled_) return;
+  enabled_ = on;
+  UpdateTimer();
+}
+
+void TKitTimer::setInterval(int ms) {
+  if (ms == interval_) return;
+  interval_ = ms;
+  UpdateTimer();
+}
+
+void TKitTimer::setThreaded(bool on) {
+  if (on == threaded_) return;
+  threaded_ = on;
+  UpdateTimer();
+}
+
+void TKitTimer::setThreadPriority(TThreadPriority priority) {
+  if (priority == priority_) return;
+  priority_ = priority;
+  if (threaded_) UpdateTimer();
+}
+
+void TKitTimer::setOnTimer(std::function<void(TKitTimer *)> handler) {
+  bool changed;
+  {
+    std::lock_guard lock(handlerMutex_);
+    changed = static_cast<bool>(handler) != static_cast<bool>(onTimer_);
+    onTimer_ = std::move(handler);
+  }
+  if (changed) UpdateTimer();
+}
+
+void TKitTimer::UpdateTimer() {
+  bool assigned;
+  {
+    std::lock_guard lock(handlerMutex_);
+    assigned = static_cast<bool>(onTimer_);
+  }
+  const bool run = interval_ != 0 && enabled_ && assigned;
+  if (threaded_) {
+    if (guiTimer_) guiTimer_->stop();
+    if (run && worker_->isRunning()) worker_->setPriority(qtPriority(priority_));
+  } else {
+    if (!guiTimer_) {
+      guiTimer_ = std::make_unique<QTimer>();
+      connect(guiTimer_.get(), &QTimer::timeout, this, [this] { guarded([this] { Timer(); }); });
+    }
+    guiTimer_->stop();
+    if (run) guiTimer_->start(interval_);
+  }
+  {
+    std::lock_guard lock(shared_->m);
+    shared_->running = threaded_ && run;
+    shared_->interval = interval_;
+    ++shared_->generation;
+  }
+  shared_->cv.notify_all();
+}
+
+bool TKitTimer::workerRunning() const {
+  std::lock_guard lock(shared_->m);
+  return shared_->running && !shared_->terminated;
+}
+
+void TKitTimer::Timer() {
+  if (!enabled_ || destroying_) return;
+  std::function<void(TKitTimer *)> handler;
+  {
+    std::lock_guard lock(handlerMutex_);
+    handler = onTimer_;
+  }
+  if (handler) handler(this);
+}
+
+void TKitTimer::SynchronizeCall(const std::function<void()> &call) {
+  if (QThread::currentThread() != worker_.get() || !workerRunning()) {
+    call();
+    return;
+  }
+  const std::shared_ptr<Shared> shared = shared_;
+  {
+    std::lock_guard lock(shared->m);
+    shared->callDone = false;
+  }
+  // The GUI thread runs it; a timer destroyed meanwhile drops the call.
+  QMetaObject::invokeMethod(
+      this,
+      [shared, call] {
+        try {
+          call();
+        } catch (...) {
+          handleException(std::current_exception());
+        }
+        {
+          std::lock_guard lock(shared->m);
+          shared->callDone = true;
+        }
+        shared->cv.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(shared->m);
+  shared->cv.wait(lock, [&] { return shared->callDone || shared->terminated; });
+}
+
+void TKitTimer::workerLoop() {
+  Shared &s = *shared_;
+  std::unique_lock lock(s.m);
+  while (!s.terminated) {
+    if (!s.running) {
+      s.cv.wait(lock, [&] { return s.running || s.terminated; });
+      continue;
+    }
+    const unsigned generation = s.generation;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.interval);
+    if (s.cv.wait_until(lock, deadline, [&] { return s.terminated || s.generation != generation; }))
+      continue;  // stopped, ended or changed: start over
+    if (QCoreApplication::closingDown()) break;
+    lock.unlock();
+    if (enabled_) {
+      if (syncEvent_) {
+        SynchronizeCall([this] { Timer(); });
+      } else {
+        try {
+          Timer();
+        } catch (const EAbort &) {
+        } catch (...) {
+          // Shown by the GUI thread; the next interval follows.
+          QMetaObject::invokeMethod(
+              qApp, [e = std::current_exception()] { handleException(e); }, Qt::QueuedConnection);
+        }
+      }
+    }
+    lock.lock();
+  }
+}
+
+QM_REGISTER_CLASS(TKitTimer);
+
+}  // namespace qm
