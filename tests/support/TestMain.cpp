@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "platform/Application.h"
 #include "support/ScriptedSeams.h"
 
@@ -20,6 +23,10 @@ ScriptedSeams &scripted() { return *g_scripted; }
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
+  // Settings that windows save (INI files named without a folder) stay out
+  // of the user's own configuration folder.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
   qm::Application app(argc, argv);
   auto seams = std::make_unique<qm::test::ScriptedSeams>();
   qm::test::g_scripted = seams.get();
