@@ -3,8 +3,10 @@
 #include <QCursor>
 #include <QPixmap>
 
+#include "app/dialogs/ClipArtDialog.h"
 #include "app/dialogs/NewObjectDialog.h"
 #include "app/plugins/Plugins.h"
+#include "app/windows/ProjectEntryPoints.h"
 #include "app/windows/LogoWindow.h"
 #include "app/windows/MainWindow.h"
 #include "gif/GIFPicture.h"
@@ -21,6 +23,7 @@ void prepareUnits() {
   if (!dropper.isNull()) setScreenCursor(crGetColor, QCursor(dropper, 0, 15));
   gif::registerGIFPicture();
   installCreationDialogs();
+  projectEntryPoints().ButtonClipArt = ButtonClipArt;
 }
 
 std::unique_ptr<TfrmQuartzMint> startProgram(const std::function<void(const QString &)> &status) {
