@@ -32,7 +32,7 @@ QM_PLUGIN_EXPORT void GetName(const char **displayName) noexcept {
 QM_PLUGIN_EXPORT void About() noexcept {
   try {
     qm::seams().messageBox(
-        QStringLiteral("QuartzMint Plugin.\nStandard Banner draws web banners; free to use."),
+        QStringLiteral("QuartzMint Plugin.\nFree software: you may use, copy and share it."),
         QStringLiteral("QuartzMint"), qm::MsgIcon::Information, qm::MsgButtons::Ok);
   } catch (...) {
     // Nothing may leave an export; the box is all About does.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -105,6 +106,26 @@ TEST_F(StandardPlugin, GetNameGivesTheSameConstantEveryTime) {
   ASSERT_TRUE(first);
   EXPECT_STREQ(first, "Standard Banner");
   EXPECT_EQ(first, second);
+}
+
+TEST_F(StandardPlugin, AboutShowsItsInformationBox) {
+  auto about = reinterpret_cast<QmPluginAbout>(lib.symbol(QM_PLUGIN_ABOUT));
+  QString text;
+  bool information = false;
+  QTimer::singleShot(0, [&] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box) {
+      ADD_FAILURE() << "no about box";
+      return;
+    }
+    text = box->text();
+    information = box->icon() == QMessageBox::Information && box->standardButtons() == QMessageBox::Ok;
+    box->accept();
+  });
+  about();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("QuartzMint Plugin.\n"))) << text.toStdString();
+  EXPECT_EQ(text.count(QLatin1Char('\n')), 1);
+  EXPECT_TRUE(information);
 }
 
 TEST_F(StandardPlugin, CancelLeavesTheExchangeFileByteForByte) {
