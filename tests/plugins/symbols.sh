@@ -27,9 +27,10 @@ case $mode in
     libs=$(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     [ -n "$libs" ] || { echo "$file needs nothing?"; exit 1; }
     for lib in $libs; do
-      path=$(ldd "$file" | awk -v l="$lib" '$1 == l { print $3 }')
+      # The dynamic loader is listed by its path alone.
+      path=$(ldd "$file" | awk -v l="$lib" '$1 == l { print $3 } $1 ~ ("/" l "$") { print $1 }')
       case $path in
-        /lib/*|/usr/lib/*) ;;
+        /lib/*|/lib64/*|/usr/lib/*) ;;
         *) echo "$file needs $lib from '$path'"; exit 1 ;;
       esac
     done
