@@ -85,7 +85,8 @@ IniDocument IniDocument::parse(std::string_view bytes) {
       continue;
     }
     const size_t eolLen = (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
-    doc.lines_.push_back({std::string(bytes.substr(start, i - start)), std::string(bytes.substr(i, eolLen))});
+    const std::string_view eol = eolLen == 2 ? "\r\n" : c == '\r' ? "\r" : "\n";
+    doc.lines_.push_back({std::string(bytes.substr(start, i - start)), eol});
     i += eolLen;
     start = i;
   }
@@ -121,7 +122,7 @@ std::optional<size_t> IniDocument::findKey(const Range &r, std::string_view key)
   return std::nullopt;
 }
 
-std::string IniDocument::newEol() const {
+std::string_view IniDocument::newEol() const {
   for (const auto &l : lines_)
     if (!l.eol.empty()) return l.eol;
   return "\r\n";
@@ -155,7 +156,7 @@ bool IniDocument::readBool(std::string_view section, std::string_view key, bool 
 void IniDocument::writeString(std::string_view section, std::string_view key, std::string_view value) {
   checkNames(section, key);
   if (hasLineBreak(value)) throw EIniFileError(QStringLiteral("Invalid INI value"));
-  const std::string eol = newEol();
+  const std::string_view eol = newEol();
   const auto r = findSection(section);
   if (!r) {
     if (!lines_.empty()) {

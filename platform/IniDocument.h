@@ -65,7 +65,7 @@ class IniDocument {
  private:
   struct Line {
     std::string text;
-    std::string eol;
+    std::string_view eol;  // "\r\n", "\n", "\r" or "" (static texts)
   };
   struct Range {
     size_t header;  // index of the section's header line
@@ -74,7 +74,7 @@ class IniDocument {
 
   std::optional<Range> findSection(std::string_view section) const;
   std::optional<size_t> findKey(const Range &r, std::string_view key) const;
-  std::string newEol() const;
+  std::string_view newEol() const;
 
   std::vector<Line> lines_;
 };

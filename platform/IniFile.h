@@ -8,7 +8,7 @@
 namespace qm {
 
 // Larger INI files are refused rather than read in part and written back cut.
-inline constexpr qint64 kMaxIniFileBytes = qint64(16) << 20;
+inline constexpr qint64 kMaxIniFileBytes = qint64(1) << 20;
 
 // The folder for INI files named without a folder: the user's configuration
 // folder ($XDG_CONFIG_HOME, else ~/.config), with a trailing '/'.
