@@ -252,6 +252,33 @@ TEST(Picture, ProgressOnSaveAndFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(f.readAll(), QByteArray("old contents"));
 }
 
+TEST(Picture, ProgressOnLoadEndsAtZeroAfterAFailure) {
+  TGIFPicture src;
+  TBitmap a(2, 2), b(3, 1);
+  src.copyFrom(a);
+  src.addFrame(b);
+  const Bytes file = save(src);
+  TGIFPicture pic;
+  std::vector<std::pair<int, int>> reports;
+  pic.OnProgress = [&](const void *, ProgressStage stage, int percent, const std::string &m) {
+    EXPECT_EQ(m, "Loading...");
+    reports.emplace_back(int(stage), percent);
+  };
+  ByteReader in(file);
+  pic.loadFromStream(in);
+  ASSERT_EQ(reports.size(), 4u);
+  EXPECT_EQ(reports.front(), std::make_pair(0, 0));
+  EXPECT_EQ(reports[1].first, 1);
+  EXPECT_LT(reports[1].second, reports[2].second);
+  // The second frame ends one byte before the end (the trailer).
+  EXPECT_EQ(reports[2].second, int((file.size() - 1) * 100.0 / file.size() + 0.5));
+  EXPECT_EQ(reports.back(), std::make_pair(2, 100));
+  reports.clear();
+  ByteReader cut(std::span<const uint8_t>(file).first(8));
+  EXPECT_THROW(pic.loadFromStream(cut), GIFException);
+  EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}}));
+}
+
 TEST(Frame, SavingRulesForEmptyAndInterlacedFrames) {
   // An interlaced frame with a local map is written plainly.
   const Bytes px = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1};
