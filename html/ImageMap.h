@@ -1,0 +1,32 @@
+#pragma once
+// A client-side image map: areas tested in the order added.
+#include <QRegion>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/Attributes.h"
+
+namespace qm {
+
+class TMapItem {
+ public:
+  std::string MapName;
+
+  // From one AREA tag; an area with too few coordinates is dropped.
+  void addArea(const TAttributeList &attributes);
+  // The link of the first area holding the point; null when that area has
+  // no link or no area holds it.
+  std::unique_ptr<TUrlTarget> getURL(int x, int y) const;
+  size_t areaCount() const { return areas_.size(); }
+
+ private:
+  struct Area {
+    std::string href;
+    QRegion region;
+    std::string target;
+  };
+  std::vector<Area> areas_;
+};
+
+}  // namespace qm

@@ -1,0 +1,60 @@
+#include "html/UrlNames.h"
+
+namespace qm {
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void decodeEscapes(std::string &s) {
+  for (;;) {
+    const size_t p = s.find('%');
+    // A leading "%" or one without two characters after it stops decoding.
+    if (p == std::string::npos || p == 0 || s.size() - p < 3) return;
+    const int hi = hexDigit(s[p + 1]), lo = hexDigit(s[p + 2]);
+    if (hi < 0 || lo < 0) return;
+    s[p] = static_cast<char>(hi * 16 + lo);
+    s.erase(p + 1, 2);
+  }
+}
+
+}  // namespace
+
+std::string trimBlanks(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+std::string htmlToDos(std::string_view url) {
+  std::string s(url);
+  decodeEscapes(s);
+  if (s.find('/') == std::string::npos) return s;
+  for (char &c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  size_t p = s.find("file:///");
+  if (p != std::string::npos) {
+    s.erase(p, 8);
+  } else if ((p = s.find("file://")) != std::string::npos) {
+    s.erase(p, 7);
+  }
+  for (char &c : s) {
+    if (c == '|') c = ':';
+    else if (c == '/') c = '\\';
+  }
+  return s;
+}
+
+std::string htmlServerToDos(std::string_view url, std::string_view serverRoot) {
+  std::string s = htmlToDos(url);
+  if (!s.empty() && s[0] == '\\') s.insert(0, serverRoot);
+  return s;
+}
+
+}  // namespace qm
