@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -24,6 +26,10 @@ std::vector<TfrmLogo *> splashes() {
 class Startup : public MainWindowTest {};
 
 TEST_F(Startup, SplashReportsEachKindWhileShownThenTheMainWindowRemains) {
+  // One plug-in in the program folder's banner folder.
+  ASSERT_TRUE(QDir(dir.path()).mkpath("PLUGINS/Banners"));
+  ASSERT_TRUE(QFile::copy(QM_TEST_BINARY_DIR "/plugins/modules/tag_banner.qmp",
+                          dir.filePath("PLUGINS/Banners/tag.qmp")));
   prepareUnits();
   struct Seen {
     QString status;
@@ -44,8 +50,12 @@ TEST_F(Startup, SplashReportsEachKindWhileShownThenTheMainWindowRemains) {
   }
   EXPECT_TRUE(splashes().empty());
   ASSERT_NE(main, nullptr);
-  EXPECT_TRUE(main->isVisible());
-  EXPECT_NE(Plugins(), nullptr);
+  std::vector<QWidget *> visible;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->isVisible()) visible.push_back(w);
+  EXPECT_EQ(visible, std::vector<QWidget *>{main.get()});
+  ASSERT_NE(Plugins(), nullptr);
+  EXPECT_EQ(Plugins()->GetNames(kBannerPlugins), std::vector<std::string>{"Tag"});
   EXPECT_TRUE(PictureFormats::find("GIF").has_value());
   EXPECT_EQ(screenCursor(11).shape(), Qt::BitmapCursor);
 
