@@ -1,0 +1,24 @@
+#pragma once
+// Errors of the markup reader.
+#include "platform/Exceptions.h"
+
+namespace qm {
+
+class EParseError : public Exception {
+ public:
+  EParseError() : Exception(QStringLiteral("Open Comment at End of HTML File")) {}
+};
+
+// A document file that cannot be opened or read.
+class EInOutError : public Exception {
+ public:
+  explicit EInOutError(int code)
+      : Exception(code == 2 ? QStringLiteral("File not found") : QStringLiteral("I/O error %1").arg(code)),
+        code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+}  // namespace qm
