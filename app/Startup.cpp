@@ -5,6 +5,7 @@
 
 #include "app/dialogs/ClipArtDialog.h"
 #include "app/dialogs/NewObjectDialog.h"
+#include "app/export/ExportEntryPoints.h"
 #include "app/plugins/Plugins.h"
 #include "app/windows/ProjectEntryPoints.h"
 #include "app/windows/LogoWindow.h"
@@ -24,6 +25,7 @@ void prepareUnits() {
   gif::registerGIFPicture();
   installCreationDialogs();
   projectEntryPoints().ButtonClipArt = ButtonClipArt;
+  installExportEntryPoints();
 }
 
 std::unique_ptr<TfrmQuartzMint> startProgram(const std::function<void(const QString &)> &status) {

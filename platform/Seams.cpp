@@ -84,8 +84,9 @@ std::optional<QString> QtSeams::openFileName(const FileDialogOptions &o) {
 }
 
 std::optional<QString> QtSeams::saveFileName(const FileDialogOptions &o) {
-  const QString name = QFileDialog::getSaveFileName(o.parent, o.title, initialPath(o),
-                                                    qtFilterFromPipes(o.filter));
+  const QString name = QFileDialog::getSaveFileName(
+      o.parent, o.title, initialPath(o), qtFilterFromPipes(o.filter), nullptr,
+      o.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
   if (name.isEmpty()) return std::nullopt;
   return withDefaultExt(name, o.defaultExt);
 }

@@ -23,6 +23,8 @@ struct FileDialogOptions {
   QString defaultExt;  // without the dot
   QString fileName;    // initial name
   QString initialDir;
+  // Save dialogs: ask before an existing file is chosen.
+  bool confirmOverwrite = true;
   QWidget *parent = nullptr;
 };
 

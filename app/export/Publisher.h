@@ -1,0 +1,47 @@
+#pragma once
+// Publishing writes a project below a target folder: one sub-folder per
+// project folder, every object with a picture as name + ".bmp", ".jpg" or
+// ".gif", every page as name + ".htm"; objects in no folder go into the
+// target folder itself. Names that would lead anywhere else (containing "/",
+// "\" or a control character, ".", ".." or empty) are refused like names the
+// file system refuses, so nothing is ever written outside the target.
+#include <QString>
+#include <string>
+
+#include "app/export/ImageWriters.h"
+
+namespace qm {
+
+class TProject;
+class TqmObject;
+
+// The location proposed for a project file: its folder, its name without
+// the last four characters (".qm1"), and "/". Empty for an empty name.
+QString proposedPublishLocation(const QString &projectFileName);
+
+// The location with a "/" appended when it does not end in one.
+QString publishTarget(const QString &location);
+
+// Whether a project's folder or object name can name a file of its own
+// directly inside a folder.
+bool isPublishableName(const std::string &name);
+
+// The file an object is published to (its picture's or page's extension).
+QString publishedFileName(const TqmObject &object, const QString &target, ImageFileFormat format);
+
+// Creates `target` and a folder for each of the project's folders, one level
+// each, ignoring failures (a folder that exists already, a missing parent,
+// a name that is not publishable).
+void createPublishFolders(const TProject &project, const QString &target);
+
+// A page's HTML text cut into lines at CR, LF and CR LF, each line ended by
+// CR LF.
+std::string publishedPageText(const std::string &html);
+
+// Writes one object; an object without picture or page text writes nothing.
+// Raises EFCreateError ("Cannot create file %s") for a name that is not
+// publishable or a file that cannot be created, and the writers' errors.
+// Publishing as GIF hands the object's own bitmap to the codec.
+void publishObject(TqmObject &object, const QString &target, ImageFileFormat format);
+
+}  // namespace qm
