@@ -1,6 +1,7 @@
 #include "app/dialogs/NewObjectDialog.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -94,6 +95,8 @@ void TfrmNewObject::build() {
   shape_ = findChild<QWidget *>(QStringLiteral("Shape1"));
   preview_ = findChild<QLabel *>(QStringLiteral("Preview"));
   view_ = findChild<QScrollArea *>(QStringLiteral("View"));
+  // The visible area gets its size only when the dialog is laid out.
+  if (view_) view_->viewport()->installEventFilter(this);
   pmPlugins_ = new QMenu(this);
   pmPlugins_->setObjectName(QStringLiteral("pmPlugins"));
   layoutChild<TKitSpeedButton>(this, "KitSpeedButton1")->setDropDownMenu(pmPlugins_);
@@ -161,6 +164,11 @@ void TfrmNewObject::edNameChange() {
   object_->Name = name;
 }
 
+bool TfrmNewObject::eventFilter(QObject *watched, QEvent *event) {
+  if (view_ && watched == view_->viewport() && event->type() == QEvent::Resize) placeImagePreview();
+  return QDialog::eventFilter(watched, event);
+}
+
 void TfrmNewObject::edWidthChange() { resizePicture(edWidth_, true); }
 void TfrmNewObject::edHeightChange() { resizePicture(edHeight_, false); }
 
@@ -185,8 +193,14 @@ void TfrmNewObject::showPicture() {
   TBitmap *bitmap = picture();
   if (!bitmap || !preview_) return;
   preview_->setPixmap(QPixmap::fromImage(bitmap->image()));
-  if (!view_ || !shape_) return;
-  // The hatch covers the whole visible area and the whole picture.
+  placeImagePreview();
+}
+
+// The hatch covers the whole visible area and the whole picture, which lies
+// in its middle.
+void TfrmNewObject::placeImagePreview() {
+  TBitmap *bitmap = picture();
+  if (!bitmap || !preview_ || !view_ || !shape_) return;
   const QSize client = view_->viewport()->size();
   shape_->resize(Max(client.width(), bitmap->width()), Max(client.height(), bitmap->height()));
   preview_->resize(bitmap->width(), bitmap->height());

@@ -59,6 +59,7 @@ class TfrmNewObject : public QDialog {
 
  protected:
   TfrmNewObject(QWidget *parent, Kind kind);
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void build();
@@ -67,6 +68,7 @@ class TfrmNewObject : public QDialog {
   void PluginClick(QAction *item);
   void resizePicture(TKitSpinEdit *edit, bool width);
   void showPicture();
+  void placeImagePreview();
   TBitmap *picture() const;
 
   Kind kind_;

@@ -268,13 +268,17 @@ TEST_F(NewObjectDialog, ImageDialogHatchCoversViewAndPicture) {
   dlg->show();
   auto *shape = dlg->findChild<QWidget *>(QStringLiteral("Shape1"));
   auto *view = dlg->findChild<QScrollArea *>(QStringLiteral("View"));
+  auto *preview = dlg->findChild<QLabel *>(QStringLiteral("Preview"));
+  // The blank picture opens in the middle of a hatch filling the view.
+  EXPECT_EQ(shape->size(), view->viewport()->size());
+  EXPECT_LE((preview->geometry().center() - shape->rect().center()).manhattanLength(), 2);
+  EXPECT_EQ(preview->size(), QSize(140, 120));
   plugin = [](TqmObject &o) { dynamic_cast<TqmImage &>(o).setBitmap(TBitmap(600, 400)); };
   dlg->pluginMenu()->actions()[0]->trigger();
   EXPECT_EQ(shape->size(), QSize(600, 400));
   plugin = [](TqmObject &o) { dynamic_cast<TqmImage &>(o).setBitmap(TBitmap(50, 50)); };
   dlg->pluginMenu()->actions()[1]->trigger();
   EXPECT_EQ(shape->size(), view->viewport()->size());
-  auto *preview = dlg->findChild<QLabel *>(QStringLiteral("Preview"));
   EXPECT_EQ(preview->size(), QSize(50, 50));
   const QPoint offset = preview->geometry().center() - shape->rect().center();
   EXPECT_LE(offset.manhattanLength(), 2);
