@@ -233,6 +233,48 @@ TEST_F(ClipArt, NonJpegFilesAreReportedAndLeaveThePreview) {
   EXPECT_EQ(rgb(button.Bitmap), afterGood);
 }
 
+// A small JPEG whose frame header claims 60000 x 60000 pixels.
+Bytes hugeJpeg() {
+  Bytes b = compressJpeg(solid(8, 8, Qt::gray));
+  for (size_t i = 0; i + 9 < b.size(); ++i)
+    if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+      for (size_t at : {i + 5, i + 7}) {
+        b[at] = 60000 >> 8;
+        b[at + 1] = 60000 & 0xFF;
+      }
+      return b;
+    }
+  ADD_FAILURE() << "no frame header";
+  return b;
+}
+
+TEST_F(ClipArt, EachUnreadableFileIsReportedByItsCode) {
+  const struct {
+    const char *what;
+    Bytes bytes;
+    const char *message;
+  } cases[] = {{"text", Bytes{'h', 'i', '\n'}, "JPEG error #53."},
+               {"empty", Bytes{}, "JPEG error #42."},
+               {"cut after the header", Bytes{0xFF, 0xD8, 0xFF}, nullptr},
+               {"too large", hugeJpeg(), "JPEG error #41."}};
+  putJpeg("a.jpg", solid(40, 20, Qt::red));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    test::resetScripted();
+    writeFile("CLIPART/BUTTONS/b.jpg", c.bytes);
+    auto dlg = TfrmBClipArt::create(nullptr);
+    dlg->setPicture(bitmapOf(solid(10, 10, Qt::white)));
+    dlg->lbClipArtClick();
+    const QImage before = rgb(dlg->preview());
+    ASSERT_EQ(before.size(), QSize(40, 20));
+    list(*dlg)->setCurrentRow(1);
+    EXPECT_EQ(rgb(dlg->preview()), before);
+    ASSERT_EQ(test::scripted().boxes.size(), 1u);
+    if (c.message) EXPECT_EQ(test::scripted().boxes[0].text, QString::fromLatin1(c.message));
+    else EXPECT_TRUE(test::scripted().boxes[0].text.startsWith(QStringLiteral("JPEG error #")));
+  }
+}
+
 TEST_F(ClipArt, WithoutClipArtEveryRedrawStartsFromTheButtonPicture) {
   ASSERT_TRUE(QDir(home.path() + "/CLIPART").removeRecursively());
   TqmButton button;
