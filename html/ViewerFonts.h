@@ -1,0 +1,98 @@
+#pragma once
+// The viewer's fonts and font runs. A font remembers the size the markup
+// asked for at a default size of 12, so a new default size (or new default
+// names and colours) can be applied to a finished document.
+#include <QFont>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/Attributes.h"
+#include "platform/Color.h"
+
+namespace qm {
+
+namespace fs {
+inline constexpr uint8_t Bold = 1, Italic = 2, Underline = 4, StrikeOut = 8;
+}
+
+// The document defaults fonts follow.
+struct FontDefaults {
+  std::string DefFontName = "Times New Roman";
+  std::string DefPreFontName = "Courier New";
+  int DefFontSize = 12;
+  int Charset = 0;
+  TColor FontColour = 0;
+  TColor HotSpotColour = 0xFF0000;
+};
+
+class TMyFont {
+ public:
+  std::string Name = "Times New Roman";
+  int Size = 12;  // points
+  TColor Color = 0;
+  uint8_t Style = 0;
+  int Charset = 0;
+  int NominalSize = 12;  // points at a default size of 12
+  bool Fixed = false;    // follows the fixed-pitch default name
+  std::function<void()> OnChange;
+
+  void assign(const TMyFont &source);
+  void setNominalSize(const FontDefaults &doc, int n);
+  void applyDefaults(const FontDefaults &doc, TColor color);
+  // After changing fields directly.
+  void changed() const {
+    if (OnChange) OnChange();
+  }
+  // The font drawn on the screen (96 pixels per inch).
+  QFont qfont() const;
+};
+
+// One font run of a text section.
+class TFontObj {
+ public:
+  TFontObj(std::unique_ptr<TMyFont> font, int start);
+  TFontObj(const TFontObj &) = delete;
+  TFontObj &operator=(const TFontObj &) = delete;
+
+  int Pos;  // index of the run's first character
+  int FontHeight = 0;  // height plus external leading
+  int tmHeight = 0;
+  int Overhang = 0;
+  int Descent = 0;
+  uint8_t SScript = 0;  // 0 normal, 1 subscript, 2 superscript
+  TUrlTarget UrlTarget;
+
+  TMyFont &font() { return *font_; }
+  const TMyFont &font() const { return *font_; }
+  void getHeight(int &height, int &descent) const {
+    height = FontHeight;
+    descent = Descent;
+  }
+  void fontChanged();
+
+ private:
+  std::unique_ptr<TMyFont> font_;
+};
+
+class TFontList {
+ public:
+  void add(std::unique_ptr<TFontObj> run) { runs_.push_back(std::move(run)); }
+  size_t count() const { return runs_.size(); }
+  TFontObj &operator[](size_t i) const { return *runs_.at(i); }
+  // The last run starting at or before the position (the first run when
+  // all start after it); null for an empty list.
+  TFontObj *getFontObjAt(int pos, int &index) const;
+  TMyFont *getFontAt(int pos, int &overhang) const;
+  // Characters from the position to the next run's start, or to `length`.
+  int getFontCountAt(int pos, int length) const;
+  // Link runs take the link colour, the others the text colour.
+  void setDefaults(const FontDefaults &doc);
+
+ private:
+  std::vector<std::unique_ptr<TFontObj>> runs_;
+};
+
+}  // namespace qm

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "html/ViewerFonts.h"
+
+namespace qm {
+namespace {
+
+std::unique_ptr<TMyFont> font(const FontDefaults &doc, int nominal, bool fixed = false) {
+  auto f = std::make_unique<TMyFont>();
+  f->Fixed = fixed;
+  f->setNominalSize(doc, nominal);
+  return f;
+}
+
+TEST(ViewerFonts, NominalSizesFollowTheDefaultSize) {
+  FontDefaults doc;
+  doc.DefFontSize = 10;
+  TFontList runs;
+  runs.add(std::make_unique<TFontObj>(font(doc, 24), 0));       // H1
+  runs.add(std::make_unique<TFontObj>(font(doc, 10, true), 5));  // PRE
+  runs.add(std::make_unique<TFontObj>(font(doc, 8), 9));
+  EXPECT_EQ(runs[0].font().Size, 20);
+  EXPECT_EQ(runs[1].font().Size, 8);   // 8.33
+  EXPECT_EQ(runs[2].font().Size, 7);   // 6.67
+  const int smallHeight = runs[0].FontHeight;
+  runs[1].UrlTarget.Url = "a.htm";
+  doc.DefFontSize = 12;
+  doc.DefFontName = "Arial";
+  doc.DefPreFontName = "Courier New";
+  doc.FontColour = 0x000080;
+  doc.HotSpotColour = 0xFF0000;
+  runs.setDefaults(doc);
+  EXPECT_EQ(runs[0].font().Size, 24);
+  EXPECT_EQ(runs[0].font().Name, "Arial");
+  EXPECT_EQ(runs[1].font().Name, "Courier New");
+  EXPECT_EQ(runs[0].font().Color, 0x02000080u);
+  EXPECT_EQ(runs[1].font().Color, 0x02FF0000u);
+  EXPECT_GT(runs[0].FontHeight, smallHeight);  // metrics follow the change
+  EXPECT_GE(runs[0].FontHeight, runs[0].tmHeight);
+  EXPECT_GT(runs[0].Descent, 0);
+}
+
+TEST(ViewerFonts, RunLookup) {
+  FontDefaults doc;
+  TFontList runs;
+  int index = 7, overhang = 7;
+  EXPECT_EQ(runs.getFontObjAt(0, index), nullptr);
+  EXPECT_EQ(index, -1);
+  runs.add(std::make_unique<TFontObj>(font(doc, 12), 0));
+  EXPECT_EQ(runs.getFontObjAt(0, index), &runs[0]);
+  runs.add(std::make_unique<TFontObj>(font(doc, 18), 4));
+  runs.add(std::make_unique<TFontObj>(font(doc, 8), 10));
+  const struct {
+    int pos, index, toNext;
+  } cases[] = {{0, 0, 4}, {3, 0, 1}, {4, 1, 6}, {9, 1, 1}, {10, 2, 5}, {14, 2, 1}, {40, 2, -25}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(runs.getFontObjAt(c.pos, index), &runs[size_t(c.index)]) << c.pos;
+    EXPECT_EQ(index, c.index) << c.pos;
+    EXPECT_EQ(runs.getFontAt(c.pos, overhang), &runs[size_t(c.index)].font()) << c.pos;
+    EXPECT_EQ(runs.getFontCountAt(c.pos, 15), c.toNext) << c.pos;
+  }
+}
+
+TEST(ViewerFonts, AssignCopiesNominalSizeAndPitch) {
+  FontDefaults doc;
+  doc.DefFontSize = 9;
+  auto pre = font(doc, 30, true);
+  pre->Style = fs::Bold | fs::StrikeOut;
+  TMyFont copy;
+  copy.assign(*pre);
+  EXPECT_EQ(copy.NominalSize, 30);
+  EXPECT_TRUE(copy.Fixed);
+  EXPECT_EQ(copy.Size, 23);  // 22.5 rounds up
+  EXPECT_TRUE(copy.qfont().bold());
+  EXPECT_TRUE(copy.qfont().strikeOut());
+  EXPECT_FALSE(copy.qfont().italic());
+}
+
+}  // namespace
+}  // namespace qm
