@@ -284,6 +284,11 @@ void TSecretPanel::changed(bool restart) {
   update();
 }
 
+void TSecretPanel::setCycled(bool on) {
+  std::lock_guard lock(lock_);  // ticks read it
+  cycled_ = on;
+}
+
 void TSecretPanel::setLines(const QStringList &lines) {
   {
     std::lock_guard lock(lock_);

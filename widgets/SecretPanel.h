@@ -60,7 +60,7 @@ class TSecretPanel : public QWidget {
   TKitButtonGlyph::TAlignment alignment() const { return alignment_; }
   void setAlignment(TKitButtonGlyph::TAlignment a);
   bool cycled() const { return cycled_; }
-  void setCycled(bool on) { cycled_ = on; }
+  void setCycled(bool on);
   QPixmap glyphPixmap() const { return QPixmap::fromImage(glyph_); }
   void setGlyphPixmap(const QPixmap &p) { setGlyph(p.toImage()); }
   void setGlyph(const QImage &glyph);
