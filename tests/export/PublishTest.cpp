@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "ExportSupport.h"
+#include "app/core/model/QmBanner.h"
+#include "app/core/model/QmButton.h"
+#include "app/core/model/QmImage.h"
+#include "app/core/model/QmLabel.h"
+#include "app/core/model/QmPage.h"
+#include "app/export/Publisher.h"
+#include "app/export/PublishWizard.h"
+#include "app/model/Project.h"
+#include "platform/Layout.h"
+#include "support/LayoutCheck.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedSeams.h"
+#include "widgets/DirectoryEdit.h"
+
+namespace qm {
+namespace {
+
+using test::Bytes;
+using test::scripted;
+
+template <class T>
+T &add(TProject &p, const std::string &group, const std::string &name) {
+  auto o = std::make_unique<T>();
+  o->Name = name;
+  return static_cast<T &>(p.addObject(group, std::move(o)));
+}
+
+// Records what a label shows each time it is painted.
+struct PaintRecorder : QObject {
+  QStringList texts;
+  bool eventFilter(QObject *watched, QEvent *e) override {
+    if (e->type() == QEvent::Paint) texts << static_cast<QLabel *>(watched)->text();
+    return false;
+  }
+};
+
+TEST(PublishNames, ProposedLocationAndTarget) {
+  EXPECT_EQ(proposedPublishLocation("/home/u/site.qm1"), "/home/u/site/");
+  EXPECT_EQ(proposedPublishLocation("noname.qm1"), "noname/");
+  EXPECT_EQ(proposedPublishLocation("/a/old.tqm"), "/a/old/");
+  EXPECT_EQ(proposedPublishLocation(""), "");
+  EXPECT_EQ(publishTarget("/t"), "/t/");
+  EXPECT_EQ(publishTarget("/t/"), "/t/");
+}
+
+TEST(PublishNames, NamesThatCannotLeaveTheirFolder) {
+  const struct { std::string name; bool ok; } cases[] = {
+      {"Home", true}, {"My Button 2", true}, {"a.b", true}, {"...", true}, {"Caf\xE9", true},
+      {"", false}, {".", false}, {"..", false}, {"../x", false}, {"a/b", false}, {"/abs", false},
+      {"a\\b", false}, {"tab\there", false}, {std::string("nul\0x", 5), false}, {"del\x7F", false},
+      {"c1\x81", false},
+  };
+  for (const auto &c : cases) EXPECT_EQ(isPublishableName(c.name), c.ok) << c.name;
+}
+
+TEST(PublishNames, PageLinesEndInCrLf) {
+  const struct { std::string html, file; } cases[] = {
+      {"a\r\nb", "a\r\nb\r\n"}, {"a\n\rb", "a\r\n\r\nb\r\n"}, {"a\r\n", "a\r\n"}, {"", ""},
+      {"a\r\r\nb", "a\r\n\r\nb\r\n"}, {"a\nb\n\nc", "a\r\nb\r\n\r\nc\r\n"}, {"\n", "\r\n"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(publishedPageText(c.html), c.file) << c.html;
+}
+
+class PublishWizardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::resetScripted();
+    ASSERT_TRUE(dir.isValid());
+    target = dir.filePath("site");
+  }
+
+  // Runs the wizard's first page with `location` and `format` checked.
+  std::unique_ptr<TfrmPublish> publish(TProject &project, const QString &location, const char *format) {
+    auto w = TfrmPublish::create(nullptr);
+    w->setProject(&project);
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    layoutChild<TDirectoryEdit>(w.get(), "deLocation")->setText(location);
+    layoutChild<QRadioButton>(w.get(), QString::fromLatin1(format))->setChecked(true);
+    lbFile = layoutChild<QLabel>(w.get(), "lbFile");
+    lbFile->installEventFilter(&painted);
+    QObject::connect(layoutChild<QProgressBar>(w.get(), "Progress"), &QProgressBar::valueChanged,
+                     [this](int v) { progress.push_back(v); });
+    layoutChild<QPushButton>(w.get(), "btnNext")->click();
+    return w;
+  }
+
+  QTemporaryDir dir;
+  QString target;
+  QLabel *lbFile = nullptr;
+  PaintRecorder painted;
+  std::vector<int> progress;
+};
+
+TEST_F(PublishWizardTest, LayoutOfEachPage) {
+  auto w = TfrmPublish::create(nullptr);
+  EXPECT_EQ(w->windowTitle(), "Publish");
+  EXPECT_EQ(w->size(), QSize(426, 159));
+  EXPECT_EQ(w->currentPage(), "first");
+  EXPECT_EQ(layoutChild<QStackedWidget>(w.get(), "Notes")->geometry(), QRect(2, 4, 419, 151));
+  EXPECT_EQ(layoutChild<TDirectoryEdit>(w.get(), "deLocation")->geometry(), QRect(18, 52, 383, 21));
+  EXPECT_EQ(int(layoutChild<TDirectoryEdit>(w.get(), "deLocation")->dialogOptions()),
+            sdAllowCreate | sdPerformCreate | sdPrompt);
+  EXPECT_TRUE(layoutChild<QRadioButton>(w.get(), "rbBmp")->isChecked());
+  EXPECT_EQ(layoutChild<QRadioButton>(w.get(), "rbJpeg")->text(), "Save images as JPEG");
+  EXPECT_EQ(layoutChild<QPushButton>(w.get(), "btnNext")->text(), "&Next");
+  EXPECT_EQ(layoutChild<QProgressBar>(w.get(), "Progress")->geometry(), QRect(20, 54, 383, 16));
+  auto *notes = layoutChild<QStackedWidget>(w.get(), "Notes");
+  for (const char *page : {"first", "publish", "finish"}) {
+    SCOPED_TRACE(page);
+    notes->setCurrentWidget(layoutChild<QWidget>(notes, QString::fromLatin1(page)));
+    EXPECT_EQ(test::layoutProblems(w.get()), std::vector<QString>{});
+  }
+}
+
+TEST_F(PublishWizardTest, WritesEveryKindIntoItsFolderInEachFormat) {
+  const Bytes hand = test::handMadeBmp8();
+  struct Format { const char *radio, *ext; };
+  for (const Format f : {Format{"rbBmp", "bmp"}, Format{"rbJpeg", "jpg"}, Format{"rbGif", "gif"}}) {
+    SCOPED_TRACE(f.radio);
+    test::resetScripted();
+    QTemporaryDir out;
+    TProject project;
+    project.addGroup("Nav");
+    project.addGroup("Misc");
+    add<TqmButton>(project, "Nav", "Home").Bitmap = test::loadBitmap(hand);
+    add<TqmImage>(project, "", "Logo").Bitmap = test::webPicture(30, 20, PixelFormat::Bit24);
+    add<TqmLabel>(project, "Nav", "Title").Bitmap = test::webPicture(14, 6, PixelFormat::Bit24);
+    add<TqmBanner>(project, "", "Ad").Bitmap = test::webPicture(46, 6, PixelFormat::Bit32);
+    add<TqmPage>(project, "Nav", "Index").HTML = "<html>\n\r<body>\r\n</html>";
+    painted.texts.clear();
+    progress.clear();
+    const QString t = out.path() + "/site";
+    auto w = publish(project, t, f.radio);
+    EXPECT_TRUE(scripted().boxes.empty());
+    EXPECT_EQ(w->currentPage(), "finish");
+    EXPECT_EQ(layoutChild<QLabel>(w.get(), "Label2")->text(), "Project is published to folder - " + t + "/");
+    EXPECT_EQ(layoutChild<QProgressBar>(w.get(), "Progress")->value(), 0);
+    EXPECT_EQ(layoutChild<QProgressBar>(w.get(), "Progress")->maximum(), 4);
+    EXPECT_EQ(painted.texts, (QStringList{"Home", "Logo", "Title", "Ad", "Index"}));
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 0}));
+    const QString e = QString::fromLatin1(f.ext);
+    EXPECT_EQ(test::treeOf(t), (QStringList{"d Misc", "d Nav", "f Ad." + e, "f Logo." + e, "f Nav/Home." + e,
+                                            "f Nav/Index.htm", "f Nav/Title." + e}));
+    EXPECT_EQ(test::fileBytes(t + "/Nav/Index.htm"), Bytes(std::string_view("<html>\r\n\r\n<body>\r\n</html>\r\n").begin(),
+                                                          std::string_view("<html>\r\n\r\n<body>\r\n</html>\r\n").end()));
+    const QImage logo = test::webPicture(30, 20, PixelFormat::Bit24).image();
+    if (e == "bmp") {
+      EXPECT_EQ(test::fileBytes(t + "/Nav/Home.bmp"), hand);
+      EXPECT_EQ(test::magickPixels(t + "/Logo.bmp"), test::rgbBytes(logo));
+    } else if (e == "jpg") {
+      EXPECT_EQ(test::fileBytes(t + "/Logo.jpg"), test::cjpegBytes(logo));
+      EXPECT_TRUE(test::jpeginfoSaysOk(t + "/Nav/Home.jpg"));
+    } else {
+      EXPECT_EQ(test::gif2rgbPixels(t + "/Logo.gif", out.filePath("s.rgb")), test::rgbBytes(logo));
+      EXPECT_EQ(test::pilPixels(t + "/Ad.gif"), test::rgbBytes(test::webPicture(46, 6, PixelFormat::Bit32).image()));
+      // The codec was handed the banner's own bitmap.
+      EXPECT_EQ(static_cast<TqmBanner &>(*project.objects()[3]).Bitmap.pixelFormat(), PixelFormat::Bit24);
+    }
+  }
+}
+
+TEST_F(PublishWizardTest, ATrailingSlashMakesNoDifferenceAndASecondRunRewrites) {
+  TProject project;
+  project.addGroup("G");
+  add<TqmImage>(project, "G", "A").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+  add<TqmImage>(project, "", "B").Bitmap = test::webPicture(5, 5, PixelFormat::Bit24);
+  publish(project, target, "rbBmp");
+  const QStringList first = test::treeOf(target);
+  test::writeBytes(target + "/G/A.bmp", Bytes(3, 0));
+  project.removeObject(project.objects()[1].get());
+  publish(project, target + "/", "rbBmp");
+  EXPECT_EQ(test::treeOf(target), first);  // B.bmp of the removed object stays
+  EXPECT_EQ(test::fileBytes(target + "/G/A.bmp"), test::webPicture(4, 4, PixelFormat::Bit24).saveToBytes());
+  EXPECT_TRUE(scripted().boxes.empty());
+}
+
+TEST_F(PublishWizardTest, AFailingObjectStopsTheRunOnTheProgressPage) {
+  TProject project;
+  add<TqmImage>(project, "", "First").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+  add<TqmImage>(project, "Gone", "Middle").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+  add<TqmImage>(project, "", "Last").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+  auto w = publish(project, target, "rbBmp");
+  ASSERT_EQ(scripted().boxes.size(), 1u);
+  EXPECT_EQ(scripted().boxes[0].text, "Cannot create file " + target + "/Gone/Middle.bmp.");
+  EXPECT_EQ(w->currentPage(), "publish");
+  EXPECT_EQ(test::treeOf(target), QStringList{"f First.bmp"});
+}
+
+TEST_F(PublishWizardTest, NamesCannotWriteOutsideTheTarget) {
+  const struct { std::string group, name, file; } cases[] = {
+      {"", "../evil", "../evil.gif"}, {"..", "x", "../x.gif"}, {"", "..", "...gif"},
+      {"a/b", "x", "a/b/x.gif"}, {"", "/tmp/abs", "/tmp/abs.gif"}, {"", "a\\b", "a\\b.gif"},
+      {"", "", ".gif"}, {"", "line\nbreak", "line\nbreak.gif"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    test::resetScripted();
+    QTemporaryDir out;
+    const QString t = out.path() + "/in/site";
+    ASSERT_TRUE(QDir().mkpath(t));
+    TProject project;
+    if (!c.group.empty()) project.addGroup(c.group);
+    add<TqmButton>(project, "", "ok").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+    add<TqmButton>(project, c.group, c.name).Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+    add<TqmButton>(project, "", "after").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+    publish(project, t, "rbGif");
+    ASSERT_EQ(scripted().boxes.size(), 1u);
+    EXPECT_EQ(scripted().boxes[0].text, "Cannot create file " + t + "/" + QString::fromLatin1(c.file) + ".");
+    EXPECT_EQ(test::treeOf(out.path()), (QStringList{"d in", "d in/site", "f in/site/ok.gif"}));
+  }
+}
+
+TEST_F(PublishWizardTest, AnEmptyProjectFinishesAndAnEmptyLocationIsRefused) {
+  TProject project;
+  project.addGroup("Only");
+  auto w = publish(project, target, "rbJpeg");
+  EXPECT_TRUE(scripted().boxes.empty());
+  EXPECT_EQ(w->currentPage(), "finish");
+  EXPECT_EQ(test::treeOf(target), QStringList{"d Only"});
+
+  const QStringList before = test::treeOf(dir.path());
+  auto again = publish(project, "", "rbBmp");
+  ASSERT_EQ(scripted().boxes.size(), 1u);
+  EXPECT_EQ(scripted().boxes[0].text, "Select location.");
+  EXPECT_EQ(again->currentPage(), "first");
+  EXPECT_EQ(test::treeOf(dir.path()), before);
+}
+
+TEST_F(PublishWizardTest, PublishProjectProposesTheProjectsFolderAndCloses) {
+  TProject project;
+  project.saveToFile(dir.filePath("web.qm1"));
+  add<TqmImage>(project, "", "Pic").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto *w = qobject_cast<TfrmPublish *>(QApplication::activeModalWidget());
+    if (!w) return;
+    shown = true;
+    EXPECT_EQ(layoutChild<TDirectoryEdit>(w, "deLocation")->text(), dir.filePath("web") + "/");
+    layoutChild<QPushButton>(w, "btnNext")->click();
+    layoutChild<QPushButton>(w, "BitBtn1")->click();
+  });
+  PublishProject(project);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(test::treeOf(dir.filePath("web")), QStringList{"f Pic.bmp"});
+}
+
+}  // namespace
+}  // namespace qm
