@@ -5,12 +5,14 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "gif/GIFColorMap.h"
 #include "gif/GIFFrame.h"
 #include "gif/GIFItem.h"
+#include "gif/GIFPainter.h"
 #include "platform/Bitmap.h"
 #include "platform/Graphic.h"
 
@@ -116,6 +118,9 @@ class TGIFPicture : public TGraphic {
   WarningHandler OnWarning;
   ProgressHandler OnProgress;
   std::function<void()> OnChange;
+  // Painters copy these when they start; asynchronous painters call them on
+  // the GUI thread.
+  PainterNotify OnStartPaint, OnPaint, OnLoop, OnEndPaint;
 
   void clear();
   bool isEmpty() const override { return frames_.count() == 0; }
@@ -152,7 +157,16 @@ class TGIFPicture : public TGraphic {
   void loadFromStream(ByteReader &in) override;
   // Saving to a file (TGraphic) encodes the whole stream before writing.
 
+  // An animated picture starts a painter that draws into the composed
+  // bitmap (the back buffer) and fires OnChange after every frame; drawing
+  // again shows the back buffer.
   void draw(QPainter &canvas, const QRect &rect) const override;
+  // Stops the current painter and waits for it, running the calls it hands
+  // to the GUI thread meanwhile.
+  void stopPainter();
+  void stopPainters();
+  // The painter drawing now, or null. GUI thread.
+  TGIFPainter *painter();
 
   // The clipboard: "image/gif" bytes, and the composed picture as an image.
   void saveToClipboardFormat(QMimeData &data);
@@ -164,8 +178,19 @@ class TGIFPicture : public TGraphic {
   void changed();
 
  private:
+  friend class TGIFPainter;
   void writeStream(ByteWriter &out);
   void paint(QPainter &canvas, const QRect &rect);
+  void drawComposed(QPainter &canvas, const QRect &rect);
+  TGIFPainter *createPainter(const QImage &buffer, const void *canvasKey, const QRect &rect);
+  void painterEnded(TGIFPainter *painter);
+  QImage *backBuffer();
+  // Joins and frees finished painters; the first failure among them.
+  std::exception_ptr reapPainters();
+
+  std::mutex paintersLock_;
+  std::vector<std::unique_ptr<TGIFPainter>> painters_;
+  TGIFPainter *painter_ = nullptr;
 
   bool drawing_ = false;
   bool findingPalette_ = false;

@@ -1,0 +1,363 @@
+// Animated pictures: frame order, delays, loop counts and disposal methods
+// as painters play them, stopping and destroying pictures while painters
+// run, and a widget repainted from the painter's back buffer.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPainter>
+#include <QWidget>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "gif/GIFExtensions.h"
+#include "gif/GIFFrame.h"
+#include "gif/GIFPicture.h"
+#include "gif/SyncQueue.h"
+#include "platform/Bitmap.h"
+
+namespace qm::gif {
+namespace {
+
+// Time advances only by the waits the painters ask for. Gated, a wait
+// returns only after the test has granted a tick.
+class FakeClock : public PainterClock {
+ public:
+  explicit FakeClock(bool gated = false) : gated_(gated) { setPainterClock(this); }
+  ~FakeClock() override { setPainterClock(nullptr); }
+  int64_t nowMs() override {
+    std::lock_guard lock(mutex_);
+    return now_;
+  }
+  bool wait(WakeEvent &event, int64_t ms) override {
+    for (;;) {
+      if (event.wait(ms < 0 || gated_ ? 1 : 0)) return true;
+      if (ms < 0) continue;
+      std::lock_guard lock(mutex_);
+      if (!gated_ || ticks_ > 0) {
+        if (gated_) --ticks_;
+        now_ += ms;
+        return false;
+      }
+    }
+  }
+  void sleep(int64_t ms) override {
+    std::lock_guard lock(mutex_);
+    now_ += ms;
+  }
+  void tick() {
+    std::lock_guard lock(mutex_);
+    ++ticks_;
+  }
+
+ private:
+  std::mutex mutex_;
+  int64_t now_ = 0;
+  int ticks_ = 0;
+  bool gated_;
+};
+
+// Runs the GUI thread's events until `done` holds; false when it never
+// does (a safety net against hanging, not a timing check).
+template <typename F>
+bool pumpUntil(F done) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    QCoreApplication::processEvents();
+    SyncQueue::instance().pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+const QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGrey = qRgb(51, 51, 51), kGreen = qRgb(0, 255, 0),
+           kYellow = qRgb(255, 255, 0);
+
+// A frame of one cube colour, with a graphic control extension.
+std::unique_ptr<TGIFFrame> solidFrame(TGIFPicture &pic, QRect area, QRgb colour, int delay, int disposal) {
+  TBitmap bmp(area.width(), area.height(), PixelFormat::Bit24);
+  bmp.edit().fill(QColor(colour));
+  auto frame = std::make_unique<TGIFFrame>(&pic);
+  frame->copyFrom(bmp);
+  frame->setLeft(area.left());
+  frame->setTop(area.top());
+  auto gce = std::make_unique<TGIFGraphicControlExtension>(frame.get());
+  gce->setDelay(delay);
+  gce->setDisposal(disposal);
+  frame->extensions().add(std::move(gce));
+  return frame;
+}
+
+void addLoop(TGIFFrame &frame, int loops) {
+  auto ext = std::make_unique<TGIFAppExtNSLoop>(&frame);
+  ext->loops = loops;
+  frame.extensions().add(std::move(ext));
+}
+
+// Full-screen frames of alternating colours.
+void addFrames(TGIFPicture &pic, const std::vector<int> &delays) {
+  for (size_t i = 0; i < delays.size(); ++i)
+    pic.addFrame(solidFrame(pic, QRect(0, 0, 2, 2), i % 2 ? kBlue : kRed, delays[i], 1));
+}
+
+struct Record {
+  std::vector<int> frames;
+  std::vector<int64_t> times;
+  int starts = 0, loops = 0, ends = 0;
+};
+
+void watch(TGIFPicture &pic, Record &r, int stopAfter = -1) {
+  pic.OnStartPaint = [&r](TGIFPainter &) { ++r.starts; };
+  pic.OnLoop = [&r](TGIFPainter &) { ++r.loops; };
+  pic.OnEndPaint = [&r](TGIFPainter &) { ++r.ends; };
+  pic.OnPaint = [&r, stopAfter](TGIFPainter &p) {
+    r.frames.push_back(p.currentFrame());
+    r.times.push_back(painterClock().nowMs());
+    if (int(r.frames.size()) == stopAfter) p.stopPainting();
+  };
+}
+
+// Draws onto an image canvas and lets the painter run until it ends.
+void play(TGIFPicture &pic, QImage &canvas) {
+  {
+    QPainter p(&canvas);
+    pic.draw(p, canvas.rect());
+  }
+  ASSERT_TRUE(pumpUntil([&] { return pic.painter() == nullptr; }));
+}
+
+TEST(Animation, DelaysFollowTheGraphicControlExtension) {
+  struct Case {
+    int delay;
+    int syncUnits, asyncUnits;
+  };
+  for (const Case &c : std::vector<Case>{{0, 10, 10}, {1, 3, 3}, {2, 3, 3}, {3, 3, 3}, {7, 7, 7}, {5000, 1000, 5000}}) {
+    TGIFPicture pic;
+    auto frame = solidFrame(pic, QRect(0, 0, 1, 1), kRed, c.delay, 1);
+    EXPECT_EQ(frameDelayUnits(*frame, true), c.syncUnits) << c.delay;
+    EXPECT_EQ(frameDelayUnits(*frame, false), c.asyncUnits) << c.delay;
+  }
+  struct Wait {
+    int units;
+    int64_t lateness;
+    int speed;
+    int64_t ms;
+  };
+  for (const Wait &w : std::vector<Wait>{{10, 0, 100, 120}, {10, 0, 200, 60}, {3, 0, 100, 36}, {10, 20, 100, 100},
+                                          {10, 0, 300, 40}, {1, 0, 300, 4}, {10, 200, 100, -80}})
+    EXPECT_EQ(frameWaitMs(w.units, w.lateness, w.speed), w.ms) << w.units << " " << w.lateness << " " << w.speed;
+}
+
+TEST(Animation, FramesPlayInOrderAtTheirDelays) {
+  struct Case {
+    bool async;
+    int speed;
+    std::vector<int64_t> times;
+  };
+  // Delays 0, 2 and 5000 (10, 3 and 5000 units; 1000 when synchronous),
+  // played twice; a synchronous painter first waits one unit.
+  const std::vector<Case> cases = {
+      {true, 100, {0, 120, 156, 60156, 60276, 60312}},
+      {true, 200, {0, 60, 78, 30078, 30138, 30156}},
+      {false, 100, {12, 132, 168, 12168, 12288, 12324}},
+      {false, 200, {6, 66, 84, 6084, 6144, 6162}},
+  };
+  for (const Case &c : cases) {
+    FakeClock clock;
+    TGIFPicture pic;
+    addFrames(pic, {0, 2, 5000});
+    addLoop(pic.images().frames(0), 2);
+    pic.SpeedPercent = c.speed;
+    pic.DrawOptions = draw::kAnimate | draw::kLoop | (c.async ? draw::kAsync : 0);
+    Record r;
+    watch(pic, r);
+    QImage canvas(2, 2, QImage::Format_RGB32);
+    play(pic, canvas);
+    EXPECT_EQ(r.frames, (std::vector<int>{0, 1, 2, 0, 1, 2})) << c.async << " " << c.speed;
+    EXPECT_EQ(r.times, c.times) << c.async << " " << c.speed;
+    EXPECT_EQ(r.starts, 1);
+    EXPECT_EQ(r.loops, 1);
+    EXPECT_EQ(r.ends, 1);
+    // The last frame stays in the back buffer and reaches the canvas.
+    EXPECT_EQ(pic.bitmap()->image().pixel(1, 1), kRed);
+  }
+}
+
+TEST(Animation, LoopCountsAndLoopOptions) {
+  struct Case {
+    const char *what;
+    bool async;
+    int loops;  // -1: no loop extension
+    uint16_t options;
+    int stopAfter;
+    std::vector<int> frames;
+    int ends;
+  };
+  const uint16_t loop = draw::kAnimate | draw::kLoop;
+  const std::vector<Case> cases = {
+      {"count 0 plays without end when asynchronous", true, 0, loop, 7, {0, 1, 0, 1, 0, 1, 0}, 0},
+      {"count 0 plays once when synchronous", false, 0, loop, -1, {0, 1}, 1},
+      {"count 3 plays three times", true, 3, loop, -1, {0, 1, 0, 1, 0, 1}, 1},
+      {"count 3 synchronous", false, 3, loop, -1, {0, 1, 0, 1, 0, 1}, 1},
+      {"without the loop option the frames play once", true, 2, draw::kAnimate, -1, {0, 1}, 1},
+      {"no extension plays once", true, -1, loop, -1, {0, 1}, 1},
+      {"loop forever", false, -1, uint16_t(loop | draw::kLoopForever), 5, {0, 1, 0, 1, 0}, 0},
+  };
+  for (const Case &c : cases) {
+    FakeClock clock;
+    TGIFPicture pic;
+    addFrames(pic, {4, 4});
+    if (c.loops >= 0) addLoop(pic.images().frames(0), c.loops);
+    pic.DrawOptions = uint16_t(c.options | (c.async ? draw::kAsync : 0));
+    Record r;
+    watch(pic, r, c.stopAfter);
+    QImage canvas(2, 2, QImage::Format_RGB32);
+    play(pic, canvas);
+    EXPECT_EQ(r.frames, c.frames) << c.what;
+    EXPECT_EQ(r.ends, c.ends) << c.what;
+  }
+}
+
+TEST(Animation, DisposalMethodsOnPixels) {
+  // Frame 0 fills the 3x1 screen in red with the disposal under test;
+  // frame 1 puts blue in the middle (disposal 2, so that every painter has
+  // a background buffer). The canvas is grey, the background colour green.
+  struct Case {
+    int disposal;
+    bool transparent;
+    std::vector<QRgb> afterFirst, afterSecond;
+  };
+  const std::vector<Case> cases = {
+      {0, false, {kRed, kRed, kRed}, {kRed, kBlue, kRed}},
+      {1, false, {kRed, kRed, kRed}, {kRed, kBlue, kRed}},
+      {2, false, {kRed, kRed, kRed}, {kGreen, kBlue, kGreen}},
+      {2, true, {kRed, kRed, kRed}, {kGrey, kBlue, kGrey}},
+      {3, false, {kRed, kRed, kRed}, {kGrey, kBlue, kGrey}},
+      {5, false, {kGrey, kGrey, kGrey}, {kGrey, kBlue, kGrey}},
+  };
+  auto row = [](const QImage &img) {
+    std::vector<QRgb> px;
+    for (int x = 0; x < img.width(); ++x) px.push_back(img.pixel(x, 0) | 0xFF000000u);
+    return px;
+  };
+  for (bool async : {true, false})
+    for (const Case &c : cases) {
+      FakeClock clock;
+      TGIFPicture pic;
+      pic.addFrame(solidFrame(pic, QRect(0, 0, 3, 1), kRed, 5, c.disposal));
+      pic.addFrame(solidFrame(pic, QRect(1, 0, 1, 1), kBlue, 5, 2));
+      pic.Background = 0x0000FF00;
+      pic.DrawOptions = uint16_t(draw::kAnimate | (async ? draw::kAsync : 0) | (c.transparent ? draw::kTransparent : 0));
+      std::vector<std::vector<QRgb>> shown;
+      pic.OnPaint = [&](TGIFPainter &p) {
+        if (p.currentFrame() == 1) shown.push_back(row(pic.bitmap()->image()));
+      };
+      pic.OnEndPaint = [&](TGIFPainter &) { shown.push_back(row(pic.bitmap()->image())); };
+      QImage canvas(3, 1, QImage::Format_RGB32);
+      canvas.fill(kGrey);
+      play(pic, canvas);
+      ASSERT_EQ(shown.size(), 2u) << c.disposal;
+      EXPECT_EQ(shown[0], c.afterFirst) << "disposal " << c.disposal << " async " << async;
+      EXPECT_EQ(shown[1], c.afterSecond) << "disposal " << c.disposal << " async " << async;
+    }
+}
+
+TEST(Animation, OneFramePicturesDrawWithoutAPainter) {
+  TGIFPicture pic;
+  pic.addFrame(solidFrame(pic, QRect(0, 0, 2, 2), kBlue, 5, 1));
+  int starts = 0;
+  pic.OnStartPaint = [&](TGIFPainter &) { ++starts; };
+  QImage canvas(4, 4, QImage::Format_RGB32);
+  canvas.fill(kGrey);
+  {
+    QPainter p(&canvas);
+    pic.draw(p, canvas.rect());
+  }
+  EXPECT_EQ(starts, 0);
+  EXPECT_EQ(pic.painter(), nullptr);
+  EXPECT_EQ(canvas.pixel(3, 3), kBlue);
+}
+
+TEST(Animation, StoppingOrDestroyingWhilePainting) {
+  enum class How { Destroy, Clear, StopFromNotification, DestroyWhileWaitingWithoutEnd };
+  for (How how : {How::Destroy, How::Clear, How::StopFromNotification, How::DestroyWhileWaitingWithoutEnd}) {
+    FakeClock clock;
+    auto pic = std::make_unique<TGIFPicture>();
+    addFrames(*pic, {3, 3, 3});
+    addLoop(pic->images().frames(0), 0);
+    if (how == How::DestroyWhileWaitingWithoutEnd) pic->SpeedPercent = 0;
+    int frames = 0;
+    pic->OnPaint = [&](TGIFPainter &) {
+      ++frames;
+      if (how == How::StopFromNotification && frames == 4) pic->stopPainter();
+    };
+    QImage canvas(2, 2, QImage::Format_RGB32);
+    {
+      QPainter p(&canvas);
+      pic->draw(p, canvas.rect());
+    }
+    const int wanted = how == How::DestroyWhileWaitingWithoutEnd ? 1 : 4;
+    ASSERT_TRUE(pumpUntil([&] { return frames >= wanted; }));
+    switch (how) {
+      case How::Destroy:
+      case How::DestroyWhileWaitingWithoutEnd:
+        pic.reset();
+        break;
+      case How::Clear:
+        pic->clear();
+        EXPECT_EQ(pic->painter(), nullptr);
+        EXPECT_TRUE(pic->isEmpty());
+        break;
+      case How::StopFromNotification:
+        ASSERT_TRUE(pumpUntil([&] { return pic->painter() == nullptr; }));
+        EXPECT_EQ(frames, 4);
+        break;
+    }
+  }
+}
+
+class PictureWidget : public QWidget {
+ public:
+  explicit PictureWidget(TGIFPicture &pic) : pic_(pic) {}
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    pic_.draw(p, rect());
+  }
+
+ private:
+  TGIFPicture &pic_;
+};
+
+TEST(Animation, WidgetRepaintsFromTheBackBufferAsFramesArrive) {
+  FakeClock clock(true);
+  TGIFPicture pic;
+  pic.addFrame(solidFrame(pic, QRect(0, 0, 4, 4), kRed, 5, 1));
+  pic.addFrame(solidFrame(pic, QRect(2, 0, 2, 4), kYellow, 5, 1));
+  addLoop(pic.images().frames(0), 0);
+  int changes = 0;
+  PictureWidget widget(pic);
+  pic.OnChange = [&] {
+    ++changes;
+    widget.update();
+  };
+  widget.resize(8, 8);
+  widget.show();
+  ASSERT_TRUE(pumpUntil([&] { return changes >= 1; }));
+  QImage shot = widget.grab().toImage();
+  EXPECT_EQ(shot.pixel(1, 1), kRed);
+  EXPECT_EQ(shot.pixel(6, 6), kRed);
+  clock.tick();
+  ASSERT_TRUE(pumpUntil([&] { return changes >= 2; }));
+  shot = widget.grab().toImage();
+  EXPECT_EQ(shot.pixel(1, 1), kRed);
+  EXPECT_EQ(shot.pixel(6, 6), kYellow);
+  pic.stopPainters();
+  EXPECT_EQ(pic.painter(), nullptr);
+}
+
+}  // namespace
+}  // namespace qm::gif
