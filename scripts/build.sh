@@ -13,6 +13,10 @@ case "$kind" in
           -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" ;;
   *) echo "usage: build.sh [normal|asan|fuzz]" >&2; exit 2 ;;
 esac
+# New Q_OBJECT headers picked up by a re-globbing configure can leave a stale
+# moc list behind; dropping the autogen stamps makes moc rescan (it is cheap).
+dir=build; [ "$kind" = normal ] || dir=build-$kind
+find "$dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 case "$kind" in
   normal) cmake --build build -j "$jobs" ;;
   asan) cmake --build build-asan -j "$jobs" ;;
