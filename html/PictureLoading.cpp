@@ -168,6 +168,8 @@ LoadedPicture loadGifPicture(std::span<const uint8_t> data, Transparency request
     ByteReader in(data);
     gif->loadFromStream(in);
     if (gif->isEmpty() || gif->width() == 0 || gif->height() == 0) return out;
+    // The logical screen comes from the file; a still picture is drawn at its size.
+    if (int64_t(gif->width()) * gif->height() > kMaxJpegPixels) return out;
     if (gif->images().count() > 1) {
       out.picture = std::move(gif);
       return out;

@@ -217,6 +217,12 @@ TEST_F(ImageRequestTest, GifStreamKeepsItsOwnMask) {
   EXPECT_EQ(bmp->image().pixel(0, 0) & 0xFFFFFF, 0x112233u);
 }
 
+TEST_F(ImageRequestTest, GifWithAHugeScreenGivesNoPicture) {
+  answer.data = tinyGif(1);
+  answer.data[6] = answer.data[7] = answer.data[8] = answer.data[9] = 0xFF;  // 65535 x 65535
+  EXPECT_EQ(requestImage(cache, "huge.gif", Transparency::None, handler).picture, nullptr);
+}
+
 TEST_F(ImageRequestTest, FilesWithoutHandler) {
   QTemporaryDir dir;
   const QString bmpName = dir.filePath("a.bmp"), jpgName = dir.filePath("b.jpg"), gifName = dir.filePath("c.GIF");
