@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "gif/GIFException.h"
 #include "gif/GIFExtensions.h"
 #include "gif/GIFFrame.h"
 #include "gif/GIFPicture.h"
@@ -315,6 +316,35 @@ TEST(Animation, StoppingOrDestroyingWhilePainting) {
         EXPECT_EQ(frames, 4);
         break;
     }
+  }
+}
+
+TEST(Animation, AFailedFrameEndsThePainterAndIsRaisedByTheNextDraw) {
+  for (bool async : {true, false}) {
+    FakeClock clock;
+    TGIFPicture pic;
+    addFrames(pic, {3, 3});
+    // No colour table anywhere: rendering the first frame fails.
+    for (size_t i = 0; i < pic.images().count(); ++i) pic.images().frames(i).colorMap().clear();
+    pic.DrawOptions = uint16_t(draw::kAnimate | draw::kLoop | (async ? draw::kAsync : 0));
+    QImage canvas(2, 2, QImage::Format_RGB32);
+    QPainter p(&canvas);
+    auto drawAndCatch = [&]() -> std::string {
+      try {
+        pic.draw(p, canvas.rect());
+      } catch (const GIFException &e) {
+        return e.what();
+      }
+      return {};
+    };
+    std::string message = drawAndCatch();
+    if (async) {
+      EXPECT_EQ(message, "");
+      ASSERT_TRUE(pumpUntil([&] { return pic.painter() == nullptr; }));
+      message = drawAndCatch();
+    }
+    EXPECT_EQ(message, "No global or local color table defined") << async;
+    EXPECT_EQ(pic.painter(), nullptr);
   }
 }
 
