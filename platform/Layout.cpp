@@ -187,6 +187,9 @@ QVariant convert(const QMetaProperty &p, const QString &v) {
     case QMetaType::QString:
       if (auto s = unquote(v)) return *s;
       return {};
+    case QMetaType::QStringList:
+      if (auto items = quotedList(v)) return *items;
+      return {};
     case QMetaType::QRect:
       if (auto n = integers(v, 4)) return QRect((*n)[0], (*n)[1], (*n)[2], (*n)[3]);
       return {};

@@ -21,7 +21,8 @@
 // Values: integers (decimal or 0x hex), true/false, "quoted text" (with \" and
 // \\ escapes), enum keys (AlignLeft|AlignVCenter), tuples "x, y, w, h" for QRect,
 // "w, h" for QSize/QPoint, #rrggbb for QColor, "Ctrl+G" for QKeySequence,
-// "Family", size[, bold] for QFont, ":/images/x.png" for QPixmap/QIcon.
+// "Family", size[, bold] for QFont, ":/images/x.png" for QPixmap/QIcon,
+// "a", "b" for a QStringList.
 // A child whose name already exists under the root (made by an ancestor's
 // layout) is reused, so a derived layout can override its properties.
 // Children of a QSplitter, QStackedWidget, QTabWidget (tab text = the child's

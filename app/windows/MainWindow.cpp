@@ -12,6 +12,7 @@
 #include <QStatusBar>
 
 #include "app/core/styles/StyleEditor.h"
+#include "app/dialogs/AboutBox.h"
 #include "app/model/Project.h"
 #include "app/windows/MenuMerger.h"
 #include "app/windows/ProjectWindow.h"
@@ -165,8 +166,7 @@ void TfrmQuartzMint::miContentsClick() {
   seams().shellOpen(programFolder() + QStringLiteral("DOCS/index.htm"));
 }
 
-// The about box is not part of the program yet; the item is in place.
-void TfrmQuartzMint::miAbontClick() {}
+void TfrmQuartzMint::miAbontClick() { ShowAboutBox(); }
 
 // ---- tool bar and the create-object menu
 

@@ -43,6 +43,21 @@ class LoadProbe : public QWidget {
 
 QM_REGISTER_CLASS(LoadProbe);
 
+// Takes a list of lines as a property.
+class LinesProbe : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QStringList Lines READ lines WRITE setLines)
+ public:
+  using QWidget::QWidget;
+  QStringList lines() const { return lines_; }
+  void setLines(const QStringList &lines) { lines_ = lines; }
+
+ private:
+  QStringList lines_;
+};
+
+QM_REGISTER_CLASS(LinesProbe);
+
 namespace {
 
 const char *const kFull = R"(// a root with one of each kind of child
@@ -282,6 +297,20 @@ end)");
   for (const char *bad : {"\"a\",", "\"a\" \"b\"", "a", "\"a"}) {
     LayoutRoot root;
     QString text = QStringLiteral("object R: LayoutRoot\n object C: QComboBox\n  items = %1\n end\nend").arg(bad);
+    EXPECT_THROW(readLayout(&root, parseLayout(text, "Root")), Exception) << bad;
+  }
+}
+
+TEST(LayoutReader, SetsListProperties) {
+  Loaded l(R"(object R: LayoutRoot
+  object P: LinesProbe
+    Lines = "", "a, b" ,"say \"x\""
+  end
+end)");
+  EXPECT_EQ(layoutChild<LinesProbe>(l.root.get(), "P")->lines(), QStringList({"", "a, b", "say \"x\""}));
+  for (const char *bad : {"\"a\",", "\"a\" \"b\"", "a", "\"a"}) {
+    LayoutRoot root;
+    QString text = QStringLiteral("object R: LayoutRoot\n object P: LinesProbe\n  Lines = %1\n end\nend").arg(bad);
     EXPECT_THROW(readLayout(&root, parseLayout(text, "Root")), Exception) << bad;
   }
 }
