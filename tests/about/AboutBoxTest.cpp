@@ -187,7 +187,9 @@ TEST_F(AboutBoxMenuTest, CreditsScrollWhileShownAndTheirThreadEndsWithTheBox) {
   EXPECT_GT(threadsPlaying, threadsBefore) << "the credits have no worker";
   EXPECT_TRUE(secret.isNull()) << "the credits outlived the box";
   EXPECT_EQ(stops, 1);
-  EXPECT_LE(threadCount(), threadsBefore) << "the credits' worker was not joined";
+  // A joined thread may take a moment to leave the process's task list.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= threadsBefore; }, 5000))
+      << "the credits' worker still runs";
 }
 
 TEST_F(AboutBoxMenuTest, EachShowingStartsAfresh) {
