@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -213,6 +216,48 @@ TEST_F(ExportDialogTest, FailuresAreShownAndLeaveNoFileOrTheOldOne) {
     EXPECT_EQ(test::fileBytes(out), Bytes(10, 0x55));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "a temporary file stayed";
   }
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// The program's own save dialog: a name typed without an extension gets the
+// dialog's, and an existing file is taken without a question.
+TEST_F(ExportDialogTest, TheRealSaveDialogAddsTheExtensionAndDoesNotAsk) {
+  std::unique_ptr<Seams> scriptedSeams = installSeams(std::make_unique<QtSeams>());
+  const struct { void (*show)(const TBitmap &); const char *typed, *written; } cases[] = {
+      {ShowJPEGExport, "pic", "pic.jpg"}, {ShowBMPExport, "pic", "pic.bmp"},
+      {ShowGIFExport, "pic", "pic.gif"}, {ShowBMPExport, "pic.bmp", "pic.bmp"},
+      {ShowGIFExport, "named.jpg", "named.jpg"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    bool typed = false;
+    EXPECT_TRUE(runDialog(c.show, test::webPicture(6, 3, PixelFormat::Bit24), "btnExport",
+                          [&](TfrmExport &) {
+                            QTimer::singleShot(0, [&] {
+                              auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                              if (!fd) return;
+                              typed = true;
+                              fd->setDirectory(dir.path());
+                              fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QString::fromLatin1(c.typed));
+                              // A question about replacing the file would be modal now.
+                              QTimer::singleShot(0, [] {
+                                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                                  ADD_FAILURE() << "asked: " << box->text().toStdString();
+                                  box->close();
+                                }
+                              });
+                              static_cast<QDialog *>(fd)->accept();
+                            });
+                          }));
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(c.written))));
+  }
+  installSeams(std::move(scriptedSeams));
 }
 
 }  // namespace
