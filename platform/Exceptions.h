@@ -77,6 +77,11 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
+// A call that the object's current state does not allow.
+class EInvalidOperation : public Exception {
+  using Exception::Exception;
+};
+
 }  // namespace qm
 
 namespace qm {

@@ -1,0 +1,260 @@
+#include "widgets/ToolDock.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "platform/ClassRegistry.h"
+#include "platform/Exceptions.h"
+#include "widgets/KitColors.h"
+#include "widgets/ToolWindow.h"
+
+namespace qm {
+
+namespace {
+constexpr int kMinRowThickness = 8;
+constexpr int kRowFrame = 4;  // 2-pixel docked frame on both sides
+}  // namespace
+
+TToolDock::TToolDock(QWidget *parent) : QWidget(nullptr), color_(clBtnFace) {
+  qRegisterMetaType<TCustomToolWindow *>();
+  setParentControl(parent);
+}
+
+TToolDock::~TToolDock() {
+  // Docked windows die with the dock's children after this part is gone.
+  for (auto *w : windows_) w->dockedTo_ = nullptr;
+  for (QObject *c : children())
+    if (auto *w = qobject_cast<TCustomToolWindow *>(c)) w->dockedTo_ = nullptr;
+  if (parentWidget()) parentWidget()->removeEventFilter(this);
+}
+
+void TToolDock::checkParent(QWidget *parent) const {
+  if (qobject_cast<TToolDock *>(parent) || qobject_cast<TCustomToolWindow *>(parent))
+    throw EInvalidOperation(QStringLiteral(
+        "A TToolDock control cannot be placed inside a tool window or another TToolDock"));
+}
+
+void TToolDock::setParentControl(QWidget *parent) {
+  checkParent(parent);
+  if (parentWidget()) parentWidget()->removeEventFilter(this);
+  setParent(parent);
+  if (parent) {
+    parent->installEventFilter(this);
+    alignToParent();
+  }
+}
+
+bool TToolDock::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) alignToParent();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TToolDock::alignToParent() {
+  QWidget *p = parentWidget();
+  if (!p) return;
+  const int t = thickness_ + (dockType() == dtHorizontal
+                                  ? contentsMargins().top() + contentsMargins().bottom()
+                                  : contentsMargins().left() + contentsMargins().right());
+  switch (position_) {
+    case dpTop: setGeometry(0, 0, p->width(), t); break;
+    case dpBottom: setGeometry(0, p->height() - t, p->width(), t); break;
+    case dpLeft: setGeometry(0, 0, t, p->height()); break;
+    default: setGeometry(p->width() - t, 0, t, p->height()); break;
+  }
+}
+
+void TToolDock::setAllowDrag(bool v) {
+  if (v == allowDrag_) return;
+  allowDrag_ = v;
+  for (auto *w : windows_) w->arrangeToContents();
+  arrange();
+}
+
+void TToolDock::setBoundLines(int v) {
+  boundLines_ = v & 15;
+  applyMargins();
+  arrange();
+}
+
+void TToolDock::applyMargins() {
+  const bool room = width() >= 2 && height() >= 2;
+  auto line = [&](int bit) { return room && (boundLines_ & bit) ? 1 : 0; };
+  setContentsMargins(line(blLeft), line(blTop), line(blRight), line(blBottom));
+}
+
+void TToolDock::setColor(TColor v) {
+  color_ = v;
+  update();
+}
+
+void TToolDock::setFixAlign(bool v) {
+  fixAlign_ = v;
+  arrange();
+}
+
+void TToolDock::setLimitToOneRow(bool v) {
+  limitToOneRow_ = v;
+  arrange();
+}
+
+void TToolDock::setPosition(int v) {
+  if (v == position_) return;
+  for (QObject *c : children())
+    if (c->isWidgetType())
+      throw EInvalidOperation(QStringLiteral(
+          "Cannot change Position of a TToolDock if it already contains controls"));
+  position_ = std::clamp(v, int(dpTop), int(dpRight));
+  arrange();
+}
+
+int TToolDock::clientLength() const {
+  const QRect r = contentsRect();
+  return dockType() == dtHorizontal ? r.width() : r.height();
+}
+
+TToolDock::RowHit TToolDock::rowAt(int coord) const {
+  int b = 0;
+  for (int i = 0; i < int(rowSizes_.size()); ++i) {
+    const int e = b + rowSizes_[i] + kRowFrame;
+    if (coord <= b + 5) return {i, true};
+    if (coord <= e - 5) return {i, false};
+    b = e;
+  }
+  return {int(rowSizes_.size()), true};
+}
+
+void TToolDock::endArrange() {
+  if (arrangeDisable_ > 0 && --arrangeDisable_ == 0 && arrangePending_) arrange();
+}
+
+void TToolDock::insertRemoveBar(TCustomToolWindow *bar, bool inserting, bool append) {
+  const auto it = std::find(windows_.begin(), windows_.end(), bar);
+  bool changed = false;
+  if (it != windows_.end()) {
+    windows_.erase(it);
+    changed = true;
+  }
+  if (inserting && append) {
+    windows_.push_back(bar);
+    changed = true;
+  }
+  if (!changed) return;
+  arrange();
+  bar->arrangeToContents();
+  emit insertRemoveBarEvent(bar, inserting);
+}
+
+void TToolDock::arrange() {
+  if (arrangeDisable_ > 0) {
+    arrangePending_ = true;
+    return;
+  }
+  arrangePending_ = false;
+  const bool horizontal = dockType() == dtHorizontal;
+  auto length = [&](const TCustomToolWindow *w) { return horizontal ? w->width() : w->height(); };
+  if (windows_.empty()) {
+    rowSizes_.clear();
+    thickness_ = fixAlign_ ? 1 : 0;
+  } else {
+    raise();
+    std::vector<TCustomToolWindow *> list = windows_;
+    std::stable_sort(list.begin(), list.end(), [](auto *a, auto *b) {
+      return a->dockRow_ != b->dockRow_ ? a->dockRow_ < b->dockRow_ : a->dockPos_ < b->dockPos_;
+    });
+    if (limitToOneRow_)
+      for (auto *w : list) w->dockRow_ = 0;
+    // Close up rows that no window uses.
+    std::vector<int> used;
+    for (auto *w : list) used.push_back(w->dockRow_);
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    for (auto *w : list)
+      w->dockRow_ = int(std::lower_bound(used.begin(), used.end(), w->dockRow_) - used.begin());
+    int rows = int(used.size());
+    auto rowOf = [&](int r) {
+      std::vector<TCustomToolWindow *> out;
+      for (auto *w : list)
+        if (w->dockRow_ == r) out.push_back(w);
+      return out;
+    };
+    for (int r = 0; r < rows; ++r) {
+      auto row = rowOf(r);
+      for (auto *w : row) {
+        if (w->fullSize_ && row.size() > 1) {
+          for (auto *o : list)
+            if (o != w && o->dockRow_ >= r) ++o->dockRow_;
+          ++rows;
+          row = {w};
+          break;
+        }
+      }
+      int p = 0;
+      for (auto *w : row) {
+        if (p < w->dockPos_) p = w->dockPos_; else w->dockPos_ = p;
+        p += length(w);
+      }
+    }
+    rowSizes_.assign(rows, kMinRowThickness);
+    for (auto *w : list)
+      rowSizes_[w->dockRow_] = std::max(rowSizes_[w->dockRow_], w->DockedThickness(dockType()));
+    const int client = clientLength();
+    for (int r = 0; r < rows; ++r) {
+      auto row = rowOf(r);
+      if (row.empty()) continue;
+      const int overflow = row.back()->dockPos_ + length(row.back()) - client;
+      for (auto *w : row) {
+        if (w->fullSize_) w->dockPos_ = 0;
+        else if (overflow > 0) w->dockPos_ -= overflow;
+      }
+    }
+    const QRect cr = contentsRect();
+    int o = 0;
+    for (int r = 0; r < rows; ++r) {
+      const int t = rowSizes_[r];
+      int p = 0;
+      for (auto *w : rowOf(r)) {
+        if (p < w->dockPos_) p = w->dockPos_; else w->dockPos_ = p;
+        ++w->inhibitBounds_;
+        if (horizontal)
+          w->setGeometry(cr.left() + p, cr.top() + o, w->fullSize_ ? cr.width() : w->width(),
+                         t + kRowFrame);
+        else
+          w->setGeometry(cr.left() + o, cr.top() + p, t + kRowFrame,
+                         w->fullSize_ ? cr.height() : w->height());
+        --w->inhibitBounds_;
+        p += length(w);
+      }
+      o += t + kRowFrame;
+    }
+    thickness_ = o;
+  }
+  alignToParent();
+}
+
+void TToolDock::resizeEvent(QResizeEvent *) {
+  applyMargins();
+  if (!inResize_) {
+    inResize_ = true;
+    arrange();
+    inResize_ = false;
+  }
+  emit resized();
+}
+
+void TToolDock::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.fillRect(rect(), widgetColor(color_, palette()));
+  const QRect r = rect();
+  if (r.width() < 2 || r.height() < 2) return;
+  const QColor shadow = widgetColor(clBtnShadow, palette());
+  const QColor light = widgetColor(clBtnHighlight, palette());
+  if (boundLines_ & blTop) p.fillRect(QRect(0, 0, r.width(), 1), shadow);
+  if (boundLines_ & blLeft) p.fillRect(QRect(0, 0, 1, r.height()), shadow);
+  if (boundLines_ & blBottom) p.fillRect(QRect(0, r.height() - 1, r.width(), 1), light);
+  if (boundLines_ & blRight) p.fillRect(QRect(r.width() - 1, 0, 1, r.height()), light);
+}
+
+QM_REGISTER_CLASS(TToolDock);
+
+}  // namespace qm
