@@ -111,20 +111,12 @@ size_t LZWDecoder::decode(uint8_t *out, size_t total) {
       while (code == clear_);
       if (code == end_) ended_ = true;
       if (code < 0 || code == end_) return done;
-      if (code > clear_) {
-        warn_(kWarning, msg::kBadCode);
-        return done;
-      }
-      first = uint8_t(code);
-      old = code;
-      out[done++] = first;
-      continue;
-    }
-    if (code == end_) {
+      old = -1;  // the code after a clear starts afresh
+    } else if (code == end_) {
       ended_ = true;
       return done;
     }
-    if (old < 0) {  // data without a leading clear code
+    if (old < 0) {  // after a clear, or data without a leading clear code
       if (code > clear_) {
         warn_(kWarning, msg::kBadCode);
         return done;

@@ -1,12 +1,8 @@
 #!/usr/bin/env python3
 """Writes the kit's glyph bitmaps (resources/images/*.bmp) from the pictures
 below. Run from the repository root; the output is committed."""
-import struct
+from glyph_bitmaps import four_bit, one_bit
 
-# The standard 16-colour palette, as (r, g, b).
-VGA = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
-       (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
-       (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
 # Picture letters -> palette index. 'm' (fuchsia) is the transparent ground.
 KEYS = {'.': 13, 'm': 13, 'k': 0, 'n': 4, 'g': 8, 's': 7, 'w': 15, 'r': 1, 'b': 12}
 
@@ -60,46 +56,8 @@ KITSPINDOWN = """
 """
 
 
-def rows(picture):
-    lines = [l for l in picture.strip('\n').split('\n')]
-    width = len(lines[0])
-    assert all(len(l) == width for l in lines), picture
-    return lines
-
-
-def bmp(width, height, bits, palette, row_bytes):
-    stride = (width * bits + 31) // 32 * 4
-    pixels = b''.join(r.ljust(stride, b'\0') for r in reversed(row_bytes))
-    table = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in palette)
-    offset = 14 + 40 + len(table)
-    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 0, len(pixels), 0, 0,
-                       len(palette), 0)
-    head = struct.pack('<2sIHHI', b'BM', offset + len(pixels), 0, 0, offset)
-    return head + info + table + pixels
-
-
-def four_bit(picture):
-    lines = rows(picture)
-    out = []
-    for line in lines:
-        idx = [KEYS[c] for c in line] + [0]
-        out.append(bytes((idx[i] << 4) | (idx[i + 1] if i + 1 < len(line) else 0)
-                         for i in range(0, len(line), 2)))
-    return bmp(len(lines[0]), len(lines), 4, VGA, out)
-
-
-def one_bit(picture):
-    lines = rows(picture)
-    out = []
-    for line in lines:
-        bits = [0 if c == '#' else 1 for c in line]  # index 0 black, 1 white
-        bits += [0] * (-len(bits) % 8)
-        out.append(bytes(sum(b << (7 - j) for j, b in enumerate(bits[i:i + 8]))
-                         for i in range(0, len(bits), 8)))
-    return bmp(len(lines[0]), len(lines), 1, [(0, 0, 0), (255, 255, 255)], out)
-
-
-for name, data in [('TRUETYPE_FNT', four_bit(TRUETYPE_FNT)), ('DEVICE_FNT', four_bit(DEVICE_FNT)),
+for name, data in [('TRUETYPE_FNT', four_bit(TRUETYPE_FNT, KEYS)),
+                   ('DEVICE_FNT', four_bit(DEVICE_FNT, KEYS)),
                    ('KITSPINUP', one_bit(KITSPINUP)), ('KITSPINDOWN', one_bit(KITSPINDOWN))]:
     with open(f'resources/images/{name}.bmp', 'wb') as f:
         f.write(data)

@@ -1,12 +1,8 @@
 #!/usr/bin/env python3
 """Writes the main tool bar's glyph bitmaps (resources/images/BTN*.bmp) from
 the pictures below. Run from the repository root; the output is committed."""
-import struct
+from glyph_bitmaps import four_bit
 
-# The standard 16-colour palette, as (r, g, b).
-VGA = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
-       (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
-       (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
 # Picture letters -> palette index. '.' (fuchsia) is the transparent ground:
 # the button takes the bottom-left pixel's colour as transparent.
 KEYS = {'.': 13, 'k': 0, 'r': 1, 'G': 2, 'o': 3, 'n': 4, 'p': 5, 't': 6, 's': 7,
@@ -196,32 +192,12 @@ kkkkkkkkkkk.....
 }
 
 
-def rows(picture):
+def sixteen_square(picture):
     lines = picture.strip('\n').split('\n')
     assert len(lines) == 16 and all(len(l) == 16 for l in lines), picture
-    return lines
-
-
-def bmp(width, height, bits, palette, row_bytes):
-    stride = (width * bits + 31) // 32 * 4
-    pixels = b''.join(r.ljust(stride, b'\0') for r in reversed(row_bytes))
-    table = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in palette)
-    offset = 14 + 40 + len(table)
-    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 0, len(pixels), 0, 0,
-                       len(palette), 0)
-    head = struct.pack('<2sIHHI', b'BM', offset + len(pixels), 0, 0, offset)
-    return head + info + table + pixels
-
-
-def four_bit(picture):
-    lines = rows(picture)
-    out = []
-    for line in lines:
-        idx = [KEYS[c] for c in line]
-        out.append(bytes((idx[i] << 4) | idx[i + 1] for i in range(0, 16, 2)))
-    return bmp(16, 16, 4, VGA, out)
+    return four_bit(picture, KEYS)
 
 
 for name, picture in GLYPHS.items():
     with open(f'resources/images/{name}.bmp', 'wb') as f:
-        f.write(four_bit(picture))
+        f.write(sixteen_square(picture))

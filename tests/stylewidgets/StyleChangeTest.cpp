@@ -14,6 +14,7 @@
 #include "app/core/styles/StyleEditor.h"
 #include "app/core/styles/StyleEditorDialog.h"
 #include "platform/Layout.h"
+#include "ModalGuard.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
@@ -256,15 +257,7 @@ TEST_F(StyleChooser, StylesFileProblems) {
   EXPECT_EQ(scripted().boxes[0].text, "Cannot open file " + home.path() + "/quartzmint.qms.");
 
   // The editor cannot open either: the error shows and no change is reported.
-  QTimer guard;  // ends with the test, so it never fires into another one
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] {
-    if (QWidget *w = QApplication::activeModalWidget()) {
-      ADD_FAILURE() << "a dialog opened";
-      w->close();
-    }
-  });
-  guard.start(0);
+  const test::ModalGuard guard;
   changes = 0;
   child<QPushButton>("btnStyleEdit")->click();
   EXPECT_EQ(changes, 0);

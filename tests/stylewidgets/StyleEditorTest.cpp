@@ -19,6 +19,7 @@
 #include "app/core/styles/StyleEditorDialog.h"
 #include "platform/Exceptions.h"
 #include "platform/Layout.h"
+#include "ModalGuard.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
@@ -328,15 +329,7 @@ TEST_F(StyleEditorRun, MissingFileOpensAnEmptyEditorThatCreatesIt) {
 TEST_F(StyleEditorRun, FileThatCannotBeOpenedStopsBeforeTheDialog) {
   ASSERT_TRUE(QDir(home.path()).mkdir("quartzmint.qms"));
   auto editor = TModuleBox::make<TStyleEditor>();
-  QTimer guard;  // ends with the test, so it never fires into another one
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] {
-    if (QWidget *w = QApplication::activeModalWidget()) {
-      ADD_FAILURE() << "the dialog opened";
-      w->close();
-    }
-  });
-  guard.start(0);
+  const test::ModalGuard guard;
   try {
     editor->Execute();
     ADD_FAILURE() << "no error";

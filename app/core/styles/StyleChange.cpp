@@ -2,19 +2,13 @@
 
 #include <QComboBox>
 #include <QSignalBlocker>
-#include <QToolButton>
 
 #include "app/core/model/StyleFont.h"
-#include "app/core/styles/SpectrumImage.h"
 #include "app/core/styles/StyleEditor.h"
-#include "app/core/styles/StyleControls.h"
 #include "platform/Ansi.h"
 #include "platform/ClassRegistry.h"
-#include "platform/Convert.h"
 #include "platform/Layout.h"
-#include "platform/ScreenCursors.h"
 #include "platform/Seams.h"
-#include "widgets/FontComboBox.h"
 
 namespace qm {
 
@@ -22,20 +16,13 @@ QM_REGISTER_BOX(TStyleChange);
 
 void TStyleChange::layoutRead() {
   cbStyles_ = layoutChild<QComboBox>(this, "cbStyles");
-  cbFName_ = layoutChild<TFontComboBox>(this, "cbFName");
-  cbFSize_ = layoutChild<QComboBox>(this, "cbFSize");
-  btnBold_ = layoutChild<QToolButton>(this, "btnBold");
-  btnItalic_ = layoutChild<QToolButton>(this, "btnItalic");
-  btnUnder_ = layoutChild<QToolButton>(this, "btnUnder");
-  plColor_ = layoutChild<TBox>(this, "plColor");
   intStyleEditor_ = layoutChild<TStyleEditor>(this, "IntStyleEditor");
-  layoutChild<SpectrumImage>(this, "Spectr")->setCursor(screenCursor(11));
-  styleToggleGlyphs(btnBold_, btnItalic_, btnUnder_);
+  controls_.attach(this);
 }
 
 FontSpec TStyleChange::StyleFont() const { return styleFont(Current); }
 
-TColor TStyleChange::swatchColor() const { return plColor_->color(); }
+TColor TStyleChange::swatchColor() const { return controls_.swatchColor(); }
 
 void TStyleChange::StyleViewCreate() {
   {
@@ -54,16 +41,7 @@ void TStyleChange::cbStylesChange() {
   const StyleRecord style = stlNormal_.getStyle(index);
   // A different font name runs the font handler first, which reports a
   // change of its own before the record is replaced.
-  cbFName_->WriteFontName(fromAnsi(style.fontName()));
-  {
-    const QSignalBlocker block(cbFSize_);
-    cbFSize_->setEditText(QString::number(style.size()));
-  }
-  for (auto [button, on] : {std::pair{btnBold_, style.bold()}, std::pair{btnItalic_, style.italic()},
-                            std::pair{btnUnder_, style.underline()}}) {
-    const QSignalBlocker block(button);
-    button->setChecked(on);
-  }
+  controls_.show(style);
   Current = style;
   Current.setUnchanged(true);
   emit changed();
@@ -75,27 +53,27 @@ void TStyleChange::handChanged() {
 }
 
 void TStyleChange::cbFNameChange() {
-  Current.setFontName(toAnsi(cbFName_->ReadFontName()));
+  Current.setFontName(toAnsi(controls_.fontName()));
   handChanged();
 }
 
 void TStyleChange::cbFSizeChange() {
-  Current.setSize(strToInt(cbFSize_->currentText()));
+  Current.setSize(controls_.size());
   handChanged();
 }
 
 void TStyleChange::btnBoldClick() {
-  Current.setBold(btnBold_->isChecked());
+  Current.setBold(controls_.bold());
   handChanged();
 }
 
 void TStyleChange::btnItalicClick() {
-  Current.setItalic(btnItalic_->isChecked());
+  Current.setItalic(controls_.italic());
   handChanged();
 }
 
 void TStyleChange::btnUnderClick() {
-  Current.setUnderline(btnUnder_->isChecked());
+  Current.setUnderline(controls_.underline());
   handChanged();
 }
 
@@ -106,7 +84,7 @@ void TStyleChange::btnColorClick() {
   }
 }
 
-void TStyleChange::SpectrMouseMove(TColor color) { plColor_->setColor(color); }
+void TStyleChange::SpectrMouseMove(TColor color) { controls_.setSwatchColor(color); }
 
 void TStyleChange::SpectrMouseUp(TColor color) {
   Current.setColor(color);

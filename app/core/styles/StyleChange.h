@@ -5,15 +5,14 @@
 // it only after a named style was picked.
 #include "app/core/containers/Box.h"
 #include "app/core/model/StyleRecord.h"
+#include "app/core/styles/StyleControls.h"
 #include "app/core/styles/Styles.h"
 #include "platform/PictureFont.h"
 
 class QComboBox;
-class QToolButton;
 
 namespace qm {
 
-class TFontComboBox;
 class TStyleEditor;
 
 class TStyleChange : public TBox {
@@ -58,13 +57,8 @@ class TStyleChange : public TBox {
   void handChanged();
 
   TStyles stlNormal_;
+  StyleControls controls_;
   QComboBox *cbStyles_ = nullptr;
-  TFontComboBox *cbFName_ = nullptr;
-  QComboBox *cbFSize_ = nullptr;
-  QToolButton *btnBold_ = nullptr;
-  QToolButton *btnItalic_ = nullptr;
-  QToolButton *btnUnder_ = nullptr;
-  TBox *plColor_ = nullptr;
   TStyleEditor *intStyleEditor_ = nullptr;
 };
 

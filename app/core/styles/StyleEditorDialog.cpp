@@ -1,25 +1,17 @@
 #include "app/core/styles/StyleEditorDialog.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QToolButton>
 
-#include "app/core/containers/Box.h"
-#include "app/core/styles/SpectrumImage.h"
-#include "app/core/styles/StyleControls.h"
 #include "platform/Ansi.h"
 #include "platform/ClassRegistry.h"
-#include "platform/Convert.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Layout.h"
-#include "platform/ScreenCursors.h"
 #include "platform/Seams.h"
-#include "widgets/FontComboBox.h"
 #include "widgets/KitGraphics.h"
 
 namespace qm {
@@ -53,14 +45,7 @@ void TfrmStyleEditor::build() {
   lbStyles_ = layoutChild<QListWidget>(this, "lbStyles");
   previewPanel_ = layoutChild<QLabel>(this, "Preview");
   edName_ = layoutChild<QLineEdit>(this, "edName");
-  cbFName_ = layoutChild<TFontComboBox>(this, "cbFName");
-  cbFSize_ = layoutChild<QComboBox>(this, "cbFSize");
-  btnBold_ = layoutChild<QToolButton>(this, "btnBold");
-  btnItalic_ = layoutChild<QToolButton>(this, "btnItalic");
-  btnUnder_ = layoutChild<QToolButton>(this, "btnUnder");
-  plColor_ = layoutChild<TBox>(this, "plColor");
-  layoutChild<SpectrumImage>(this, "Spectr")->setCursor(screenCursor(11));
-  styleToggleGlyphs(btnBold_, btnItalic_, btnUnder_);
+  controls_.attach(this);
   layoutChild<QPushButton>(this, "btnOk")->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   layoutChild<QPushButton>(this, "btnCancel")
       ->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
@@ -115,7 +100,7 @@ void TfrmStyleEditor::showPreview() {
   previewPanel_->setPalette(pal);
 }
 
-TColor TfrmStyleEditor::swatchColor() const { return plColor_->color(); }
+TColor TfrmStyleEditor::swatchColor() const { return controls_.swatchColor(); }
 
 void TfrmStyleEditor::lbStylesClick() {
   const QListWidgetItem *item = lbStyles_->currentItem();
@@ -133,38 +118,31 @@ void TfrmStyleEditor::lbStylesClick() {
   edName_->setText(fromAnsi(style.name()));
   // A font the box does not offer leaves it empty, and its change handler
   // then empties the preview's font name too.
-  cbFName_->WriteFontName(fromAnsi(style.fontName()));
-  {
-    const QSignalBlocker block(cbFSize_);
-    cbFSize_->setEditText(QString::number(style.size()));
-  }
-  btnBold_->setChecked(style.bold());
-  btnItalic_->setChecked(style.italic());
-  btnUnder_->setChecked(style.underline());
+  controls_.show(style);
 }
 
 void TfrmStyleEditor::cbFNameChange() {
-  preview_.name = toAnsi(cbFName_->ReadFontName());
+  preview_.name = toAnsi(controls_.fontName());
   showPreview();
 }
 
 void TfrmStyleEditor::cbFSizeChange() {
-  preview_.size = strToInt(cbFSize_->currentText());
+  preview_.size = controls_.size();
   showPreview();
 }
 
 void TfrmStyleEditor::btnBoldClick() {
-  preview_.bold = btnBold_->isChecked();
+  preview_.bold = controls_.bold();
   showPreview();
 }
 
 void TfrmStyleEditor::btnItalicClick() {
-  preview_.italic = btnItalic_->isChecked();
+  preview_.italic = controls_.italic();
   showPreview();
 }
 
 void TfrmStyleEditor::btnUnderClick() {
-  preview_.underline = btnUnder_->isChecked();
+  preview_.underline = controls_.underline();
   showPreview();
 }
 
@@ -175,7 +153,7 @@ void TfrmStyleEditor::btnColorClick() {
   }
 }
 
-void TfrmStyleEditor::SpectrMouseMove(TColor color) { plColor_->setColor(color); }
+void TfrmStyleEditor::SpectrMouseMove(TColor color) { controls_.setSwatchColor(color); }
 
 void TfrmStyleEditor::SpectrMouseUp(TColor color) {
   preview_.color = color;
@@ -183,14 +161,14 @@ void TfrmStyleEditor::SpectrMouseUp(TColor color) {
 }
 
 bool TfrmStyleEditor::addFromControls(int32_t size) {
-  return stlNormal_.add(toAnsi(edName_->text()), toAnsi(cbFName_->ReadFontName()), size,
-                        preview_.color, btnBold_->isChecked(), btnItalic_->isChecked(),
-                        btnUnder_->isChecked());
+  return stlNormal_.add(toAnsi(edName_->text()), toAnsi(controls_.fontName()), size,
+                        preview_.color, controls_.bold(), controls_.italic(),
+                        controls_.underline());
 }
 
 void TfrmStyleEditor::btnAddClick() {
   if (edName_->text().isEmpty()) return showErrorBox(QStringLiteral("Your should enter a name."));
-  const int32_t size = strToInt(cbFSize_->currentText());
+  const int32_t size = controls_.size();
   if (addFromControls(size)) fillList();
   else showErrorBox(QStringLiteral("This style already exist."));
 }
@@ -199,7 +177,7 @@ void TfrmStyleEditor::btnChangeClick() {
   if (edName_->text().isEmpty()) return showErrorBox(QStringLiteral("Your should enter a name."));
   // The size is checked before the old style goes, so a bad size loses
   // nothing.
-  const int32_t size = strToInt(cbFSize_->currentText());
+  const int32_t size = controls_.size();
   stlNormal_.deleteStyle(toAnsi(edName_->text()));
   addFromControls(size);
   fillList();

@@ -5,20 +5,15 @@
 #include <QDialog>
 #include <memory>
 
+#include "app/core/styles/StyleControls.h"
 #include "app/core/styles/Styles.h"
 #include "platform/PictureFont.h"
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
-class QToolButton;
 
 namespace qm {
-
-class TBox;
-class TFontComboBox;
 
 class TfrmStyleEditor : public QDialog {
   Q_OBJECT
@@ -63,16 +58,11 @@ class TfrmStyleEditor : public QDialog {
 
   TStyles stlNormal_;
   FontSpec preview_;
+  StyleControls controls_;
 
   QListWidget *lbStyles_ = nullptr;
   QLabel *previewPanel_ = nullptr;
   QLineEdit *edName_ = nullptr;
-  TFontComboBox *cbFName_ = nullptr;
-  QComboBox *cbFSize_ = nullptr;
-  QToolButton *btnBold_ = nullptr;
-  QToolButton *btnItalic_ = nullptr;
-  QToolButton *btnUnder_ = nullptr;
-  TBox *plColor_ = nullptr;
   bool centred_ = false;
 };
 
