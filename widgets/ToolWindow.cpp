@@ -70,7 +70,7 @@ TCustomToolWindow::~TCustomToolWindow() {
 }
 
 QWidget *TCustomToolWindow::form() const {
-  if (host_) return host_->parentForm();
+  if (host_) return floatingHost()->parentForm();
   return dockedTo_ ? dockedTo_->window() : window();
 }
 
@@ -92,11 +92,11 @@ void TCustomToolWindow::setParentControl(QWidget *parent) {
   if (!destroying_) emit dockChanging();
   ++inhibitBounds_;
   TToolDock *oldDock = dockedTo_;
-  QPointer<TFloatingWindowParent> oldHost = host_;
+  QPointer<QWidget> oldHost = host_;
   dockedTo_ = dock;
   QWidget *newParent = parent;
   if (parent && !dock) {
-    if (!(oldHost && oldHost->parentForm() == parent)) host_ = new TFloatingWindowParent(parent);
+    if (!(oldHost && static_cast<TFloatingWindowParent *>(oldHost.data())->parentForm() == parent)) host_ = new TFloatingWindowParent(parent);
     newParent = host_;
   } else {
     host_ = nullptr;
@@ -115,7 +115,7 @@ void TCustomToolWindow::setParentControl(QWidget *parent) {
   if (host_) {
     host_->resize(size());
     host_->move(floatPos_);
-    host_->shouldBeVisible = !wasHidden;
+    floatingHost()->shouldBeVisible = !wasHidden;
     host_->setVisible(!wasHidden && parent->isVisible());
   }
   if (!destroying_) emit dockChanged();

@@ -64,7 +64,9 @@ class TCustomToolWindow : public QWidget {
   bool docked() const { return dockedTo_ != nullptr; }
   TToolDock *homeDock() const { return homeDock_; }
   void setHomeDock(TToolDock *d) { homeDock_ = d; }
-  TFloatingWindowParent *floatingHost() const { return host_; }
+  TFloatingWindowParent *floatingHost() const {
+    return static_cast<TFloatingWindowParent *>(host_.data());
+  }
 
   // Accepts a TToolDock (docks), a form (floats above it) or none; raises
   // EInvalidOperation otherwise.
@@ -136,7 +138,8 @@ class TCustomToolWindow : public QWidget {
   int gripStyle_ = 0;
   int dockableTo_ = 15;
   QPoint floatPos_;
-  QPointer<TFloatingWindowParent> host_;
+  // Held as a plain widget: the form may be tearing the host down.
+  QPointer<QWidget> host_;
   int inhibitBounds_ = 0;
   bool destroying_ = false;
   Drag drag_;
