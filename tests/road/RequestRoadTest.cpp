@@ -1,0 +1,283 @@
+// One request's whole road through the real program: start-up with the
+// built program folder (so the standard banner plug-in loads), a new
+// project, a folder, a banner from "Standard Banner", GIF export, saving and
+// reopening, and publishing as GIF, JPEG and BMP.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+
+#include "app/Startup.h"
+#include "app/core/model/QmBanner.h"
+#include "app/model/Project.h"
+#include "app/windows/MainWindow.h"
+#include "app/windows/ProjectEntryPoints.h"
+#include "app/windows/ProjectWindow.h"
+#include "platform/Layout.h"
+#include "support/ScriptedSeams.h"
+#include "widgets/KitSpeedButton.h"
+
+namespace qm {
+namespace {
+
+using test::scripted;
+
+class Env {
+ public:
+  Env(const char *name, const QByteArray &value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    qputenv(name, value);
+  }
+  ~Env() {
+    if (had_) qputenv(name_, old_);
+    else qunsetenv(name_);
+  }
+
+ private:
+  const char *name_;
+  bool had_;
+  QByteArray old_;
+};
+
+// Lets queued events and the idle handler run, as between two user actions.
+void idle() {
+  QEventLoop loop;
+  QTimer::singleShot(20, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Once the modal dialog named `dialog` is up, lets `drive` have it and then
+// clicks its `button`.
+void whenModal(const QString &dialog, std::function<void(QWidget &)> drive, const QString &button) {
+  QTimer::singleShot(0, [=] {
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w || w->objectName() != dialog) {
+      ADD_FAILURE() << "expected dialog " << dialog.toStdString() << ", found "
+                    << (w ? w->objectName().toStdString() : std::string("none"));
+      if (w) w->close();
+      return;
+    }
+    drive(*w);
+    auto *b = w->findChild<QPushButton *>(button);
+    if (b && b->isVisible()) b->click();
+    else {
+      ADD_FAILURE() << "no visible " << button.toStdString() << " in " << dialog.toStdString();
+      w->close();
+    }
+  });
+}
+
+QImage rgb(const QImage &image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+// The picture in a GIF file as giflib's own decoder reads it.
+QImage decodedByGiflib(const QString &file, QSize size) {
+  QProcess p;
+  p.start(QStringLiteral("gif2rgb"), {QStringLiteral("-1"), file});
+  if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+  const QByteArray raw = p.readAllStandardOutput();
+  if (raw.size() != size.width() * size.height() * 3) return {};
+  QImage out(size, QImage::Format_RGB32);
+  const auto *b = reinterpret_cast<const uchar *>(raw.constData());
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x, b += 3) out.setPixel(x, y, qRgb(b[0], b[1], b[2]));
+  return out;
+}
+
+// The picture as the codec's default reduction leaves it: each pixel the
+// colour of the 216-colour cube at level (value + 3) / 51 per channel.
+QImage onColourCube(const QImage &image) {
+  QImage out = image;
+  auto step = [](int c) { return (c + 3) / 51 * 51; };
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x) {
+      const QRgb p = out.pixel(x, y);
+      out.setPixel(x, y, qRgb(step(qRed(p)), step(qGreen(p)), step(qBlue(p))));
+    }
+  return out;
+}
+
+// Mean difference of one channel between two pictures of one size.
+double meanDifference(const QImage &a, const QImage &b) {
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  return sum / (3.0 * a.width() * a.height());
+}
+
+class RequestRoad : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (main) {
+      for (QMdiSubWindow *s : main->mdiArea()->subWindowList())
+        if (auto *p = qobject_cast<TfrmProject *>(s->widget())) p->project().setModified(false);
+      main.reset();
+    }
+    QApplication::processEvents();
+    endProgram();
+    projectEntryPoints() = ProjectEntryPoints{};
+    test::resetScripted();
+    QDir::setCurrent(savedDir);
+  }
+
+  template <class T>
+  T *child(const char *name) {
+    return layoutChild<T>(main.get(), QString::fromLatin1(name));
+  }
+  // Both run after the idle moment, once whenModal has been armed.
+  void trigger(const char *action) {
+    QAction *a = child<QAction>(action);
+    ASSERT_TRUE(a) << action;
+    ASSERT_TRUE(a->isEnabled()) << action;
+    a->trigger();
+  }
+  void press(const char *button) {
+    auto *b = child<TKitSpeedButton>(button);
+    ASSERT_TRUE(b) << button;
+    ASSERT_TRUE(b->isEnabled()) << button;
+    b->Click();
+  }
+  void publishAs(const char *radio) {
+    idle();
+    whenModal(
+        QStringLiteral("frmPublish"),
+        [&](QWidget &wizard) {
+          wizard.findChild<QRadioButton *>(QString::fromLatin1(radio))->setChecked(true);
+          wizard.findChild<QPushButton *>(QStringLiteral("btnNext"))->click();
+        },
+        QStringLiteral("BitBtn1"));
+    press("btnPublish");
+  }
+
+  QTemporaryDir dir;
+  QString savedDir = QDir::currentPath();
+  Env home{"QUARTZMINT_HOME", QByteArray(QM_PROGRAM_DIR)};
+  Env config{"XDG_CONFIG_HOME", (dir.path() + "/config").toLocal8Bit()};
+  std::unique_ptr<TfrmQuartzMint> main;
+};
+
+TEST_F(RequestRoad, BannerIsMadeExportedSavedReopenedAndPublishedInEveryFormat) {
+  QDir::setCurrent(dir.path());  // the plug-in's exchange file goes here
+  prepareUnits();
+  main = startProgram();
+  ASSERT_TRUE(main);
+
+  idle();
+  trigger("miCreate");
+  idle();
+  TfrmProject *window = main->activeProject();
+  ASSERT_TRUE(window);
+  press("btnCreateGroup");
+  idle();
+
+  bool ranPlugin = false;
+  whenModal(
+      QStringLiteral("frmNewBanner"),
+      [&](QWidget &dlg) {
+        auto *item = dlg.findChild<QAction *>(QStringLiteral("miStandard_Banner"));
+        if (!item) {
+          ADD_FAILURE() << "Standard Banner is not offered";
+          return;
+        }
+        dlg.findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QStringLiteral("Sale"));
+        whenModal(
+            QStringLiteral("frmStandard"),
+            [&](QWidget &banner) {
+              ranPlugin = true;
+              banner.findChild<QLineEdit *>(QStringLiteral("edTitle"))->setText(QStringLiteral("Today"));
+            },
+            QStringLiteral("Button1"));
+        item->trigger();
+      },
+      QStringLiteral("btnOK"));
+  trigger("miCreateBanner");
+  ASSERT_TRUE(ranPlugin);
+  ASSERT_EQ(window->project().objects().size(), 1u);
+  const auto *banner = dynamic_cast<const TqmBanner *>(window->project().objects()[0].get());
+  ASSERT_TRUE(banner);
+  EXPECT_EQ(banner->Group, "New Group");
+  const QImage picture = rgb(banner->Bitmap.image());
+  ASSERT_EQ(picture.size(), QSize(468, 60));
+
+  // Export: select the banner in the tree, then File > Export > GIF.
+  auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("ProjectTree"));
+  ASSERT_TRUE(tree);
+  const auto found = tree->findItems(QStringLiteral("Sale"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(found.size(), 1);
+  tree->setCurrentItem(found[0]);
+  const QString exported = dir.filePath(QStringLiteral("exported.gif"));
+  scripted().fileNames.push_back(exported);
+  idle();
+  whenModal(QStringLiteral("frmExport"), [](QWidget &) {}, QStringLiteral("btnExport"));
+  trigger("miExpGIF");
+  ASSERT_FALSE(scripted().fileDialogs.empty());
+  EXPECT_EQ(scripted().fileDialogs.back().title, QStringLiteral("GIF98a Export"));
+  ASSERT_TRUE(QFile::exists(exported));
+  const QImage reduced = onColourCube(picture);
+  EXPECT_EQ(decodedByGiflib(exported, picture.size()), reduced);
+  QImageReader reader(exported);
+  EXPECT_EQ(reader.format(), QByteArray("gif"));
+  EXPECT_EQ(rgb(reader.read()), reduced);
+
+  // File > Save asks for a name for the unnamed project.
+  const QString projectFile = dir.filePath(QStringLiteral("site.qm1"));
+  scripted().fileNames.push_back(projectFile);
+  idle();
+  trigger("miSave");
+  EXPECT_FALSE(window->project().modified());
+  TProject reopened;
+  reopened.loadFromFile(projectFile);
+  ASSERT_EQ(reopened.objects().size(), 1u);
+  const auto *again = dynamic_cast<const TqmBanner *>(reopened.objects()[0].get());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Name, "Sale");
+  EXPECT_EQ(again->Group, "New Group");
+  EXPECT_EQ(rgb(again->Bitmap.image()), picture);
+
+  // Publish three times into the proposed folder "site/".
+  const QString published = dir.filePath(QStringLiteral("site/New Group/Sale"));
+  publishAs("rbGif");
+  publishAs("rbJpeg");
+  publishAs("rbBmp");
+  EXPECT_TRUE(scripted().boxes.empty()) << scripted().boxes.front().text.toStdString();
+
+  EXPECT_EQ(decodedByGiflib(published + ".gif", picture.size()), reduced);
+  QFile gifFile(published + ".gif"), exportFile(exported);
+  ASSERT_TRUE(gifFile.open(QIODevice::ReadOnly) && exportFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(gifFile.readAll(), exportFile.readAll());
+
+  QImageReader jpeg(published + ".jpg");
+  EXPECT_EQ(jpeg.format(), QByteArray("jpeg"));
+  const QImage jpegPicture = rgb(jpeg.read());
+  ASSERT_EQ(jpegPicture.size(), picture.size());
+  EXPECT_LT(meanDifference(jpegPicture, picture), 6.0);  // lossy, yet the same picture
+
+  QImageReader bmp(published + ".bmp");
+  EXPECT_EQ(bmp.format(), QByteArray("bmp"));
+  EXPECT_EQ(rgb(bmp.read()), picture);
+
+  QStringList names = QDir(dir.filePath(QStringLiteral("site/New Group"))).entryList(QDir::Files);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Sale.bmp", "Sale.gif", "Sale.jpg"}));
+}
+
+}  // namespace
+}  // namespace qm
