@@ -117,5 +117,7 @@ void readFrameData(TGIFFrame &frame, ByteReader &in);
 
 // Largest frame area we allocate (the format allows 65535 x 65535).
 inline constexpr int64_t kMaxFramePixels = int64_t(1) << 28;
+// The composed picture of the logical screen is 32 bits per pixel.
+inline constexpr int64_t kMaxComposedPixels = int64_t(1) << 26;
 
 }  // namespace qm::gif

@@ -325,15 +325,22 @@ void TGIFPicture::setPalette(const TPalette &palette) {
   }
 }
 
+std::unique_ptr<TBitmap> TGIFPicture::composedBitmap() const {
+  // The logical screen comes from the file; a tiny frame may announce a
+  // screen of billions of pixels.
+  if (int64_t(width()) * int64_t(height()) > kMaxComposedPixels) throw GIFException(msg::kImageTooLarge);
+  return std::make_unique<TBitmap>(width(), height());
+}
+
 const TBitmap *TGIFPicture::bitmap() {
   if (isEmpty()) return nullptr;
   if (bitmap_) return bitmap_.get();
   TGIFFrame &first = frames_.frames(0);
   if (first.width() == width() && first.height() == height()) {
     const TBitmap *fb = first.bitmap();
-    bitmap_ = fb ? std::make_unique<TBitmap>(*fb) : std::make_unique<TBitmap>(width(), height());
+    bitmap_ = fb ? std::make_unique<TBitmap>(*fb) : composedBitmap();
   } else {
-    bitmap_ = std::make_unique<TBitmap>(width(), height());
+    bitmap_ = composedBitmap();
     QPainter painter(&bitmap_->edit());
     first.draw(painter, QRect(0, 0, width(), height()), false, false);
   }
@@ -400,7 +407,7 @@ void TGIFPicture::paint(QPainter &canvas, const QRect &rect) {
     if (painter_ && painter_->paints(canvasKey, rect)) return;
   }
   stopPainter();
-  bitmap_ = std::make_unique<TBitmap>(width(), height());
+  bitmap_ = composedBitmap();
   QImage &buffer = bitmap_->edit();
   const QPaintDevice *device = canvas.device();
   if (device && device->devType() == QInternal::Image) {

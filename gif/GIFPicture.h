@@ -178,6 +178,7 @@ class TGIFPicture : public TGraphic {
   void changed();
 
  private:
+  std::unique_ptr<TBitmap> composedBitmap() const;
   friend class TGIFPainter;
   void writeStream(ByteWriter &out);
   void paint(QPainter &canvas, const QRect &rect);

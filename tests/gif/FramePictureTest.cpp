@@ -171,6 +171,24 @@ TEST(Frame, OversizedBitmapsAndScreensAreRefused) {
   EXPECT_EQ(messageOf([&] { huge.loadFromStream(in2); }), "Premature end of data");
 }
 
+TEST(Picture, AHugeScreenAroundATinyFrameIsRefusedWhenComposed) {
+  // 2 x 1 pixels of data inside a 32767 x 65535 logical screen.
+  Bytes f = test::wrapFrame(2, 1, 1, false, test::packCodes(2, {{4, 3}, {0, 3}, {1, 3}, {5, 3}}));
+  f[6] = 0xFF;
+  f[7] = 0x7F;
+  f[8] = 0xFF;
+  f[9] = 0xFF;
+  TGIFPicture pic;
+  ByteReader in(f);
+  pic.loadFromStream(in);
+  ASSERT_EQ(pic.width(), 32767);
+  EXPECT_EQ(messageOf([&] { pic.bitmap(); }), "Image is too large");
+  // A still picture draws its frame without composing the screen.
+  QImage canvas(4, 4, QImage::Format_RGB32);
+  QPainter painter(&canvas);
+  EXPECT_NO_THROW(pic.draw(painter, QRect(0, 0, 4, 4)));
+}
+
 TEST(Picture, AssigningABitmapWarnsInOrder) {
   TGIFPicture pic;
   std::vector<std::string> warnings;
