@@ -20,26 +20,11 @@
 #include "app/plugins/Plugins.h"
 #include "app/windows/ProjectEntryPoints.h"
 #include "app/windows/ProjectWindow.h"
+#include "support/ModalDriver.h"
 #include "support/ScriptedSeams.h"
 
 namespace qm {
 namespace {
-
-// Clicks `button` of the modal dialog named `dialog` once it is up, after
-// `drive` has had it.
-void whenModal(const QString &dialog, std::function<void(QWidget &)> drive, const QString &button) {
-  QTimer::singleShot(0, [=] {
-    QWidget *w = QApplication::activeModalWidget();
-    if (!w || w->objectName() != dialog) {
-      ADD_FAILURE() << "expected dialog " << dialog.toStdString();
-      if (w) w->close();
-      return;
-    }
-    drive(*w);
-    if (auto *b = w->findChild<QPushButton *>(button)) b->click();
-    else w->close();
-  });
-}
 
 TEST(CreateBannerRoad, NewBannerFromTheStandardPluginIsSavedAndReopened) {
   QTemporaryDir dir;
@@ -60,25 +45,7 @@ TEST(CreateBannerRoad, NewBannerFromTheStandardPluginIsSavedAndReopened) {
   window->miCreateNewGroupClick();
 
   bool ranPlugin = false;
-  whenModal(
-      QStringLiteral("frmNewBanner"),
-      [&](QWidget &dlg) {
-        auto *item = dlg.findChild<QAction *>(QStringLiteral("miStandard_Banner"));
-        if (!item) {
-          ADD_FAILURE() << "Standard Banner is not offered";
-          return;
-        }
-        dlg.findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QStringLiteral("Sale"));
-        whenModal(
-            QStringLiteral("frmStandard"),
-            [&](QWidget &banner) {
-              ranPlugin = true;
-              banner.findChild<QLineEdit *>(QStringLiteral("edTitle"))->setText(QStringLiteral("Today"));
-            },
-            QStringLiteral("Button1"));
-        item->trigger();
-      },
-      QStringLiteral("btnOK"));
+  test::answerNewStandardBanner(QStringLiteral("Sale"), QStringLiteral("Today"), ranPlugin);
   window->CreateBanner();
   EXPECT_TRUE(ranPlugin);
 

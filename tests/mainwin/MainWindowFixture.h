@@ -22,27 +22,10 @@
 #include "app/windows/ProjectWindow.h"
 #include "platform/Layout.h"
 #include "support/QtPrinters.h"
+#include "support/ScopedEnv.h"
 #include "support/ScriptedSeams.h"
 
 namespace qm::test {
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char *name, const QByteArray &value)
-      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~ScopedEnv() {
-    if (had_) qputenv(name_, old_);
-    else qunsetenv(name_);
-  }
-
- private:
-  const char *name_;
-  bool had_;
-  QByteArray old_;
-};
 
 class MainWindowTest : public ::testing::Test {
  protected:

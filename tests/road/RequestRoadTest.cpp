@@ -30,57 +30,23 @@
 #include "app/windows/ProjectEntryPoints.h"
 #include "app/windows/ProjectWindow.h"
 #include "platform/Layout.h"
+#include "support/ModalDriver.h"
+#include "support/ScopedEnv.h"
 #include "support/ScriptedSeams.h"
 #include "widgets/KitSpeedButton.h"
 
 namespace qm {
 namespace {
 
+using test::answerNewStandardBanner;
 using test::scripted;
-
-class Env {
- public:
-  Env(const char *name, const QByteArray &value)
-      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~Env() {
-    if (had_) qputenv(name_, old_);
-    else qunsetenv(name_);
-  }
-
- private:
-  const char *name_;
-  bool had_;
-  QByteArray old_;
-};
+using test::whenModal;
 
 // Lets queued events and the idle handler run, as between two user actions.
 void idle() {
   QEventLoop loop;
   QTimer::singleShot(20, &loop, &QEventLoop::quit);
   loop.exec();
-}
-
-// Once the modal dialog named `dialog` is up, lets `drive` have it and then
-// clicks its `button`.
-void whenModal(const QString &dialog, std::function<void(QWidget &)> drive, const QString &button) {
-  QTimer::singleShot(0, [=] {
-    QWidget *w = QApplication::activeModalWidget();
-    if (!w || w->objectName() != dialog) {
-      ADD_FAILURE() << "expected dialog " << dialog.toStdString() << ", found "
-                    << (w ? w->objectName().toStdString() : std::string("none"));
-      if (w) w->close();
-      return;
-    }
-    drive(*w);
-    auto *b = w->findChild<QPushButton *>(button);
-    if (b && b->isVisible()) b->click();
-    else {
-      ADD_FAILURE() << "no visible " << button.toStdString() << " in " << dialog.toStdString();
-      w->close();
-    }
-  });
 }
 
 QImage rgb(const QImage &image) { return image.convertToFormat(QImage::Format_RGB32); }
@@ -169,8 +135,8 @@ class RequestRoad : public ::testing::Test {
 
   QTemporaryDir dir;
   QString savedDir = QDir::currentPath();
-  Env home{"QUARTZMINT_HOME", QByteArray(QM_PROGRAM_DIR)};
-  Env config{"XDG_CONFIG_HOME", (dir.path() + "/config").toLocal8Bit()};
+  test::ScopedEnv home{"QUARTZMINT_HOME", QByteArray(QM_PROGRAM_DIR)};
+  test::ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() + "/config").toLocal8Bit()};
   std::unique_ptr<TfrmQuartzMint> main;
 };
 
@@ -189,25 +155,7 @@ TEST_F(RequestRoad, BannerIsMadeExportedSavedReopenedAndPublishedInEveryFormat) 
   idle();
 
   bool ranPlugin = false;
-  whenModal(
-      QStringLiteral("frmNewBanner"),
-      [&](QWidget &dlg) {
-        auto *item = dlg.findChild<QAction *>(QStringLiteral("miStandard_Banner"));
-        if (!item) {
-          ADD_FAILURE() << "Standard Banner is not offered";
-          return;
-        }
-        dlg.findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QStringLiteral("Sale"));
-        whenModal(
-            QStringLiteral("frmStandard"),
-            [&](QWidget &banner) {
-              ranPlugin = true;
-              banner.findChild<QLineEdit *>(QStringLiteral("edTitle"))->setText(QStringLiteral("Today"));
-            },
-            QStringLiteral("Button1"));
-        item->trigger();
-      },
-      QStringLiteral("btnOK"));
+  answerNewStandardBanner(QStringLiteral("Sale"), QStringLiteral("Today"), ranPlugin);
   trigger("miCreateBanner");
   ASSERT_TRUE(ranPlugin);
   ASSERT_EQ(window->project().objects().size(), 1u);
