@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "platform/Color.h"
+#include "platform/FolderChooser.h"
 
 namespace qm {
 namespace {
@@ -101,9 +102,7 @@ std::optional<uint32_t> QtSeams::chooseColor(uint32_t initial, QWidget *parent) 
 
 std::optional<QString> QtSeams::chooseFolder(const QString &caption, const QString &initial,
                                              QWidget *parent) {
-  const QString dir = QFileDialog::getExistingDirectory(parent, caption, initial);
-  if (dir.isEmpty()) return std::nullopt;
-  return dir;
+  return TFolderChooser::choose(caption, initial, parent);
 }
 
 bool QtSeams::shellOpen(const QString &target) {

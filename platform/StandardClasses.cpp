@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "platform/ClassRegistry.h"
@@ -43,6 +44,7 @@ QM_REGISTER_CLASS(QTextEdit);
 QM_REGISTER_CLASS(QPlainTextEdit);
 QM_REGISTER_CLASS(QListWidget);
 QM_REGISTER_CLASS(QTreeWidget);
+QM_REGISTER_CLASS(QTreeView);
 QM_REGISTER_CLASS(QScrollArea);
 QM_REGISTER_CLASS(QSplitter);
 QM_REGISTER_CLASS(QStackedWidget);

@@ -1,0 +1,65 @@
+#include "platform/FolderChooser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeView>
+
+#include "platform/ClassRegistry.h"
+#include "platform/Layout.h"
+
+namespace qm {
+
+QM_REGISTER_CLASS(TFolderChooser);
+
+TFolderChooser::TFolderChooser(QWidget *parent) : QDialog(parent) {
+  loadLayout(this, &QDialog::staticMetaObject);
+  setFixedSize(size());
+  tree_ = layoutChild<QTreeView>(this, QStringLiteral("Tree"));
+  path_ = layoutChild<QLineEdit>(this, QStringLiteral("edPath"));
+  layoutChild<QLabel>(this, QStringLiteral("lblPath"))->setBuddy(path_);
+  model_ = new QFileSystemModel(this);
+  model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+  model_->setRootPath(QDir::rootPath());
+  tree_->setModel(model_);
+  for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
+  tree_->header()->hide();
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { treeSelected(); });
+}
+
+void TFolderChooser::setup(const QString &text, const QString &folder) {
+  layoutChild<QLabel>(this, QStringLiteral("lblText"))->setText(text);
+  path_->setText(folder);
+  QString existing = folder.isEmpty() ? QDir::homePath() : QDir::cleanPath(folder);
+  while (!QFileInfo(existing).isDir() && existing != QDir::rootPath())
+    existing = QFileInfo(existing).absolutePath();
+  const QModelIndex index = model_->index(existing);
+  if (!index.isValid()) return;
+  tree_->setCurrentIndex(index);
+  tree_->scrollTo(index);
+  path_->setText(folder);  // selecting in the tree must not replace a folder still to be made
+}
+
+QString TFolderChooser::folder() const {
+  const QString text = path_->text().trimmed();
+  return text.isEmpty() ? text : QDir::cleanPath(text);
+}
+
+void TFolderChooser::treeSelected() {
+  const QModelIndex index = tree_->currentIndex();
+  if (index.isValid()) path_->setText(QDir::toNativeSeparators(model_->filePath(index)));
+}
+
+std::optional<QString> TFolderChooser::choose(const QString &caption, const QString &initial,
+                                              QWidget *parent) {
+  TFolderChooser dialog(parent);
+  dialog.setup(caption, initial);
+  if (dialog.exec() != QDialog::Accepted || dialog.folder().isEmpty()) return std::nullopt;
+  return dialog.folder();
+}
+
+}  // namespace qm
