@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTreeView>
 
 #include "platform/ClassRegistry.h"
@@ -27,14 +28,18 @@ TFolderChooser::TFolderChooser(QWidget *parent) : QDialog(parent) {
   tree_->setModel(model_);
   for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
   tree_->header()->hide();
-  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { treeSelected(); });
+  // Only the user's picks fill the field: the model also moves the current
+  // index while it loads, which must not replace a typed folder.
+  connect(tree_, &QTreeView::clicked, this, [this] { treeSelected(); });
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    if (tree_->hasFocus()) treeSelected();
+  });
 }
 
 void TFolderChooser::setup(const QString &text, const QString &folder) {
   layoutChild<QLabel>(this, QStringLiteral("lblText"))->setText(text);
   path_->setText(folder);
-  QString existing = folder.isEmpty() ? QDir::homePath() : QDir::cleanPath(folder);
+  QString existing = folder.isEmpty() ? QDir::homePath() : QFileInfo(folder).absoluteFilePath();
   while (!QFileInfo(existing).isDir() && existing != QDir::rootPath())
     existing = QFileInfo(existing).absolutePath();
   const QModelIndex index = model_->index(existing);
@@ -42,6 +47,17 @@ void TFolderChooser::setup(const QString &text, const QString &folder) {
   tree_->setCurrentIndex(index);
   tree_->scrollTo(index);
   path_->setText(folder);  // selecting in the tree must not replace a folder still to be made
+}
+
+void TFolderChooser::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (centred_) return;
+  centred_ = true;
+  if (const QScreen *screen = this->screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
 }
 
 QString TFolderChooser::folder() const {

@@ -27,12 +27,16 @@ class TFolderChooser : public QDialog {
   static std::optional<QString> choose(const QString &caption, const QString &initial,
                                        QWidget *parent);
 
+ protected:
+  void showEvent(QShowEvent *event) override;
+
  private:
   void treeSelected();
 
   QFileSystemModel *model_ = nullptr;
   QTreeView *tree_ = nullptr;
   QLineEdit *path_ = nullptr;
+  bool centred_ = false;
 };
 
 }  // namespace qm

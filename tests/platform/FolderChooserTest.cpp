@@ -58,8 +58,24 @@ TEST(FolderChooser, StartsOnTheNearestExistingFolderAndKeepsTheTypedPath) {
   ASSERT_TRUE(model);
   EXPECT_EQ(model->filePath(tree->currentIndex()), dir.path() + QStringLiteral("/a/b"));
   // Picking a folder in the tree puts it in the field.
-  tree->setCurrentIndex(model->index(dir.path() + QStringLiteral("/a")));
+  const QModelIndex a = model->index(dir.path() + QStringLiteral("/a"));
+  tree->setCurrentIndex(a);
+  EXPECT_EQ(chooser.folder(), missing) << "only the user's pick replaces the typed folder";
+  emit tree->clicked(a);
   EXPECT_EQ(chooser.folder(), dir.path() + QStringLiteral("/a"));
+}
+
+TEST(FolderChooser, ARelativeFolderStartsFromTheWorkingFolder) {
+  QTemporaryDir dir;
+  const QString saved = QDir::currentPath();
+  QDir::setCurrent(dir.path());
+  TFolderChooser chooser;
+  chooser.setup(QString(), QStringLiteral("site/"));
+  auto *tree = layoutChild<QTreeView>(&chooser, QStringLiteral("Tree"));
+  auto *model = qobject_cast<QFileSystemModel *>(tree->model());
+  EXPECT_EQ(model->filePath(tree->currentIndex()), QDir(dir.path()).canonicalPath());
+  EXPECT_EQ(chooser.folder(), QStringLiteral("site"));
+  QDir::setCurrent(saved);
 }
 
 TEST(FolderChooser, ControlsFitAndDoNotOverlap) {
