@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/core/banner/BannerDrawing.h"
+#include "app/core/model/QmBanner.h"
 #include "platform/Bitmap.h"
 
 class QLabel;
@@ -15,7 +16,6 @@ namespace qm {
 class TColorComboBox;
 class TKitSpinEdit;
 class TStyleChange;
-class TqmBanner;
 
 class TfrmStandard : public QDialog {
   Q_OBJECT
