@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "html/HtmlErrors.h"
-#include "html/HtmlTokenizer.h"
-#include "html/ImageMap.h"
-#include "html/PictureLoading.h"
-#include "html/UrlNames.h"
+#include "html/doc/HtmlErrors.h"
+#include "html/parse/HtmlTokenizer.h"
+#include "html/doc/ImageMap.h"
+#include "html/images/PictureLoading.h"
+#include "html/images/UrlNames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;

@@ -2,8 +2,8 @@
 
 #include <QTemporaryDir>
 
-#include "html/HtmlErrors.h"
-#include "html/HtmlTokenizer.h"
+#include "html/doc/HtmlErrors.h"
+#include "html/parse/HtmlTokenizer.h"
 
 namespace qm {
 namespace {

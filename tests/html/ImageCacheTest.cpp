@@ -2,8 +2,8 @@
 
 #include <QTemporaryDir>
 
-#include "html/ImageCache.h"
-#include "html/PictureLoading.h"
+#include "html/images/ImageCache.h"
+#include "html/images/PictureLoading.h"
 #include "platform/Jpeg.h"
 
 namespace qm {

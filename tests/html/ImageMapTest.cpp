@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "html/ImageMap.h"
-#include "html/Symbols.h"
+#include "html/doc/ImageMap.h"
+#include "html/doc/Symbols.h"
 
 namespace qm {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "html/IndentManager.h"
+#include "html/doc/IndentManager.h"
 
 namespace qm {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "html/UrlNames.h"
+#include "html/images/UrlNames.h"
 
 namespace qm {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "html/ViewerFonts.h"
+#include "html/doc/ViewerFonts.h"
 
 namespace qm {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "html/Attributes.h"
+#include "html/doc/Attributes.h"
 #include "platform/Color.h"
 
 namespace qm {

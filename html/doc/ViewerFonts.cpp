@@ -1,4 +1,4 @@
-#include "html/ViewerFonts.h"
+#include "html/doc/ViewerFonts.h"
 
 #include <QFontMetrics>
 

@@ -1,4 +1,4 @@
-#include "html/IndentManager.h"
+#include "html/doc/IndentManager.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "html/ImageCache.h"
+#include "html/images/ImageCache.h"
 #include "platform/Bitmap.h"
 #include "platform/Color.h"
 

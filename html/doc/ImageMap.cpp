@@ -1,9 +1,9 @@
-#include "html/ImageMap.h"
+#include "html/doc/ImageMap.h"
 
 #include <QPolygon>
 #include <charconv>
 
-#include "html/Symbols.h"
+#include "html/doc/Symbols.h"
 
 namespace qm {
 

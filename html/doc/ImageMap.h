@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "html/Attributes.h"
+#include "html/doc/Attributes.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
-#include "html/ImageCache.h"
+#include "html/images/ImageCache.h"
 
-#include "html/UrlNames.h"
+#include "html/images/UrlNames.h"
 
 namespace qm {
 

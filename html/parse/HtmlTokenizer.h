@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "html/Attributes.h"
-#include "html/Symbols.h"
+#include "html/doc/Attributes.h"
+#include "html/doc/Symbols.h"
 #include "platform/Color.h"
 
 namespace qm {

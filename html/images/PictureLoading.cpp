@@ -1,4 +1,4 @@
-#include "html/PictureLoading.h"
+#include "html/images/PictureLoading.h"
 
 #include <QFile>
 #include <QFileInfo>

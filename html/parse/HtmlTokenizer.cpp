@@ -1,9 +1,9 @@
-#include "html/HtmlTokenizer.h"
+#include "html/parse/HtmlTokenizer.h"
 
 #include <array>
 #include <charconv>
 
-#include "html/HtmlErrors.h"
+#include "html/doc/HtmlErrors.h"
 
 namespace qm {
 

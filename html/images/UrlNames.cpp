@@ -1,4 +1,4 @@
-#include "html/UrlNames.h"
+#include "html/images/UrlNames.h"
 
 namespace qm {
 

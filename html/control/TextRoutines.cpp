@@ -1,9 +1,9 @@
-#include "html/TextRoutines.h"
+#include "html/control/TextRoutines.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "html/UrlNames.h"
+#include "html/images/UrlNames.h"
 #include "platform/Ansi.h"
 
 namespace qm {
