@@ -11,7 +11,7 @@
 #include "app/windows/LogoWindow.h"
 #include "app/windows/MainWindow.h"
 #include "gif/GIFPicture.h"
-#include "platform/ScreenCursors.h"
+#include "platform/ui/ScreenCursors.h"
 
 namespace qm {
 

@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 #include "app/windows/MainWindow.h"
-#include "platform/Application.h"
-#include "platform/ErrorHandler.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ErrorHandler.h"
 
 int main(int argc, char **argv) {
   qm::Application app(argc, argv);

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/Bitmap.h"
-#include "platform/Exceptions.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/base/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   qm::ByteReader in({data, size});

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "gif/GIFPicture.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   qm::ByteReader in({data, size});

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/Exceptions.h"
-#include "platform/Jpeg.h"
+#include "platform/base/Exceptions.h"
+#include "platform/picture/Jpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   qm::ByteReader in({data, size});

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/model/Project.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/core/model/ObjectFactory.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;

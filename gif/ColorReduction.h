@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gif/GIFColorMap.h"
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 namespace qm::gif {
 

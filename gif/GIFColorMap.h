@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ByteStream.h"
+#include "platform/io/ByteStream.h"
 
 namespace qm::gif {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "platform/ByteStream.h"
+#include "platform/io/ByteStream.h"
 
 namespace qm::gif {
 

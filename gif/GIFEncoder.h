@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/ByteStream.h"
+#include "platform/io/ByteStream.h"
 
 namespace qm::gif {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The codec's exception and the fixed texts of its errors and warnings.
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace qm::gif {
 

@@ -9,7 +9,7 @@
 #include "gif/GIFEncoder.h"
 #include "gif/GIFException.h"
 #include "gif/GIFPicture.h"
-#include "platform/FileIO.h"
+#include "platform/io/FileIO.h"
 
 namespace qm::gif {
 

@@ -10,7 +10,7 @@
 #include "gif/GIFColorMap.h"
 #include "gif/GIFExtensions.h"
 #include "gif/GIFItem.h"
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 class QPainter;
 

@@ -3,7 +3,7 @@
 // picture, the file version it needs, and reports warnings to the picture.
 #include <string>
 
-#include "platform/ByteStream.h"
+#include "platform/io/ByteStream.h"
 
 namespace qm::gif {
 

@@ -8,7 +8,7 @@
 
 #include "gif/GIFPicture.h"
 #include "gif/SyncQueue.h"
-#include "platform/Color.h"
+#include "platform/picture/Color.h"
 
 namespace qm::gif {
 

@@ -11,8 +11,8 @@
 #include "gif/ColorReduction.h"
 #include "gif/GIFException.h"
 #include "gif/SyncQueue.h"
-#include "platform/FileIO.h"
-#include "platform/PictureFormats.h"
+#include "platform/io/FileIO.h"
+#include "platform/picture/PictureFormats.h"
 
 namespace qm::gif {
 

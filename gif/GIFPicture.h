@@ -13,8 +13,8 @@
 #include "gif/GIFFrame.h"
 #include "gif/GIFItem.h"
 #include "gif/GIFPainter.h"
-#include "platform/Bitmap.h"
-#include "platform/Graphic.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/picture/Graphic.h"
 
 class QMimeData;
 class QPainter;

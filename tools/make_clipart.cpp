@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/Bitmap.h"
-#include "platform/Jpeg.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/picture/Jpeg.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QStyle>
 
-#include "platform/ClassRegistry.h"
-#include "platform/Color.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/picture/Color.h"
 
 namespace qm {
 namespace {

@@ -6,8 +6,8 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "platform/ClassRegistry.h"
-#include "platform/Words.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/text/Words.h"
 
 namespace qm {
 

@@ -3,7 +3,7 @@
 // the file manager and offers the text with long or short path forms;
 // TDirectoryEdit's button opens the folder-choice dialog and puts the chosen
 // folder into the text (appended after ";" with MultipleDirs).
-#include "platform/FolderUtils.h"
+#include "platform/ui/FolderUtils.h"
 #include "widgets/ComboEdit.h"
 
 namespace qm {

@@ -8,8 +8,8 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "platform/ClassRegistry.h"
-#include "platform/Layout.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Layout.h"
 #include "widgets/KitGraphics.h"
 
 namespace qm {

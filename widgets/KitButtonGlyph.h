@@ -11,7 +11,7 @@
 #include <array>
 #include <functional>
 
-#include "platform/Color.h"
+#include "platform/picture/Color.h"
 
 class QPainter;
 

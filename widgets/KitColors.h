@@ -1,7 +1,7 @@
 #pragma once
 // The colour names and markers the kit draws with (see platform/Color.h for
 // how stored colours resolve).
-#include "platform/Color.h"
+#include "platform/picture/Color.h"
 
 namespace qm {
 

@@ -9,9 +9,9 @@
 #include <QThread>
 #include <QWidget>
 
-#include "platform/Application.h"
-#include "platform/Exceptions.h"
-#include "platform/ScreenCursors.h"
+#include "platform/ui/Application.h"
+#include "platform/base/Exceptions.h"
+#include "platform/ui/ScreenCursors.h"
 
 namespace qm {
 

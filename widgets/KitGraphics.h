@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 #include "widgets/KitColors.h"
 
 class QFontMetrics;

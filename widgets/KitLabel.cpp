@@ -7,8 +7,8 @@
 #include <QShortcut>
 #include <QStyleOptionFocusRect>
 
-#include "platform/ClassRegistry.h"
-#include "platform/ErrorHandler.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ErrorHandler.h"
 #include "widgets/KitColors.h"
 #include "widgets/KitGraphics.h"
 

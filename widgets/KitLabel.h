@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/Color.h"
+#include "platform/picture/Color.h"
 #include "widgets/KitButtonGlyph.h"
 
 class QShortcut;

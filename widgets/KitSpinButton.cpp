@@ -9,7 +9,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "platform/ErrorHandler.h"
+#include "platform/ui/ErrorHandler.h"
 #include "widgets/KitColors.h"
 #include "widgets/KitGraphics.h"
 

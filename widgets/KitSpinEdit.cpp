@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ClassRegistry.h"
-#include "platform/Convert.h"
-#include "platform/Exceptions.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/text/Convert.h"
+#include "platform/base/Exceptions.h"
 #include "widgets/KitBeep.h"
 #include "widgets/KitSpinButton.h"
 

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 
-#include "platform/ClassRegistry.h"
-#include "platform/ErrorHandler.h"
-#include "platform/Exceptions.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ErrorHandler.h"
+#include "platform/base/Exceptions.h"
 
 namespace qm {
 

@@ -4,8 +4,8 @@
 #include <QPlatformSurfaceEvent>
 #include <algorithm>
 
-#include "platform/ClassRegistry.h"
-#include "platform/ErrorHandler.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ErrorHandler.h"
 
 namespace qm {
 

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QStylePainter>
 
-#include "platform/ClassRegistry.h"
+#include "platform/ui/ClassRegistry.h"
 
 namespace qm {
 namespace {

@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "platform/ClassRegistry.h"
+#include "platform/ui/ClassRegistry.h"
 #include "widgets/KitColors.h"
 #include "widgets/KitGraphics.h"
 #include "widgets/KitTimer.h"

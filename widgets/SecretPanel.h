@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/Color.h"
+#include "platform/picture/Color.h"
 #include "widgets/KitButtonGlyph.h"
 
 namespace qm {

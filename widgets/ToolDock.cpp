@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "platform/ClassRegistry.h"
-#include "platform/Exceptions.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/base/Exceptions.h"
 #include "widgets/KitColors.h"
 #include "widgets/ToolWindow.h"
 

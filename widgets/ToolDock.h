@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "platform/Color.h"
+#include "platform/picture/Color.h"
 
 namespace qm {
 

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "widgets/KitColors.h"
 
 namespace qm {

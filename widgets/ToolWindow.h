@@ -5,7 +5,7 @@
 #include <QRect>
 #include <QWidget>
 
-#include "platform/Color.h"
+#include "platform/picture/Color.h"
 #include "widgets/ToolDock.h"
 
 namespace qm {

@@ -4,10 +4,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "platform/ClassRegistry.h"
-#include "platform/Color.h"
-#include "platform/Layout.h"
-#include "platform/Seams.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/picture/Color.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Seams.h"
 #include "widgets/KitGraphics.h"
 #include "widgets/KitLabel.h"
 #include "widgets/SecretPanel.h"

@@ -9,14 +9,14 @@
 
 #include "app/core/model/QmButton.h"
 #include "app/core/styles/StyleChange.h"
-#include "platform/Ansi.h"
-#include "platform/ClassRegistry.h"
-#include "platform/ErrorHandler.h"
-#include "platform/FileSearch.h"
-#include "platform/Jpeg.h"
-#include "platform/Layout.h"
-#include "platform/PictureText.h"
-#include "platform/ProgramFolder.h"
+#include "platform/text/Ansi.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ErrorHandler.h"
+#include "platform/io/FileSearch.h"
+#include "platform/picture/Jpeg.h"
+#include "platform/ui/Layout.h"
+#include "platform/picture/PictureText.h"
+#include "platform/base/ProgramFolder.h"
 
 namespace qm {
 

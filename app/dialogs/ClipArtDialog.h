@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 class QLabel;
 class QLineEdit;

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "platform/ClassRegistry.h"
+#include "platform/ui/ClassRegistry.h"
 
 namespace qm {
 

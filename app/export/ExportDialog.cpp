@@ -4,9 +4,9 @@
 #include <QPixmap>
 
 #include "app/export/ImageWriters.h"
-#include "platform/ClassRegistry.h"
-#include "platform/Layout.h"
-#include "platform/Seams.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Seams.h"
 #include "widgets/KitGraphics.h"
 
 namespace qm {

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 class QLabel;
 class QShowEvent;

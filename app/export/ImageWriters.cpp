@@ -1,8 +1,8 @@
 #include "app/export/ImageWriters.h"
 
 #include "gif/GIFPicture.h"
-#include "platform/Bitmap.h"
-#include "platform/Jpeg.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/picture/Jpeg.h"
 
 namespace qm {
 

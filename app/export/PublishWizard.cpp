@@ -9,10 +9,10 @@
 
 #include "app/export/Publisher.h"
 #include "app/model/Project.h"
-#include "platform/Ansi.h"
-#include "platform/ClassRegistry.h"
-#include "platform/ErrorHandler.h"
-#include "platform/Layout.h"
+#include "platform/text/Ansi.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ErrorHandler.h"
+#include "platform/ui/Layout.h"
 #include "widgets/DirectoryEdit.h"
 #include "widgets/KitGraphics.h"
 

@@ -10,10 +10,10 @@
 #include "app/core/model/QmLabel.h"
 #include "app/core/model/QmPage.h"
 #include "app/model/Project.h"
-#include "platform/Ansi.h"
-#include "platform/Exceptions.h"
-#include "platform/FileIO.h"
-#include "platform/StringList.h"
+#include "platform/text/Ansi.h"
+#include "platform/base/Exceptions.h"
+#include "platform/io/FileIO.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 

@@ -2,8 +2,8 @@
 
 #include "app/core/model/ObjectFactory.h"
 #include "app/model/Project.h"
-#include "platform/Exceptions.h"
-#include "platform/FileIO.h"
+#include "platform/base/Exceptions.h"
+#include "platform/io/FileIO.h"
 
 namespace qm {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/core/model/RecordForm.h"
-#include "platform/StringList.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 

@@ -8,9 +8,9 @@
 #include "app/core/model/ObjectFactory.h"
 #include "app/core/model/QmObject.h"
 #include "app/core/plugin/ExchangeFile.h"
-#include "platform/Exceptions.h"
-#include "platform/FileSearch.h"
-#include "platform/ProgramFolder.h"
+#include "platform/base/Exceptions.h"
+#include "platform/io/FileSearch.h"
+#include "platform/base/ProgramFolder.h"
 
 namespace qm {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/core/plugin/QuartzMintPlugin.h"
-#include "platform/DynamicLibrary.h"
+#include "platform/base/DynamicLibrary.h"
 
 namespace qm {
 

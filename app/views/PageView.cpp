@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-#include "platform/Ansi.h"
-#include "platform/Layout.h"
+#include "platform/text/Ansi.h"
+#include "platform/ui/Layout.h"
 
 namespace qm {
 

@@ -5,8 +5,8 @@
 #include <QScrollBar>
 
 #include "app/views/SizeText.h"
-#include "platform/Ansi.h"
-#include "platform/Layout.h"
+#include "platform/text/Ansi.h"
+#include "platform/ui/Layout.h"
 
 namespace qm {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/core/containers/Box.h"
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 namespace qm {
 

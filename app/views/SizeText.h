@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 namespace qm {
 

@@ -4,8 +4,8 @@
 #include <QPixmap>
 
 #include "app/views/SizeText.h"
-#include "platform/Ansi.h"
-#include "platform/Layout.h"
+#include "platform/text/Ansi.h"
+#include "platform/ui/Layout.h"
 
 namespace qm {
 

@@ -7,7 +7,7 @@
 
 #include "app/core/containers/Box.h"
 #include "app/core/model/StyleRecord.h"
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 class QLabel;
 

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QScreen>
 
-#include "platform/ClassRegistry.h"
-#include "platform/Layout.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Layout.h"
 
 namespace qm {
 

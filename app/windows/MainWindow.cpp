@@ -16,9 +16,9 @@
 #include "app/model/Project.h"
 #include "app/windows/MenuMerger.h"
 #include "app/windows/ProjectWindow.h"
-#include "platform/ClassRegistry.h"
-#include "platform/Layout.h"
-#include "platform/ProgramFolder.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Layout.h"
+#include "platform/base/ProgramFolder.h"
 #include "widgets/KitSpeedButton.h"
 
 namespace qm {

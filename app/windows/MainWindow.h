@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Seams.h"
+#include "platform/ui/Seams.h"
 
 class QMdiArea;
 

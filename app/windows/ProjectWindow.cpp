@@ -26,11 +26,11 @@
 #include "app/views/PageView.h"
 #include "app/windows/ProjectEntryPoints.h"
 #include "app/windows/TreeImages.h"
-#include "platform/Ansi.h"
-#include "platform/ClassRegistry.h"
-#include "platform/ErrorHandler.h"
-#include "platform/Layout.h"
-#include "platform/Seams.h"
+#include "platform/text/Ansi.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ErrorHandler.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Seams.h"
 
 namespace qm {
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "html/images/UrlNames.h"
-#include "platform/Ansi.h"
+#include "platform/text/Ansi.h"
 
 namespace qm {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ByteStream.h"
-#include "platform/Color.h"
+#include "platform/io/ByteStream.h"
+#include "platform/picture/Color.h"
 
 class QFontMetrics;
 class QPainter;

@@ -1,6 +1,6 @@
 #pragma once
 // Errors of the markup reader.
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace qm {
 

@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 
-#include "platform/PictureFont.h"
+#include "platform/picture/PictureFont.h"
 
 namespace qm {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "html/doc/Attributes.h"
-#include "platform/Color.h"
+#include "platform/picture/Color.h"
 
 namespace qm {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Bitmap.h"
-#include "platform/Graphic.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/picture/Graphic.h"
 
 namespace qm {
 

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 
 #include "gif/GIFPicture.h"
-#include "platform/ByteStream.h"
-#include "platform/Jpeg.h"
+#include "platform/io/ByteStream.h"
+#include "platform/picture/Jpeg.h"
 
 namespace qm {
 

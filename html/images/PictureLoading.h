@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "html/images/ImageCache.h"
-#include "platform/Bitmap.h"
-#include "platform/Color.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/picture/Color.h"
 
 namespace qm {
 

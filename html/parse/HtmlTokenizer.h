@@ -15,7 +15,7 @@
 
 #include "html/doc/Attributes.h"
 #include "html/doc/Symbols.h"
-#include "platform/Color.h"
+#include "platform/picture/Color.h"
 
 namespace qm {
 

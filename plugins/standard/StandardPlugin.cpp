@@ -5,7 +5,7 @@
 #include "app/core/model/QmBanner.h"
 #include "app/core/plugin/ExchangeFile.h"
 #include "app/core/plugin/PluginEntry.h"
-#include "platform/Seams.h"
+#include "platform/ui/Seams.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "app/dialogs/AboutBox.h"
 #include "mainwin/MainWindowFixture.h"
-#include "platform/Color.h"
-#include "platform/Layout.h"
+#include "platform/picture/Color.h"
+#include "platform/ui/Layout.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"

@@ -11,7 +11,7 @@
 #include "app/core/banner/BannerDialog.h"
 #include "app/core/banner/ColorComboBox.h"
 #include "app/core/model/QmBanner.h"
-#include "platform/Layout.h"
+#include "platform/ui/Layout.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "app/core/banner/BannerDrawing.h"
-#include "platform/PictureText.h"
+#include "platform/picture/PictureText.h"
 
 namespace qm {
 namespace {

@@ -17,9 +17,9 @@
 #include "app/core/plugin/ExchangeFile.h"
 #include "app/core/plugin/QuartzMintPlugin.h"
 #include "app/plugins/Plugins.h"
-#include "platform/ByteStream.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/Exceptions.h"
+#include "platform/io/ByteStream.h"
+#include "platform/base/DynamicLibrary.h"
+#include "platform/base/Exceptions.h"
 
 namespace qm {
 namespace {

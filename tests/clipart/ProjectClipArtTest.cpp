@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "app/dialogs/ClipArtDialog.h"
-#include "platform/Layout.h"
+#include "platform/ui/Layout.h"
 #include "windows/ProjectWindowFixture.h"
 
 namespace qm {

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "platform/FileIO.h"
-#include "platform/FileSearch.h"
-#include "platform/Jpeg.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/FileSearch.h"
+#include "platform/picture/Jpeg.h"
 #include "support/QtPrinters.h"
 
 namespace qm {

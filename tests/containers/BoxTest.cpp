@@ -7,8 +7,8 @@
 
 #include "app/core/containers/Box.h"
 #include "app/core/containers/ModuleBox.h"
-#include "platform/Layout.h"
-#include "platform/StreamOrder.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/StreamOrder.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
 

@@ -14,7 +14,7 @@
 
 #include "ExportSupport.h"
 #include "app/export/ExportDialog.h"
-#include "platform/Layout.h"
+#include "platform/ui/Layout.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"

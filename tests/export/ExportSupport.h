@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/ByteStream.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/io/ByteStream.h"
 
 namespace qm::test {
 

@@ -21,7 +21,7 @@
 #include "app/export/Publisher.h"
 #include "app/export/PublishWizard.h"
 #include "app/model/Project.h"
-#include "platform/Layout.h"
+#include "platform/ui/Layout.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"

@@ -16,7 +16,7 @@
 #include "gif/GIFFrame.h"
 #include "gif/GIFPicture.h"
 #include "gif/SyncQueue.h"
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 namespace qm::gif {
 namespace {

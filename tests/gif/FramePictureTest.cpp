@@ -13,7 +13,7 @@
 #include "gif/GIFEncoder.h"
 #include "gif/GIFException.h"
 #include "gif/GIFPicture.h"
-#include "platform/PictureFormats.h"
+#include "platform/picture/PictureFormats.h"
 
 namespace qm::gif {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "html/images/ImageCache.h"
 #include "html/images/PictureLoading.h"
-#include "platform/Jpeg.h"
+#include "platform/picture/Jpeg.h"
 
 namespace qm {
 namespace {

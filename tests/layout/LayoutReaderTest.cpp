@@ -10,8 +10,8 @@
 #include <QSplitter>
 #include <QStackedWidget>
 
-#include "platform/ClassRegistry.h"
-#include "platform/Layout.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Layout.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
 

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "platform/ClassRegistry.h"
-#include "platform/Layout.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Layout.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
 

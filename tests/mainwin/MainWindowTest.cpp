@@ -8,7 +8,7 @@
 
 #include "app/core/styles/StyleEditorDialog.h"
 #include "mainwin/MainWindowFixture.h"
-#include "platform/ProgramFolder.h"
+#include "platform/base/ProgramFolder.h"
 #include "support/LayoutCheck.h"
 #include "widgets/KitSpeedButton.h"
 

@@ -9,8 +9,8 @@
 #include "app/plugins/Plugins.h"
 #include "app/windows/LogoWindow.h"
 #include "mainwin/MainWindowFixture.h"
-#include "platform/PictureFormats.h"
-#include "platform/ScreenCursors.h"
+#include "platform/picture/PictureFormats.h"
+#include "platform/ui/ScreenCursors.h"
 #include "support/LayoutCheck.h"
 
 namespace qm::test {

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "model/FiveKindsProject.h"
-#include "platform/FileIO.h"
+#include "platform/io/FileIO.h"
 
 namespace qm {
 namespace {

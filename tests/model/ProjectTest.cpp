@@ -12,7 +12,7 @@
 #include "app/model/Project.h"
 #include "app/model/ProjectFile.h"
 #include "model/RecordBytes.h"
-#include "platform/FileIO.h"
+#include "platform/io/FileIO.h"
 
 namespace qm {
 namespace {

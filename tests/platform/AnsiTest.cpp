@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Ansi.h"
+#include "platform/text/Ansi.h"
 
 namespace qm {
 namespace {

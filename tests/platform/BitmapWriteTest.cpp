@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "platform/Bitmap.h"
-#include "platform/Exceptions.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/base/Exceptions.h"
 #include "tests/platform/BmpFixtures.h"
 
 namespace qm {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ByteStream.h"
-#include "platform/Exceptions.h"
+#include "platform/io/ByteStream.h"
+#include "platform/base/Exceptions.h"
 
 namespace qm {
 namespace {

@@ -4,8 +4,8 @@
 #include <QColorDialog>
 #include <QTimer>
 
-#include "platform/Color.h"
-#include "platform/Seams.h"
+#include "platform/picture/Color.h"
+#include "platform/ui/Seams.h"
 
 namespace qm {
 namespace {

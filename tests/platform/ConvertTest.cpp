@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Convert.h"
-#include "platform/Exceptions.h"
+#include "platform/text/Convert.h"
+#include "platform/base/Exceptions.h"
 
 namespace qm {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ErrorHandler.h"
-#include "platform/Exceptions.h"
+#include "platform/ui/ErrorHandler.h"
+#include "platform/base/Exceptions.h"
 #include "support/ScriptedSeams.h"
 
 namespace qm {

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/Exceptions.h"
-#include "platform/FileIO.h"
-#include "platform/FileSearch.h"
-#include "platform/ProgramFolder.h"
+#include "platform/base/Exceptions.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/FileSearch.h"
+#include "platform/base/ProgramFolder.h"
 
 namespace qm {
 namespace {

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "platform/FolderChooser.h"
-#include "platform/Layout.h"
+#include "platform/ui/FolderChooser.h"
+#include "platform/ui/Layout.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 

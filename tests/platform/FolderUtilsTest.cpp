@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/Exceptions.h"
-#include "platform/FolderUtils.h"
+#include "platform/base/Exceptions.h"
+#include "platform/ui/FolderUtils.h"
 #include "support/ScriptedSeams.h"
 
 namespace qm {

@@ -10,9 +10,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
-#include "platform/ClassRegistry.h"
-#include "platform/FormStorage.h"
-#include "platform/IniFile.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/settings/FormStorage.h"
+#include "platform/settings/IniFile.h"
 
 namespace qm {
 namespace {

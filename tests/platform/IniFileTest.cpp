@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <random>
 
-#include "platform/Exceptions.h"
-#include "platform/IniFile.h"
+#include "platform/base/Exceptions.h"
+#include "platform/settings/IniFile.h"
 
 namespace qm {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <QRegularExpression>
 
-#include "platform/Bitmap.h"
-#include "platform/Exceptions.h"
-#include "platform/Jpeg.h"
-#include "platform/PictureFormats.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/base/Exceptions.h"
+#include "platform/picture/Jpeg.h"
+#include "platform/picture/PictureFormats.h"
 #include "tests/platform/BmpFixtures.h"
 
 namespace qm {

@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "platform/Bitmap.h"
-#include "platform/Exceptions.h"
-#include "platform/PictureFormats.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/base/Exceptions.h"
+#include "platform/picture/PictureFormats.h"
 
 namespace qm {
 namespace {

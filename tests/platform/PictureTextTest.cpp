@@ -5,8 +5,8 @@
 #include <climits>
 #include <set>
 
-#include "platform/PictureFont.h"
-#include "platform/PictureText.h"
+#include "platform/picture/PictureFont.h"
+#include "platform/picture/PictureText.h"
 
 namespace qm {
 namespace {

@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/IniDocument.h"
-#include "platform/PropsStorage.h"
+#include "platform/settings/IniDocument.h"
+#include "platform/settings/PropsStorage.h"
 #include "platform/PropsSample.h"
 
 namespace qm {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/StringList.h"
-#include "platform/Words.h"
+#include "platform/text/StringList.h"
+#include "platform/text/Words.h"
 
 namespace qm {
 namespace {

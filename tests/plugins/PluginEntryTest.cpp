@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "app/core/plugin/PluginEntry.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace qm {
 namespace {

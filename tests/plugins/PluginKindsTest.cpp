@@ -10,7 +10,7 @@
 #include "app/core/model/QmLabel.h"
 #include "app/core/model/QmPage.h"
 #include "app/plugins/Plugins.h"
-#include "platform/FileIO.h"
+#include "platform/io/FileIO.h"
 #include "plugins/PluginFolder.h"
 
 namespace qm {

@@ -7,8 +7,8 @@
 #include "app/model/Project.h"
 #include "app/plugins/Plugins.h"
 #include "model/RecordBytes.h"
-#include "platform/ErrorHandler.h"
-#include "platform/FileIO.h"
+#include "platform/ui/ErrorHandler.h"
+#include "platform/io/FileIO.h"
 #include "plugins/PluginFolder.h"
 #include "support/ScriptedSeams.h"
 

@@ -29,7 +29,7 @@
 #include "app/windows/MainWindow.h"
 #include "app/windows/ProjectEntryPoints.h"
 #include "app/windows/ProjectWindow.h"
-#include "platform/Layout.h"
+#include "platform/ui/Layout.h"
 #include "support/ModalDriver.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedSeams.h"

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/core/styles/Styles.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "support/StylesFiles.h"
 
 namespace qm {

@@ -3,7 +3,7 @@
 #include <QBuffer>
 
 #include "app/core/styles/Styles.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "support/StylesFiles.h"
 
 namespace qm {

@@ -13,7 +13,7 @@
 #include "app/core/styles/StyleChange.h"
 #include "app/core/styles/StyleEditor.h"
 #include "app/core/styles/StyleEditorDialog.h"
-#include "platform/Layout.h"
+#include "platform/ui/Layout.h"
 #include "ModalGuard.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"

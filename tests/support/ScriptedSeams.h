@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Seams.h"
+#include "platform/ui/Seams.h"
 
 namespace qm::test {
 

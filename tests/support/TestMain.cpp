@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/Application.h"
+#include "platform/ui/Application.h"
 #include "support/ScriptedSeams.h"
 
 namespace qm::test {

@@ -11,7 +11,7 @@
 #include "app/views/LabelView.h"
 #include "app/views/PageView.h"
 #include "app/model/Project.h"
-#include "platform/Layout.h"
+#include "platform/ui/Layout.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 

@@ -9,8 +9,8 @@
 #include <QWidget>
 #include <thread>
 
-#include "platform/Exceptions.h"
-#include "platform/ScreenCursors.h"
+#include "platform/base/Exceptions.h"
+#include "platform/ui/ScreenCursors.h"
 #include "widgets/KitGraphics.h"
 
 namespace qm {

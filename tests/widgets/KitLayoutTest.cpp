@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/Layout.h"
+#include "platform/ui/Layout.h"
 #include "widgets/FontComboBox.h"
 #include "widgets/KitSpeedButton.h"
 

@@ -5,7 +5,7 @@
 #include <QThread>
 #include <atomic>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "support/ScriptedSeams.h"
 #include "widgets/KitTimer.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/Layout.h"
+#include "platform/ui/Layout.h"
 #include "support/ScriptedSeams.h"
 #include "widgets/KitWindowHook.h"
 

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <memory>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "widgets/ToolWindow.h"
 
 namespace qm {

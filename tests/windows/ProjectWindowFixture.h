@@ -20,7 +20,7 @@
 #include "app/model/Project.h"
 #include "app/windows/ProjectEntryPoints.h"
 #include "app/windows/ProjectWindow.h"
-#include "platform/Layout.h"
+#include "platform/ui/Layout.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
 

@@ -8,10 +8,10 @@
 #include "app/core/banner/ColorComboBox.h"
 #include "app/core/model/QmBanner.h"
 #include "app/core/styles/StyleChange.h"
-#include "platform/Ansi.h"
-#include "platform/ClassRegistry.h"
-#include "platform/Layout.h"
-#include "platform/Seams.h"
+#include "platform/text/Ansi.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Seams.h"
 #include "widgets/KitSpinEdit.h"
 
 namespace qm {

@@ -6,7 +6,7 @@
 
 #include "app/core/banner/BannerDrawing.h"
 #include "app/core/model/QmBanner.h"
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 class QLabel;
 class QLineEdit;

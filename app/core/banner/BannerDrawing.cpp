@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "platform/PictureText.h"
+#include "platform/picture/PictureText.h"
 
 namespace qm {
 

@@ -3,8 +3,8 @@
 // bottom, a centred main text above the strip and a title and a URL inside it.
 #include <string>
 
-#include "platform/Bitmap.h"
-#include "platform/PictureFont.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/picture/PictureFont.h"
 
 namespace qm {
 

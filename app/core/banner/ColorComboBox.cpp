@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
-#include "platform/ClassRegistry.h"
-#include "platform/Convert.h"
-#include "platform/Exceptions.h"
-#include "platform/Layout.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/text/Convert.h"
+#include "platform/base/Exceptions.h"
+#include "platform/ui/Layout.h"
 
 namespace qm {
 

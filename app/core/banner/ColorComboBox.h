@@ -4,7 +4,7 @@
 // a colour dialog, or typed in the editable style).
 #include <QStringList>
 
-#include "platform/Color.h"
+#include "platform/picture/Color.h"
 #include "widgets/OwnerDrawComboBox.h"
 
 namespace qm {

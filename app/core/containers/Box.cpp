@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "platform/ErrorHandler.h"
-#include "platform/Layout.h"
-#include "platform/Color.h"
+#include "platform/ui/ErrorHandler.h"
+#include "platform/ui/Layout.h"
+#include "platform/picture/Color.h"
 
 namespace qm {
 namespace {

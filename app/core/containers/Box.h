@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/ClassRegistry.h"
+#include "platform/ui/ClassRegistry.h"
 
 namespace qm {
 

@@ -1,8 +1,8 @@
 #include "app/core/containers/ModuleBox.h"
 
-#include "platform/ClassRegistry.h"
-#include "platform/ErrorHandler.h"
-#include "platform/Layout.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ErrorHandler.h"
+#include "platform/ui/Layout.h"
 
 namespace qm {
 

@@ -4,7 +4,7 @@
 
 #include "app/core/model/QmObject.h"
 #include "app/core/model/StyleRecord.h"
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 namespace qm {
 

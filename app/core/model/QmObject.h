@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/core/model/RecordForm.h"
-#include "platform/ByteStream.h"
+#include "platform/io/ByteStream.h"
 
 namespace qm {
 

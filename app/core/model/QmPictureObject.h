@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/core/model/QmObject.h"
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 namespace qm {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ByteStream.h"
-#include "platform/Exceptions.h"
+#include "platform/io/ByteStream.h"
+#include "platform/base/Exceptions.h"
 
 namespace qm {
 

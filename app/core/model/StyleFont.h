@@ -1,7 +1,7 @@
 #pragma once
 // The font a style record describes, for drawing its text.
 #include "app/core/model/StyleRecord.h"
-#include "platform/PictureFont.h"
+#include "platform/picture/PictureFont.h"
 
 namespace qm {
 

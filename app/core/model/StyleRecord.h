@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ByteStream.h"
+#include "platform/io/ByteStream.h"
 
 namespace qm {
 

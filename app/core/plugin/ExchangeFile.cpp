@@ -1,7 +1,7 @@
 #include "app/core/plugin/ExchangeFile.h"
 
 #include "app/core/model/QmObject.h"
-#include "platform/FileIO.h"
+#include "platform/io/FileIO.h"
 
 namespace qm {
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace qm {
 namespace {

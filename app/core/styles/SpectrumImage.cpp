@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "platform/ClassRegistry.h"
-#include "platform/ErrorHandler.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ErrorHandler.h"
 
 namespace qm {
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "platform/Color.h"
+#include "platform/picture/Color.h"
 
 namespace qm {
 

@@ -5,10 +5,10 @@
 
 #include "app/core/model/StyleFont.h"
 #include "app/core/styles/StyleEditor.h"
-#include "platform/Ansi.h"
-#include "platform/ClassRegistry.h"
-#include "platform/Layout.h"
-#include "platform/Seams.h"
+#include "platform/text/Ansi.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Seams.h"
 
 namespace qm {
 

@@ -7,7 +7,7 @@
 #include "app/core/model/StyleRecord.h"
 #include "app/core/styles/StyleControls.h"
 #include "app/core/styles/Styles.h"
-#include "platform/PictureFont.h"
+#include "platform/picture/PictureFont.h"
 
 class QComboBox;
 

@@ -7,10 +7,10 @@
 #include "app/core/containers/Box.h"
 #include "app/core/model/StyleRecord.h"
 #include "app/core/styles/SpectrumImage.h"
-#include "platform/Ansi.h"
-#include "platform/Convert.h"
-#include "platform/Layout.h"
-#include "platform/ScreenCursors.h"
+#include "platform/text/Ansi.h"
+#include "platform/text/Convert.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/ScreenCursors.h"
 #include "widgets/FontComboBox.h"
 
 namespace qm {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/Color.h"
+#include "platform/picture/Color.h"
 
 class QComboBox;
 class QToolButton;

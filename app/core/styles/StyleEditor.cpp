@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "app/core/styles/StyleEditorDialog.h"
-#include "platform/ClassRegistry.h"
+#include "platform/ui/ClassRegistry.h"
 
 namespace qm {
 

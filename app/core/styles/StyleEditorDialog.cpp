@@ -7,11 +7,11 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
-#include "platform/Ansi.h"
-#include "platform/ClassRegistry.h"
-#include "platform/ErrorHandler.h"
-#include "platform/Layout.h"
-#include "platform/Seams.h"
+#include "platform/text/Ansi.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ErrorHandler.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Seams.h"
 #include "widgets/KitGraphics.h"
 
 namespace qm {

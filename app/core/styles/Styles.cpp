@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/ByteStream.h"
-#include "platform/Exceptions.h"
-#include "platform/FileIO.h"
-#include "platform/ProgramFolder.h"
+#include "platform/io/ByteStream.h"
+#include "platform/base/Exceptions.h"
+#include "platform/io/FileIO.h"
+#include "platform/base/ProgramFolder.h"
 
 namespace qm {
 

@@ -14,8 +14,8 @@
 #include "app/core/model/ObjectFactory.h"
 #include "app/core/plugin/ExchangeFile.h"
 #include "app/core/plugin/PluginEntry.h"
-#include "platform/Exceptions.h"
-#include "platform/FileIO.h"
+#include "platform/base/Exceptions.h"
+#include "platform/io/FileIO.h"
 
 #include <algorithm>
 

@@ -1,8 +1,0 @@
-#include "platform/Exceptions.h"
-
-namespace qm {
-
-Exception::Exception(QString message)
-    : message_(std::move(message)), utf8_(message_.toStdString()) {}
-
-}  // namespace qm

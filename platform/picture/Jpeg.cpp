@@ -1,0 +1,174 @@
+#include "platform/picture/Jpeg.h"
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstdio>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace qm {
+namespace {
+
+// libjpeg's own allocations (coefficient buffers of progressive files) are
+// bounded too.
+constexpr long kMaxJpegMemory = 256L * 1024 * 1024;
+// A progressive file may repeat scans without end, each a pass over the
+// whole picture; well-formed files need far fewer.
+constexpr int kMaxJpegScans = 1000;
+
+// libjpeg reports errors through this manager. Its error_exit longjmps back
+// to the step that armed `escape`; the steps hold only trivially destructible
+// locals between setjmp and the library calls, so nothing is skipped.
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf escape;
+  int code;
+};
+
+void errorExit(j_common_ptr cinfo) {
+  auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+  err->code = err->pub.msg_code;
+  std::longjmp(err->escape, 1);
+}
+
+// Warnings are dropped, except running out of data: a cut file is an error.
+void emitMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) errorExit(cinfo);
+}
+
+void outputMessage(j_common_ptr) {}
+
+void limitScans(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+    cinfo->err->msg_code = JERR_BAD_PROGRESSION;
+    errorExit(cinfo);
+  }
+}
+
+void installErrors(ErrorManager &err) {
+  jpeg_std_error(&err.pub);
+  err.pub.error_exit = errorExit;
+  err.pub.emit_message = emitMessage;
+  err.pub.output_message = outputMessage;
+  err.code = 0;
+}
+
+// Compression: one step under one setjmp; the output buffer is malloc'd by
+// libjpeg and freed by the caller in every case.
+int compressStep(jpeg_compress_struct *cinfo, ErrorManager *err, const uint8_t *rgb, int width,
+                 int height, size_t stride, unsigned char **out, unsigned long *outSize) {
+  if (setjmp(err->escape)) return err->code;
+  jpeg_create_compress(cinfo);
+  cinfo->mem->max_memory_to_use = kMaxJpegMemory;
+  jpeg_mem_dest(cinfo, out, outSize);
+  cinfo->image_width = JDIMENSION(width);
+  cinfo->image_height = JDIMENSION(height);
+  cinfo->input_components = 3;
+  cinfo->in_color_space = JCS_RGB;
+  jpeg_set_defaults(cinfo);
+  jpeg_set_quality(cinfo, 90, TRUE);
+  jpeg_start_compress(cinfo, TRUE);
+  while (cinfo->next_scanline < cinfo->image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(rgb + size_t(cinfo->next_scanline) * stride);
+    jpeg_write_scanlines(cinfo, &row, 1);
+  }
+  jpeg_finish_compress(cinfo);
+  return 0;
+}
+
+int readHeaderStep(jpeg_decompress_struct *cinfo, ErrorManager *err, jpeg_progress_mgr *progress,
+                   const uint8_t *data, size_t size) {
+  if (setjmp(err->escape)) return err->code;
+  jpeg_create_decompress(cinfo);
+  cinfo->progress = progress;
+  cinfo->mem->max_memory_to_use = kMaxJpegMemory;
+  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(cinfo, TRUE);
+  cinfo->out_color_space = JCS_EXT_BGR;
+  jpeg_calc_output_dimensions(cinfo);
+  return 0;
+}
+
+int decodeStep(jpeg_decompress_struct *cinfo, ErrorManager *err, uint8_t *bgr, size_t stride) {
+  if (setjmp(err->escape)) return err->code;
+  jpeg_start_decompress(cinfo);
+  while (cinfo->output_scanline < cinfo->output_height) {
+    JSAMPROW row = bgr + size_t(cinfo->output_scanline) * stride;
+    jpeg_read_scanlines(cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(cinfo);
+  return 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> compressJpeg(const QImage &image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  jpeg_compress_struct cinfo;
+  ErrorManager err;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  installErrors(err);
+  cinfo.err = &err.pub;
+  unsigned char *out = nullptr;
+  unsigned long outSize = 0;
+  const int code = compressStep(&cinfo, &err, rgb.constBits(), rgb.width(), rgb.height(),
+                                size_t(rgb.bytesPerLine()), &out, &outSize);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> bytes;
+  if (!code && out) bytes.assign(out, out + outSize);
+  std::free(out);
+  if (code) throw EJPEGError(code);
+  return bytes;
+}
+
+QImage decompressJpeg(std::span<const uint8_t> data) {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  installErrors(err);
+  cinfo.err = &err.pub;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = limitScans;
+  struct Destroy {
+    jpeg_decompress_struct *c;
+    ~Destroy() { jpeg_destroy_decompress(c); }
+  } destroy{&cinfo};
+
+  if (const int code = readHeaderStep(&cinfo, &err, &progress, data.data(), data.size())) throw EJPEGError(code);
+  const int64_t w = cinfo.output_width, h = cinfo.output_height;
+  if (w * h > kMaxJpegPixels) throw EJPEGError(JERR_IMAGE_TOO_BIG);
+  QImage img(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_BGR888);
+  if (img.isNull()) throw EJPEGError(JERR_OUT_OF_MEMORY);
+  if (const int code = decodeStep(&cinfo, &err, img.bits(), size_t(img.bytesPerLine())))
+    throw EJPEGError(code);
+  return img;
+}
+
+void TJPEGImage::assign(const TBitmap &bitmap) {
+  bitmap_ = bitmap;
+  data_.clear();
+}
+
+void TJPEGImage::loadFromStream(ByteReader &in) {
+  const std::span<const uint8_t> data = in.rest();
+  TBitmap decoded;
+  decoded.assign(decompressJpeg(data), PixelFormat::Bit24);
+  in.skip(data.size());
+  data_.assign(data.begin(), data.end());
+  bitmap_ = std::move(decoded);
+}
+
+void TJPEGImage::saveToStream(ByteWriter &out) const {
+  if (!data_.empty()) {
+    out.bytes(data_);
+    return;
+  }
+  out.bytes(compressJpeg(bitmap_.image()));
+}
+
+void TJPEGImage::draw(QPainter &painter, const QRect &rect) const { bitmap_.draw(painter, rect); }
+
+}  // namespace qm

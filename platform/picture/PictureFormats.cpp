@@ -1,0 +1,87 @@
+#include "platform/picture/PictureFormats.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <mutex>
+
+#include <QFile>
+#include "platform/picture/Bitmap.h"
+#include "platform/base/Exceptions.h"
+#include "platform/picture/Jpeg.h"
+
+namespace qm {
+namespace {
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char &c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return out;
+}
+
+struct Registry {
+  std::mutex lock;
+  std::vector<PictureFormat> formats;
+
+  Registry() {
+    formats.push_back({"BMP", "Bitmaps", [] { return std::make_unique<TBitmap>(); }});
+    formats.push_back({"JPG", "JPEG Image File", [] { return std::make_unique<TJPEGImage>(); }});
+    formats.push_back({"JPEG", "JPEG Image File", [] { return std::make_unique<TJPEGImage>(); }});
+  }
+  auto at(const std::string &ext) {
+    return std::find_if(formats.begin(), formats.end(),
+                        [&](const PictureFormat &f) { return f.extension == ext; });
+  }
+};
+
+Registry &registry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+void PictureFormats::registerFileFormat(std::string_view extension,
+                                        std::string_view description, GraphicFactory create) {
+  Registry &r = registry();
+  std::lock_guard guard(r.lock);
+  PictureFormat f{upper(extension), std::string(description), std::move(create)};
+  auto it = r.at(f.extension);
+  if (it != r.formats.end())
+    *it = std::move(f);
+  else
+    r.formats.push_back(std::move(f));
+}
+
+void PictureFormats::unregisterFileFormat(std::string_view extension) {
+  Registry &r = registry();
+  std::lock_guard guard(r.lock);
+  auto it = r.at(upper(extension));
+  if (it != r.formats.end()) r.formats.erase(it);
+}
+
+std::optional<PictureFormat> PictureFormats::find(std::string_view extension) {
+  Registry &r = registry();
+  std::lock_guard guard(r.lock);
+  auto it = r.at(upper(extension));
+  if (it == r.formats.end()) return std::nullopt;
+  return *it;
+}
+
+std::vector<PictureFormat> PictureFormats::formats() {
+  Registry &r = registry();
+  std::lock_guard guard(r.lock);
+  return r.formats;
+}
+
+std::unique_ptr<TGraphic> PictureFormats::loadFromFile(const QString &fileName) {
+  const QString suffix = QFileInfo(fileName).suffix();
+  const std::optional<PictureFormat> format = find(QFile::encodeName(suffix).toStdString());
+  if (!format || !format->create)
+    throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)").arg(suffix));
+  std::unique_ptr<TGraphic> graphic = format->create();
+  graphic->loadFromFile(fileName);
+  return graphic;
+}
+
+}  // namespace qm
