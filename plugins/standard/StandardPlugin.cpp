@@ -1,7 +1,7 @@
 // The exports of the banner plug-in: it edits banners.
 #include <QString>
 
-#include "app/core/banner/BannerDialog.h"
+#include "plugins/standard/BannerDialog.h"
 #include "app/core/model/QmBanner.h"
 #include "app/core/plugin/ExchangeFile.h"
 #include "app/core/plugin/PluginEntry.h"

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/core/banner/BannerDialog.h"
-#include "app/core/banner/ColorComboBox.h"
+#include "plugins/standard/BannerDialog.h"
+#include "plugins/standard/ColorComboBox.h"
 #include "app/core/model/QmBanner.h"
 #include "platform/ui/Layout.h"
 #include "support/LayoutCheck.h"

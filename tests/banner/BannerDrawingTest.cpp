@@ -4,7 +4,7 @@
 #include <climits>
 #include <set>
 
-#include "app/core/banner/BannerDrawing.h"
+#include "plugins/standard/BannerDrawing.h"
 #include "platform/picture/PictureText.h"
 
 namespace qm {

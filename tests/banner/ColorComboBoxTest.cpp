@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/core/banner/ColorComboBox.h"
+#include "plugins/standard/ColorComboBox.h"
 #include "support/QtPrinters.h"
 
 namespace qm {

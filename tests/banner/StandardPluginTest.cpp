@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/core/banner/BannerDrawing.h"
+#include "plugins/standard/BannerDrawing.h"
 #include "app/core/model/QmBanner.h"
 #include "app/core/plugin/ExchangeFile.h"
 #include "app/core/plugin/QuartzMintPlugin.h"

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "app/core/banner/BannerDrawing.h"
+#include "plugins/standard/BannerDrawing.h"
 #include "app/core/model/QmBanner.h"
 #include "platform/picture/Bitmap.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/banner/ColorComboBox.h"
+#include "plugins/standard/ColorComboBox.h"
 
 #include <QLineEdit>
 #include <QPainter>

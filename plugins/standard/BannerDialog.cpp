@@ -1,11 +1,11 @@
-#include "app/core/banner/BannerDialog.h"
+#include "plugins/standard/BannerDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <cmath>
 
-#include "app/core/banner/ColorComboBox.h"
+#include "plugins/standard/ColorComboBox.h"
 #include "app/core/model/QmBanner.h"
 #include "app/core/styles/StyleChange.h"
 #include "platform/text/Ansi.h"

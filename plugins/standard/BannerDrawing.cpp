@@ -1,4 +1,4 @@
-#include "app/core/banner/BannerDrawing.h"
+#include "plugins/standard/BannerDrawing.h"
 
 #include <QPainter>
 #include <algorithm>
