@@ -127,7 +127,7 @@ bool TGIFColorMap::optimizeFor(std::span<uint8_t> pixels, int *transparent, bool
   for (uint8_t p : pixels) ++uses[p];
   std::vector<int> order(static_cast<size_t>(count_));
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return uses[a] > uses[b]; });
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return uses[static_cast<size_t>(a)] > uses[static_cast<size_t>(b)]; });
   bool same = true;
   for (int i = 0; i < count_; ++i) same = same && order[size_t(i)] == i;
   if (!same) {

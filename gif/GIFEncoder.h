@@ -25,7 +25,7 @@ class TGIFWriter {
   TGIFWriter &operator=(const TGIFWriter &) = delete;
 
   void writeByte(uint8_t value) {
-    block_[++fill_] = value;
+    block_[static_cast<size_t>(++fill_)] = value;
     written_ = true;
     if (fill_ == 255) flushBlock();
   }

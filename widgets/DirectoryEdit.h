@@ -64,7 +64,15 @@ class TDirectoryEdit : public TFileDirEdit {
  public:
   enum TDirDialogKind { dkVCL, dkWin32 };
   Q_ENUM(TDirDialogKind)
+  // The published flags repeat the folder utilities' names on purpose.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wshadow"
+#endif
   enum TSelectDirOpt { sdAllowCreate = qm::sdAllowCreate, sdPerformCreate = qm::sdPerformCreate, sdPrompt = qm::sdPrompt };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
   Q_DECLARE_FLAGS(TSelectDirOpts, TSelectDirOpt)
   Q_FLAG(TSelectDirOpts)
 

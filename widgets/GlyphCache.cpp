@@ -19,16 +19,16 @@ int TGlyphList::AddMasked(const QImage &image, QRgb maskColor) {
     images_.push_back(masked);
   } else {
     *free = true;
-    images_[index] = masked;
+    images_[static_cast<size_t>(index)] = masked;
   }
   ++count_;
   return index;
 }
 
 void TGlyphList::Delete(int index) {
-  if (index < 0 || index >= static_cast<int>(used_.size()) || !used_[index]) return;
-  used_[index] = false;
-  images_[index] = QImage();
+  if (index < 0 || index >= static_cast<int>(used_.size()) || !used_[static_cast<size_t>(index)]) return;
+  used_[static_cast<size_t>(index)] = false;
+  images_[static_cast<size_t>(index)] = QImage();
   --count_;
 }
 

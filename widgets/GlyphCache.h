@@ -17,7 +17,7 @@ class TGlyphList {
   // transparent; returns the slot.
   int AddMasked(const QImage &image, QRgb maskColor);
   void Delete(int index);
-  const QImage &image(int index) const { return images_.at(index); }
+  const QImage &image(int index) const { return images_.at(static_cast<size_t>(index)); }
   int count() const { return count_; }
 
  private:

@@ -32,7 +32,7 @@ QPoint shadowOffset(TKitCustomLabel::TShadowPosition pos, int s) {
 QRect measured(const QFont &font, const QString &text, const QRect &r, int flags) {
   const QFontMetrics fm(font);
   const bool wrap = flags & Qt::TextWordWrap;
-  const int plain = (flags & ~(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) |
+  const int plain = (flags & ~int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) |
                     Qt::AlignLeft | Qt::AlignTop;
   const QRect bounds(0, 0, wrap ? std::max(r.width(), 1) : kHuge, kHuge);
   return QRect(r.topLeft(), fm.boundingRect(bounds, plain, text).size());

@@ -109,7 +109,7 @@ QImage TKitSpinButton::DrawImage(QSize size, TSpinButtonState s) const {
 void TKitSpinButton::paintEvent(QPaintEvent *) {
   if (!isEnabled()) tracking_ = false;
   if (invalid_ || images_[0].size() != size()) {
-    for (int s = 0; s < 3; ++s) images_[s] = DrawImage(size(), TSpinButtonState(s));
+    for (int s = 0; s < 3; ++s) images_[static_cast<size_t>(s)] = DrawImage(size(), TSpinButtonState(s));
     invalid_ = false;
   }
   QPainter p(this);

@@ -116,7 +116,7 @@ int TToolDock::clientLength() const {
 TToolDock::RowHit TToolDock::rowAt(int coord) const {
   int b = 0;
   for (int i = 0; i < int(rowSizes_.size()); ++i) {
-    const int e = b + rowSizes_[i] + kRowFrame;
+    const int e = b + rowSizes_[size_t(i)] + kRowFrame;
     if (coord <= b + 5) return {i, true};
     if (coord <= e - 5) return {i, false};
     b = e;
@@ -195,9 +195,9 @@ void TToolDock::arrange() {
         p += length(w);
       }
     }
-    rowSizes_.assign(rows, kMinRowThickness);
+    rowSizes_.assign(size_t(rows), kMinRowThickness);
     for (auto *w : list)
-      rowSizes_[w->dockRow_] = std::max(rowSizes_[w->dockRow_], w->DockedThickness(dockType()));
+      rowSizes_[size_t(w->dockRow_)] = std::max(rowSizes_[size_t(w->dockRow_)], w->DockedThickness(dockType()));
     const int client = clientLength();
     for (int r = 0; r < rows; ++r) {
       auto row = rowOf(r);
@@ -211,7 +211,7 @@ void TToolDock::arrange() {
     const QRect cr = contentsRect();
     int o = 0;
     for (int r = 0; r < rows; ++r) {
-      const int t = rowSizes_[r];
+      const int t = rowSizes_[size_t(r)];
       int p = 0;
       for (auto *w : rowOf(r)) {
         if (p < w->dockPos_) p = w->dockPos_; else w->dockPos_ = p;

@@ -153,7 +153,7 @@ void TCustomToolWindow::arrangeToContents() {
     const bool horizontal = type == dtHorizontal;
     const QSize nc = nonClientSize(type, dockedTo_);
     if (dockRow_ >= 0 && dockRow_ < int(rows.size())) {
-      const int t = rows[dockRow_] + 4 - (horizontal ? nc.height() : nc.width());
+      const int t = rows[size_t(dockRow_)] + 4 - (horizontal ? nc.height() : nc.width());
       if (horizontal) client.setHeight(std::max(client.height(), t));
       else client.setWidth(std::max(client.width(), t));
     }

@@ -70,7 +70,7 @@ void ByteWriter::u32(uint32_t v) {
 }
 
 void ByteWriter::patchU32(size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) buf_.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i) buf_.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(v >> (8 * i));
 }
 
 }  // namespace qm

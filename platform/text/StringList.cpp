@@ -17,7 +17,7 @@ std::vector<std::string> splitLines(std::string_view text) {
       continue;
     }
     lines.emplace_back(text.substr(start, i - start));
-    i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+    i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2u : 1u;
     start = i;
   }
   if (start < text.size()) lines.emplace_back(text.substr(start));

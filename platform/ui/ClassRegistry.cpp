@@ -42,7 +42,7 @@ bool isInternal(const QObject *o) { return o->property("qmInternal").toBool(); }
 
 QString bareClassName(const QMetaObject *meta) {
   QString n = QString::fromLatin1(meta->className());
-  int i = n.lastIndexOf(QLatin1String("::"));
+  const qsizetype i = n.lastIndexOf(QLatin1String("::"));
   return i < 0 ? n : n.mid(i + 2);
 }
 

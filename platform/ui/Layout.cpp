@@ -49,7 +49,7 @@ struct Parser {
 
   // Splits "a = b" into its two sides.
   static bool assignment(const QString &line, QString &left, QString &right) {
-    int eq = line.indexOf(QLatin1Char('='));
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq < 0) return false;
     left = line.left(eq).trimmed();
     right = line.mid(eq + 1).trimmed();
@@ -59,7 +59,7 @@ struct Parser {
   LayoutNode objectHeader(const QString &line, int lineNo) {
     // "object Name: Class"
     QString rest = line.mid(6).trimmed();
-    int colon = rest.indexOf(QLatin1Char(':'));
+    const qsizetype colon = rest.indexOf(QLatin1Char(':'));
     if (colon < 0) fail(source, lineNo, QStringLiteral("expected \"object Name: Class\""));
     LayoutNode n;
     n.name = rest.left(colon).trimmed();
@@ -216,7 +216,7 @@ QVariant convert(const QMetaProperty &p, const QString &v) {
       return pm;
     }
     case QMetaType::QFont: {
-      int comma = v.lastIndexOf(QLatin1Char('"'));
+      const qsizetype comma = v.lastIndexOf(QLatin1Char('"'));
       auto family = unquote(v.left(comma + 1));
       if (!family) return {};
       QStringList rest = v.mid(comma + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -347,7 +347,7 @@ void setProperty(QObject *o, const LayoutProperty &p, const QString &source) {
     }
     static const QStringList box = {QStringLiteral("left"), QStringLiteral("top"),
                                     QStringLiteral("width"), QStringLiteral("height")};
-    if (int k = box.indexOf(p.name); k >= 0) {
+    if (qsizetype k = box.indexOf(p.name); k >= 0) {
       bool ok = false;
       int n = p.value.toInt(&ok, 0);
       if (!ok) fail(source, p.line, QStringLiteral("invalid value %1 for %2").arg(p.value, p.name));

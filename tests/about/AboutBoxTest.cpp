@@ -98,7 +98,7 @@ TEST_F(AboutBoxMenuTest, HelpAboutShowsTheBoxModallyAndFreesItOnOk) {
   QImage iconShown;
   std::vector<QString> problems;
   QStringList captions;
-  QString home, mail, ok;
+  QString homeText, mail, ok;
   QString homeHint, mailHint;
   Qt::CursorShape homeCursor = Qt::ArrowCursor, mailCursor = Qt::ArrowCursor;
   bool secretHidden = false, secretActive = true;
@@ -120,7 +120,7 @@ TEST_F(AboutBoxMenuTest, HelpAboutShowsTheBoxModallyAndFreesItOnOk) {
     problems = layoutProblems(&box);
     for (const char *name : {"lbProduct", "lbVersion", "lbCopyright", "lbComments", "lbFreeware"})
       captions << part<QLabel>(&box, name)->text();
-    home = part<TKitLabel>(&box, "lHome")->caption();
+    homeText = part<TKitLabel>(&box, "lHome")->caption();
     mail = part<TKitLabel>(&box, "lEMail")->caption();
     homeHint = part<TKitLabel>(&box, "lHome")->toolTip();
     mailHint = part<TKitLabel>(&box, "lEMail")->toolTip();
@@ -143,7 +143,7 @@ TEST_F(AboutBoxMenuTest, HelpAboutShowsTheBoxModallyAndFreesItOnOk) {
             markedIcon().toImage().convertToFormat(QImage::Format_RGB32));
   EXPECT_TRUE(problems.empty()) << problems.front().toStdString();
   for (const QString &c : captions) EXPECT_FALSE(c.isEmpty());
-  EXPECT_EQ(home, "Tolvesen Homepage");
+  EXPECT_EQ(homeText, "Tolvesen Homepage");
   EXPECT_EQ(mail, "EMail to US");
   EXPECT_EQ(ok, "OK");
   EXPECT_EQ(homeHint, QString::fromLatin1(kMakerHomePage));

@@ -118,7 +118,7 @@ inline Bytes handMadeBmp8() {
   put32(40); put32(3); put32(2); put16(1); put16(8); put32(0); put32(8);
   put32(0); put32(0); put32(4); put32(0);
   for (uint32_t c : {0x000000u, 0x0000FFu, 0x00FF00u, 0xFF0000u}) put32(c);
-  for (uint8_t p : {0, 1, 2, 0, 3, 2, 1, 0}) b.push_back(p);  // two rows of 3 + padding
+  for (uint8_t p : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{0}, uint8_t{3}, uint8_t{2}, uint8_t{1}, uint8_t{0}}) b.push_back(p);  // two rows of 3 + padding
   return b;
 }
 

@@ -289,7 +289,7 @@ TEST(Picture, ProgressOnLoadEndsAtZeroAfterAFailure) {
   EXPECT_EQ(reports[1].first, 1);
   EXPECT_LT(reports[1].second, reports[2].second);
   // The second frame ends one byte before the end (the trailer).
-  EXPECT_EQ(reports[2].second, int((file.size() - 1) * 100.0 / file.size() + 0.5));
+  EXPECT_EQ(reports[2].second, int(static_cast<double>(file.size() - 1) * 100.0 / static_cast<double>(file.size()) + 0.5));
   EXPECT_EQ(reports.back(), std::make_pair(2, 100));
   reports.clear();
   ByteReader cut(std::span<const uint8_t>(file).first(8));

@@ -45,7 +45,7 @@ std::vector<std::pair<int, int>> parseCodes(const Bytes &data) {
   size_t i = 1;
   while (i < data.size() && data[i] != 0) {
     bytes.insert(bytes.end(), data.begin() + ptrdiff_t(i + 1), data.begin() + ptrdiff_t(i + 1 + data[i]));
-    i += 1 + data[i];
+    i += 1u + data[i];
   }
   const int clear = 1 << cs;
   int width = cs + 1, next = clear + 2;
@@ -131,7 +131,7 @@ TEST(LZWEncoder, SubBlocksAreFullButTheLastAndNeverEmpty) {
         EXPECT_EQ(data[i], 255);
       }
       payload += data[i];
-      i += 1 + data[i];
+      i += 1u + data[i];
       ++blocks;
     }
     ASSERT_EQ(i, data.size() - 1);

@@ -45,7 +45,7 @@ TEST_F(Startup, SplashReportsEachKindWhileShownThenTheMainWindowRemains) {
                                 "Label Plugins Loading...",  "Banner Plugins Loading..."};
   ASSERT_EQ(seen.size(), size_t(expected.size()));
   for (size_t i = 0; i < seen.size(); ++i) {
-    EXPECT_EQ(seen[i].status, expected[i]);
+    EXPECT_EQ(seen[i].status, expected[qsizetype(i)]);
     EXPECT_TRUE(seen[i].splashShowing) << i;
   }
   EXPECT_TRUE(splashes().empty());

@@ -159,7 +159,7 @@ TEST_F(StyleChooser, HandSetChangesTouchOneFieldAndClearTheFlag) {
        }},
       {"spectrum", [at](StyleChooser &t) { sendMouse(t.child<SpectrumImage>("Spectr"), QEvent::MouseButtonRelease, at); },
        [strip](Bytes &r) {
-         for (int i = 0; i < 4; ++i) r[136 + i] = static_cast<uint8_t>(strip >> (8 * i));
+         for (int i = 0; i < 4; ++i) r[136 + size_t(i)] = static_cast<uint8_t>(strip >> (8 * i));
        }},
       {"colour dialog", [](StyleChooser &t) {
          scripted().colors = {0x00ABCDEF};

@@ -275,7 +275,7 @@ TEST(KitSpeedButton, HeldButtonRepeatsAfterThePauseWhileOnTheButton) {
   EXPECT_GE(clicks.count(), 2);
   EXPECT_LE(clicks.count(), 5);
   QTest::mouseMove(t.b, QPoint(60, 60));
-  const int before = clicks.count();
+  const qsizetype before = clicks.count();
   QTest::qWait(350);
   EXPECT_EQ(clicks.count(), before);
   QTest::mouseRelease(t.b, Qt::LeftButton, {}, QPoint(60, 60));

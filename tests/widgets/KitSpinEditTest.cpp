@@ -302,7 +302,7 @@ TEST_F(SpinEditTest, SpinButtonStepsAndRepeatsWhileHeld) {
   QTest::mouseMove(b, QPoint(15, 15));  // the other half: nothing shows pressed
   EXPECT_EQ(b->pressedState(), TKitSpinButton::sbNotDown);
   QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(15, 15));
-  const int after = tops.count();
+  const qsizetype after = tops.count();
   QTest::qWait(250);
   EXPECT_EQ(tops.count(), after);
 }

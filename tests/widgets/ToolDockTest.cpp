@@ -199,7 +199,7 @@ TEST(ToolDock, InsertRemoveEventsAndHiddenWindowsTakeNoRoom) {
   auto *b = f.bar(f.top, 1, 0);
   f.form->show();
   EXPECT_EQ(f.top->height(), 2 * kBarH);
-  const int before = spy.count();
+  const qsizetype before = spy.count();
   a->hide();
   ASSERT_EQ(spy.count(), before + 1);
   EXPECT_EQ(spy.last().at(1).toBool(), false);

@@ -69,7 +69,7 @@ TEST_F(ProjectCloseTest, YesSavesUnderTheProjectsNameAndCloses) {
   EXPECT_TRUE(window.isNull());
   const QByteArray written = readAll(path("a.qm1"));
   EXPECT_NE(written, saved);
-  EXPECT_EQ(written, QByteArray(reinterpret_cast<const char *>(expected.data()), expected.size()));
+  EXPECT_EQ(written, QByteArray(reinterpret_cast<const char *>(expected.data()), static_cast<qsizetype>(expected.size())));
   EXPECT_TRUE(scripted().fileDialogs.empty());
 }
 

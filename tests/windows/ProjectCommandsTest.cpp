@@ -59,7 +59,7 @@ TEST_F(ProjectWindowTest, CommandsActOnlyOnTheirKindOfSelection) {
       else if (col == 8) trigger("BMPExport1");
       else trigger("miDeleteObject");
 
-      const QString expected = QString::fromLatin1(row.results[col]);
+      const QString expected = QString::fromLatin1(row.results[size_t(col)]);
       bool ran = false;
       if (col < 5) {
         ran = calls.size() == 1;
