@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (s == qm::AreaSy) map.addArea(t.Attributes);
       for (const qm::TAttribute &a : t.Attributes) {
         qm::TColor c;
-        qm::parseColor(a.Name, c);
-        qm::htmlToDos(a.Name);
+        qm::parseColor(a.Text, c);
+        qm::htmlToDos(a.Text);
       }
     }
     map.getURL(5, 5);

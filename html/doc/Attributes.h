@@ -9,7 +9,7 @@ namespace qm {
 struct TAttribute {
   uint8_t Which = 0;   // attribute symbol
   int32_t Value = 0;   // numeric reading of the value
-  std::string Name;    // the value text
+  std::string Text;
 };
 
 class TAttributeList {

@@ -51,15 +51,15 @@ void TMapItem::addArea(const TAttributeList &attributes) {
   std::vector<int> c;
   for (const TAttribute &a : attributes) {
     switch (a.Which) {
-      case HrefSy: href = a.Name; break;
+      case HrefSy: href = a.Text; break;
       case NoHrefSy: href.clear(); break;
-      case TargetSy: target = a.Name; break;
+      case TargetSy: target = a.Text; break;
       case ShapeSy: {
-        const std::string s = lowerPrefix(a.Name, 4);
+        const std::string s = lowerPrefix(a.Text, 4);
         shape = s == "circ" ? Circle : s == "poly" ? Poly : Rect;
         break;
       }
-      case CoordsSy: c = coordinates(a.Name); break;
+      case CoordsSy: c = coordinates(a.Text); break;
       default: break;
     }
   }

@@ -11,80 +11,80 @@ constexpr int kOpenBottom = 9999999;
 int clearOf(const std::vector<IndentRec> &list) {
   int v = 0;
   for (const IndentRec &r : list)
-    if (r.ID == 0) v = std::max(v, r.YB + 1);
+    if (r.Level == 0) v = std::max(v, r.Bottom + 1);
   return v;
 }
 }  // namespace
 
 void IndentManagerBasic::reset(int left, int right) {
-  LfEdge = left;
-  RtEdge = right;
-  CurrentID = 0;
+  LeftEdge = left;
+  RightEdge = right;
+  CurrentLevel = 0;
 }
 
 void IndentManagerBasic::clear() {
-  L.clear();
-  R.clear();
+  LeftList.clear();
+  RightList.clear();
 }
 
 int IndentManagerBasic::leftIndent(int y) const {
   int x = 0;
-  for (const IndentRec &r : L)
-    if (r.YT <= y && y < r.YB) x = std::max(x, r.X);
-  return LfEdge + x;
+  for (const IndentRec &r : LeftList)
+    if (r.Top <= y && y < r.Bottom) x = std::max(x, r.X);
+  return LeftEdge + x;
 }
 
 int IndentManagerBasic::rightSide(int y) const {
   int x = 0;
-  for (const IndentRec &r : R)
-    if (r.YT <= y && y < r.YB) x = std::min(x, r.X);
-  return RtEdge + x;
+  for (const IndentRec &r : RightList)
+    if (r.Top <= y && y < r.Bottom) x = std::min(x, r.X);
+  return RightEdge + x;
 }
 
 void IndentManagerBasic::addFloat(int y, int width, FloatSide side, int height) {
   switch (side) {
-    case FloatSide::Left: L.push_back({leftIndent(y) + width - LfEdge, y, y + height, 0}); break;
-    case FloatSide::Right: R.push_back({rightSide(y) - RtEdge - width, y, y + height, 0}); break;
+    case FloatSide::Left: LeftList.push_back({leftIndent(y) + width - LeftEdge, y, y + height, 0}); break;
+    case FloatSide::Right: RightList.push_back({rightSide(y) - RightEdge - width, y, y + height, 0}); break;
     case FloatSide::None: break;
   }
 }
 
 int IndentManagerBasic::getFloatBottom() const {
   int v = 0;
-  for (const auto *list : {&L, &R})
+  for (const auto *list : {&LeftList, &RightList})
     for (const IndentRec &r : *list)
-      if (r.ID == 0) v = std::max(v, r.YB);
+      if (r.Level == 0) v = std::max(v, r.Bottom);
   return v;
 }
 
-int IndentManagerBasic::getClearLeft() const { return clearOf(L); }
-int IndentManagerBasic::getClearRight() const { return clearOf(R); }
+int IndentManagerBasic::getClearLeft() const { return clearOf(LeftList); }
+int IndentManagerBasic::getClearRight() const { return clearOf(RightList); }
 
 void IndentManagerBasic::setLevel(int y, int level) {
-  if (level > CurrentID) {
-    for (int id = CurrentID + 1; id <= level; ++id) L.push_back({leftIndent(y) - LfEdge + kListStep, y, kOpenBottom, id});
-  } else if (level < CurrentID) {
-    for (IndentRec &r : L)
-      if (r.ID > level) {
-        r.ID = 0;
-        r.YB = y - 1;
+  if (level > CurrentLevel) {
+    for (int id = CurrentLevel + 1; id <= level; ++id) LeftList.push_back({leftIndent(y) - LeftEdge + kListStep, y, kOpenBottom, id});
+  } else if (level < CurrentLevel) {
+    for (IndentRec &r : LeftList)
+      if (r.Level > level) {
+        r.Level = 0;
+        r.Bottom = y - 1;
       }
   }
-  CurrentID = level;
+  CurrentLevel = level;
 }
 
 int IndentManagerBasic::belowCurrentLevel() const {
   int x = 0;
   bool found = false;
-  for (const IndentRec &r : L)
-    if (r.ID == CurrentID && CurrentID > 0) {
+  for (const IndentRec &r : LeftList)
+    if (r.Level == CurrentLevel && CurrentLevel > 0) {
       x = r.X;
       found = true;
     }
   if (!found) x = 0;
   int v = 0;
-  for (const IndentRec &r : L)
-    if (r.X > x) v = std::max(v, r.YB + 1);
+  for (const IndentRec &r : LeftList)
+    if (r.X > x) v = std::max(v, r.Bottom + 1);
   return v;
 }
 

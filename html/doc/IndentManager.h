@@ -4,11 +4,12 @@
 
 namespace qm {
 
+// One float or list indent, over the rows [Top, Bottom).
 struct IndentRec {
   int X = 0;
-  int YT = 0;  // top
-  int YB = 0;  // bottom, exclusive
-  int ID = 0;  // 0 for a float, else the list level
+  int Top = 0;
+  int Bottom = 0;
+  int Level = 0;  // 0 for a float
 };
 
 enum class FloatSide { Left, Right, None };
@@ -17,10 +18,10 @@ class IndentManagerBasic {
  public:
   int Width = 0;
   int ClipWidth = 0;
-  std::vector<IndentRec> L, R;
-  int CurrentID = 0;
-  int LfEdge = 0;
-  int RtEdge = 0;
+  std::vector<IndentRec> LeftList, RightList;
+  int CurrentLevel = 0;
+  int LeftEdge = 0;
+  int RightEdge = 0;
 
   void reset(int left, int right);
   void clear();

@@ -37,8 +37,10 @@ enum Symbol : uint8_t {
 };
 
 inline constexpr int kEndTagOffset = 64;
-inline constexpr int kTagsWithEnd = 48;
 
+static_assert(MetaSy < HtmlEndSy && TREndSy < UnknownTagSy && EolSy < HrefSy);
+
+constexpr bool hasEndTag(Symbol start) { return start >= HtmlSy && start <= TRSy; }
 constexpr Symbol endSymbol(Symbol start) { return Symbol(start + kEndTagOffset); }
 
 }  // namespace qm

@@ -5,7 +5,7 @@
 namespace qm {
 
 void TStringBitmapList::addObject(const std::string &key, std::unique_ptr<TBitmapItem> item) {
-  ++item->UsageCount;
+  ++item->UseCount;
   items_[key] = std::move(item);
 }
 
@@ -17,8 +17,8 @@ int TStringBitmapList::indexOf(const std::string &key) const {
 TBitmapItem *TStringBitmapList::get(const std::string &key) {
   auto it = items_.find(key);
   if (it == items_.end()) return nullptr;
-  it->second->AccessCount = 0;
-  ++it->second->UsageCount;
+  it->second->Age = 0;
+  ++it->second->UseCount;
   return it->second.get();
 }
 
@@ -27,21 +27,21 @@ const TBitmapItem *TStringBitmapList::peek(const std::string &key) const {
   return it == items_.end() ? nullptr : it->second.get();
 }
 
-void TStringBitmapList::decUsage(const std::string &key) {
+void TStringBitmapList::release(const std::string &key) {
   auto it = items_.find(key);
-  if (it != items_.end()) --it->second->UsageCount;
+  if (it != items_.end()) --it->second->UseCount;
 }
 
 void TStringBitmapList::setCacheCount(int n) {
-  std::erase_if(items_, [n](const auto &e) { return e.second->AccessCount > n && e.second->UsageCount <= 0; });
+  std::erase_if(items_, [n](const auto &e) { return e.second->Age > n && e.second->UseCount <= 0; });
   limit_ = n;
 }
 
-void TStringBitmapList::bumpAndCheck() {
+void TStringBitmapList::age() {
   for (auto it = items_.begin(); it != items_.end();) {
     TBitmapItem &item = *it->second;
-    ++item.AccessCount;
-    if (item.AccessCount > limit_ && item.UsageCount < 1)
+    ++item.Age;
+    if (item.Age > limit_ && item.UseCount < 1)
       it = items_.erase(it);
     else
       ++it;
@@ -49,7 +49,7 @@ void TStringBitmapList::bumpAndCheck() {
 }
 
 void TStringBitmapList::purgeCache() {
-  std::erase_if(items_, [](const auto &e) { return e.second->UsageCount < 1; });
+  std::erase_if(items_, [](const auto &e) { return e.second->UseCount < 1; });
 }
 
 std::string imageCacheKey(std::string_view source) {

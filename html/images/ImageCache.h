@@ -14,10 +14,10 @@ namespace qm {
 enum class Transparency : uint8_t { None = 0, LeftBottom = 1, GifColor = 2, PngColor = 3 };
 
 struct TBitmapItem {
-  int32_t AccessCount = 0;  // loads since last use
-  int32_t UsageCount = 0;   // documents using it
+  int32_t Age = 0;       // document loads since its last use
+  int32_t UseCount = 0;  // documents using it
   Transparency Transp = Transparency::None;
-  std::unique_ptr<TGraphic> MImage;
+  std::unique_ptr<TGraphic> Picture;
   std::unique_ptr<TBitmap> Mask;
 };
 
@@ -31,11 +31,12 @@ class TStringBitmapList {
   // Marks the entry used; null for an absent key.
   TBitmapItem *get(const std::string &key);
   const TBitmapItem *peek(const std::string &key) const;
-  void decUsage(const std::string &key);
+  // A document stops using the entry.
+  void release(const std::string &key);
   void setCacheCount(int n);
   int cacheCount() const { return limit_; }
   // One document load: every entry ages; unused ones past the limit go.
-  void bumpAndCheck();
+  void age();
   // Frees every entry no document uses.
   void purgeCache();
   void clear() { items_.clear(); }

@@ -213,8 +213,8 @@ ImageFetch requestImage(TStringBitmapList &cache, const std::string &source, Tra
   const std::string key = imageCacheKey(source);
   if (TBitmapItem *item = cache.get(key)) {
     result.fromCache = true;
-    result.picture = item->MImage.get();
-    if (auto *bmp = dynamic_cast<TBitmap *>(item->MImage.get())) {
+    result.picture = item->Picture.get();
+    if (auto *bmp = dynamic_cast<TBitmap *>(item->Picture.get())) {
       if (item->Transp == Transparency::GifColor || item->Transp == Transparency::PngColor)
         result.transp = item->Transp;
       if (requested == Transparency::LeftBottom && !item->Mask) {
@@ -246,10 +246,10 @@ ImageFetch requestImage(TStringBitmapList &cache, const std::string &source, Tra
   }
   if (!loaded.picture) return result;
   auto item = std::make_unique<TBitmapItem>();
-  item->MImage = std::move(loaded.picture);
+  item->Picture = std::move(loaded.picture);
   item->Mask = std::move(loaded.mask);
   item->Transp = item->Mask ? loaded.transp : Transparency::None;
-  result.picture = item->MImage.get();
+  result.picture = item->Picture.get();
   result.mask = item->Mask.get();
   result.transp = item->Transp;
   cache.addObject(key, std::move(item));

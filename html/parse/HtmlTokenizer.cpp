@@ -12,26 +12,58 @@ namespace {
 constexpr char CR = '\r', LF = '\n';
 constexpr size_t kFileBlock = 2000;
 
-constexpr std::array<std::string_view, 64> kTagNames = {
-    "HTML", "TITLE", "BODY", "HEAD", "B", "I", "H", "EM", "STRONG", "U", "CITE", "VAR", "TT",
-    "CODE", "KBD", "SAMP", "OL", "UL", "DIR", "MENU", "DL", "A", "ADDRESS", "BLOCKQUOTE", "PRE",
-    "CENTER", "TABLE", "TD", "TH", "CAPTION", "FORM", "TEXTAREA", "SELECT", "OPTION", "FONT",
-    "SUB", "SUP", "BIG", "SMALL", "P", "MAP", "FRAMESET", "NOFRAMES", "SCRIPT", "DIV", "S",
-    "STRIKE", "TR", "LI", "BR", "HR", "DD", "DT", "IMG", "BASE", "BUTTON", "INPUT", "SELECTED",
-    "BASEFONT", "AREA", "FRAME", "BGSOUND", "WRAP", "META"};
+// Tag names with their start symbols, searched in this order; `keeps` marks
+// the start tags whose attributes are stored. Only tags up to TR have end
+// tags.
+struct TagEntry {
+  std::string_view name;
+  Symbol sym;
+  bool keeps;
+};
 
-// Start tags whose attributes are kept.
-constexpr bool keepsAttributes(Symbol s) {
-  switch (s) {
-    case BodySy: case HeadingSy: case OLSy: case ULSy: case ASy: case TableSy: case TDSy:
-    case THSy: case CaptionSy: case FormSy: case TextAreaSy: case SelectSy: case OptionSy:
-    case FontSy: case PSy: case MapSy: case FrameSetSy: case ScriptSy: case DivSy: case TRSy:
-    case BRSy: case HRSy: case ImageSy: case BaseSy: case InputSy: case BaseFontSy: case AreaSy:
-    case FrameSy: case BgSoundSy: case WrapSy: case MetaSy:
-      return true;
-    default:
-      return false;
+constexpr std::array<TagEntry, 64> kTags = {{
+    {"HTML", HtmlSy, false}, {"TITLE", TitleSy, false}, {"BODY", BodySy, true},
+    {"HEAD", HeadSy, false}, {"B", BSy, false}, {"I", ISy, false}, {"H", HeadingSy, true},
+    {"EM", EmSy, false}, {"STRONG", StrongSy, false}, {"U", USy, false}, {"CITE", CiteSy, false},
+    {"VAR", VarSy, false}, {"TT", TTSy, false}, {"CODE", CodeSy, false}, {"KBD", KbdSy, false},
+    {"SAMP", SampSy, false}, {"OL", OLSy, true}, {"UL", ULSy, true}, {"DIR", DirSy, false},
+    {"MENU", MenuSy, false}, {"DL", DLSy, false}, {"A", ASy, true}, {"ADDRESS", AddressSy, false},
+    {"BLOCKQUOTE", BlockQuoteSy, false}, {"PRE", PreSy, false}, {"CENTER", CenterSy, false},
+    {"TABLE", TableSy, true}, {"TD", TDSy, true}, {"TH", THSy, true}, {"CAPTION", CaptionSy, true},
+    {"FORM", FormSy, true}, {"TEXTAREA", TextAreaSy, true}, {"SELECT", SelectSy, true},
+    {"OPTION", OptionSy, true}, {"FONT", FontSy, true}, {"SUB", SubSy, false},
+    {"SUP", SupSy, false}, {"BIG", BigSy, false}, {"SMALL", SmallSy, false}, {"P", PSy, true},
+    {"MAP", MapSy, true}, {"FRAMESET", FrameSetSy, true}, {"NOFRAMES", NoFramesSy, false},
+    {"SCRIPT", ScriptSy, true}, {"DIV", DivSy, true}, {"S", SSy, false},
+    {"STRIKE", StrikeSy, false}, {"TR", TRSy, true}, {"LI", LISy, false}, {"BR", BRSy, true},
+    {"HR", HRSy, true}, {"DD", DDSy, false}, {"DT", DTSy, false}, {"IMG", ImageSy, true},
+    {"BASE", BaseSy, true}, {"BUTTON", ButtonSy, false}, {"INPUT", InputSy, true},
+    {"SELECTED", SelectedSy, false}, {"BASEFONT", BaseFontSy, true}, {"AREA", AreaSy, true},
+    {"FRAME", FrameSy, true}, {"BGSOUND", BgSoundSy, true}, {"WRAP", WrapSy, true},
+    {"META", MetaSy, true},
+}};
+
+// Every start symbol stands in the table exactly once.
+constexpr bool eachTagOnce() {
+  for (int sym = HtmlSy; sym <= MetaSy; ++sym) {
+    int n = 0;
+    for (const TagEntry &t : kTags) n += t.sym == sym;
+    if (n != 1) return false;
   }
+  return true;
+}
+static_assert(eachTagOnce());
+
+constexpr const TagEntry *findTag(std::string_view name) {
+  for (const TagEntry &t : kTags)
+    if (t.name == name) return &t;
+  return nullptr;
+}
+
+constexpr bool keepsAttributes(Symbol s) {
+  for (const TagEntry &t : kTags)
+    if (t.sym == s) return t.keeps;
+  return false;
 }
 
 struct NamedSymbol {
@@ -100,13 +132,10 @@ int32_t decimalOrZero(std::string_view s) {
 }  // namespace
 
 Symbol tagSymbol(std::string_view name, bool endTag) {
-  for (size_t i = 0; i < kTagNames.size(); ++i) {
-    if (kTagNames[i] != name) continue;
-    const Symbol start = Symbol(HtmlSy + i);
-    if (!endTag) return start;
-    return i < size_t(kTagsWithEnd) ? endSymbol(start) : UnknownTagSy;
-  }
-  return UnknownTagSy;
+  const TagEntry *t = findTag(name);
+  if (!t) return UnknownTagSy;
+  if (!endTag) return t->sym;
+  return hasEndTag(t->sym) ? endSymbol(t->sym) : UnknownTagSy;
 }
 
 Symbol attributeSymbol(std::string_view name) {
@@ -162,11 +191,11 @@ void HtmlTokenizer::reset() {
   plainChars_ = false;
   ScriptMode = false;
   ParagraphGap = false;
-  Sy = NoSy;
-  LCToken.clear();
+  CurrentSymbol = NoSy;
+  TokenText.clear();
   HeadingLevel = 0;
   Attributes.clear();
-  Ch = LCh = 0;
+  Ch = UpperCh = 0;
 }
 
 void HtmlTokenizer::openFile(const QString &fileName) {
@@ -237,7 +266,7 @@ int HtmlTokenizer::takePushed() {
 
 void HtmlTokenizer::setCurrent(char c) {
   Ch = c;
-  LCh = upper(c);
+  UpperCh = upper(c);
 }
 
 char HtmlTokenizer::readFoldedChar() {
@@ -322,7 +351,7 @@ void HtmlTokenizer::includeCommand() {
   std::vector<std::string> params;
   TAttribute a;
   std::string name;
-  while (scanAttribute(a, name)) params.push_back(name + "=\"" + a.Name + "\"");
+  while (scanAttribute(a, name)) params.push_back(name + "=\"" + a.Text + "\"");
   skipCommentBody();
   plainChars_ = false;
   std::string text = OnInclude(command, params);
@@ -339,21 +368,21 @@ void HtmlTokenizer::skipBlanks() {
 }
 
 Symbol HtmlTokenizer::next() {
-  LCToken.clear();
+  TokenText.clear();
   if (Ch == kEofChar) {
-    Sy = EofSy;
+    CurrentSymbol = EofSy;
   } else if (!scanTag()) {
     if (Ch == '&') {
-      Sy = TextSy;
-      LCToken = scanEntity();
+      CurrentSymbol = TextSy;
+      TokenText = scanEntity();
     } else if (!scanText()) {
-      Sy = OtherCharSy;
-      LCToken.assign(1, Ch);
+      CurrentSymbol = OtherCharSy;
+      TokenText.assign(1, Ch);
       nextChar();
     }
   }
   if (ParagraphGap) {
-    switch (Sy) {
+    switch (CurrentSymbol) {
       case BRSy: case HeadingSy: case HRSy: case ImageSy: case TextSy: case TableSy: case InputSy:
       case TextAreaSy: case SelectSy:
         ParagraphGap = false;
@@ -362,34 +391,34 @@ Symbol HtmlTokenizer::next() {
         break;
     }
   }
-  return Sy;
+  return CurrentSymbol;
 }
 
 bool HtmlTokenizer::scanTag() {
-  if (LCh != '<') return false;
+  if (UpperCh != '<') return false;
   nextChar();
   bool endTag = false;
   if (Ch == '/') {
     endTag = true;
     nextChar();
   } else if (!isLetter(Ch)) {
-    Sy = TextSy;
-    LCToken = "<";
+    CurrentSymbol = TextSy;
+    TokenText = "<";
     return true;
   }
   std::string name;
   while (isLetter(Ch)) {
-    if (name.size() < kMaxTokenText) name += LCh;
+    if (name.size() < kMaxTokenText) name += UpperCh;
     nextChar();
   }
-  Sy = tagSymbol(name, endTag);
+  CurrentSymbol = tagSymbol(name, endTag);
   skipBlanks();
   HeadingLevel = 0;
-  if ((Sy == HeadingSy || Sy == endSymbol(HeadingSy)) && Ch >= '1' && Ch <= '6') {
+  if ((CurrentSymbol == HeadingSy || CurrentSymbol == endSymbol(HeadingSy)) && Ch >= '1' && Ch <= '6') {
     HeadingLevel = Ch - '0';
     nextChar();
   }
-  const bool keep = !endTag && keepsAttributes(Sy);
+  const bool keep = !endTag && keepsAttributes(CurrentSymbol);
   if (keep) Attributes.clear();
   TAttribute a;
   std::string attrName;
@@ -405,13 +434,13 @@ bool HtmlTokenizer::scanAttribute(TAttribute &a, std::string &name) {
   if (!isLetter(Ch)) return false;
   name.clear();
   while (isLetter(Ch) || Ch == '-') {
-    if (name.size() < kMaxTokenText) name += LCh;
+    if (name.size() < kMaxTokenText) name += UpperCh;
     nextChar();
   }
   a.Which = attributeSymbol(name);
   skipBlanks();
   a.Value = a.Which == BorderSy ? 1 : 0;
-  a.Name.clear();
+  a.Text.clear();
   if (Ch != '=') return true;
   nextChar();
   skipBlanks();
@@ -433,15 +462,15 @@ bool HtmlTokenizer::scanAttribute(TAttribute &a, std::string &name) {
     size_t b = 0, e = text.size();
     while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
-    a.Name = text.substr(b, e - b);
-    std::string number = a.Name;
+    a.Text = text.substr(b, e - b);
+    std::string number = a.Text;
     if (const size_t pct = number.find('%'); pct != std::string::npos && pct + 1 == number.size())
       number.pop_back();
     a.Value = decimalOrZero(number);
   } else if (Ch == '+' || Ch == '-' || isDigit(Ch)) {
     std::string text;
     while (!isBlank(Ch) && Ch != '%' && Ch != '>' && Ch != kEofChar) {
-      text += LCh;
+      text += UpperCh;
       nextChar();
     }
     skipBlanks();
@@ -450,14 +479,14 @@ bool HtmlTokenizer::scanAttribute(TAttribute &a, std::string &name) {
       text += '%';
       nextChar();
     }
-    a.Name = text;
+    a.Text = text;
   } else {
     std::string text;
     while (!isBlank(Ch) && Ch != '>' && Ch != kEofChar) {
       text += Ch;
       nextChar();
     }
-    a.Name = text;
+    a.Text = text;
   }
   return true;
 }
@@ -508,14 +537,14 @@ bool HtmlTokenizer::scanText() {
     return (u <= 12) || (u >= 14 && u <= 31) || c == '&' || c == '<' || c == '>';
   };
   if (stops(Ch)) return false;
-  Sy = TextSy;
-  while (LCToken.size() < kMaxTextRun && !stops(Ch)) {
+  CurrentSymbol = TextSy;
+  while (TokenText.size() < kMaxTextRun && !stops(Ch)) {
     if (Ch == ' ' || Ch == CR) {
-      LCToken += ' ';
+      TokenText += ' ';
       do nextChar();
       while (Ch == ' ' || Ch == CR);
     } else {
-      LCToken += Ch;
+      TokenText += Ch;
       nextChar();
     }
   }

@@ -46,12 +46,12 @@ class HtmlTokenizer {
   bool ParagraphGap = false;  // cleared by the symbols that fill a paragraph
 
   // Symbol state after next().
-  Symbol Sy = NoSy;
-  std::string LCToken;  // text of a text or other-character symbol
+  Symbol CurrentSymbol = NoSy;
+  std::string TokenText;  // text of a text or other-character symbol
   int HeadingLevel = 0;
   TAttributeList Attributes;  // of the last tag that keeps its attributes
   char Ch = 0;                // current character
-  char LCh = 0;               // its upper-case form
+  char UpperCh = 0;               // its upper-case form
 
   Symbol next();
   // The folded read with comment skipping.

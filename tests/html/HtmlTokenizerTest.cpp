@@ -15,7 +15,7 @@ Tokens readAll(HtmlTokenizer &t) {
   for (int guard = 0; guard < 10000; ++guard) {
     const Symbol s = t.next();
     if (s == EofSy) return out;
-    out.emplace_back(s, t.LCToken);
+    out.emplace_back(s, t.TokenText);
   }
   ADD_FAILURE() << "no end of text";
   return out;
@@ -97,7 +97,7 @@ TEST(HtmlTokenizer, HeadingLevels) {
 
 std::vector<std::tuple<int, int, std::string>> attrs(const HtmlTokenizer &t) {
   std::vector<std::tuple<int, int, std::string>> out;
-  for (const TAttribute &a : t.Attributes) out.emplace_back(a.Which, a.Value, a.Name);
+  for (const TAttribute &a : t.Attributes) out.emplace_back(a.Which, a.Value, a.Text);
   return out;
 }
 

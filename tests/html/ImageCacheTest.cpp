@@ -11,7 +11,7 @@ namespace {
 
 std::unique_ptr<TBitmapItem> entry() {
   auto item = std::make_unique<TBitmapItem>();
-  item->MImage = std::make_unique<TBitmap>(2, 2);
+  item->Picture = std::make_unique<TBitmap>(2, 2);
   return item;
 }
 
@@ -19,12 +19,12 @@ TEST(ImageCache, UnusedEntryGoesOnTheLoadAfterTheLimit) {
   TStringBitmapList cache;
   cache.setCacheCount(5);
   cache.addObject("A.GIF", entry());
-  cache.decUsage("A.GIF");  // its document went
+  cache.release("A.GIF");  // its document went
   for (int load = 1; load <= 5; ++load) {
-    cache.bumpAndCheck();
+    cache.age();
     EXPECT_EQ(cache.indexOf("A.GIF"), 0) << load;
   }
-  cache.bumpAndCheck();
+  cache.age();
   EXPECT_EQ(cache.indexOf("A.GIF"), -1);
 }
 
@@ -33,16 +33,16 @@ TEST(ImageCache, UsedEntriesStayAndUseResetsAge) {
   cache.setCacheCount(1);
   cache.addObject("USED", entry());
   cache.addObject("IDLE", entry());
-  cache.decUsage("IDLE");
-  cache.decUsage("ABSENT");
-  cache.bumpAndCheck();
+  cache.release("IDLE");
+  cache.release("ABSENT");
+  cache.age();
   ASSERT_NE(cache.get("IDLE"), nullptr);  // age 0 again, used again
-  cache.decUsage("IDLE");
-  cache.bumpAndCheck();
-  for (int i = 0; i < 5; ++i) cache.bumpAndCheck();
+  cache.release("IDLE");
+  cache.age();
+  for (int i = 0; i < 5; ++i) cache.age();
   EXPECT_EQ(cache.indexOf("IDLE"), -1);
   EXPECT_NE(cache.indexOf("USED"), -1);
-  cache.decUsage("USED");
+  cache.release("USED");
   cache.purgeCache();
   EXPECT_EQ(cache.count(), 0u);
 }
@@ -51,8 +51,8 @@ TEST(ImageCache, LoweringTheLimitDropsOldUnusedEntries) {
   TStringBitmapList cache;
   cache.setCacheCount(10);
   cache.addObject("OLD", entry());
-  cache.decUsage("OLD");
-  for (int i = 0; i < 3; ++i) cache.bumpAndCheck();
+  cache.release("OLD");
+  for (int i = 0; i < 3; ++i) cache.age();
   cache.setCacheCount(3);
   EXPECT_EQ(cache.count(), 1u);
   cache.setCacheCount(2);
@@ -178,7 +178,7 @@ TEST_F(ImageRequestTest, HostStreamIsDecodedOnceAndCached) {
   ASSERT_NE(again.mask, nullptr);  // made on demand from the bottom-left pixel
   EXPECT_EQ(maskRows(*again.mask), "001/100/");
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(cache.peek("PIC.BMP")->UsageCount, 2);
+  EXPECT_EQ(cache.peek("PIC.BMP")->UseCount, 2);
 }
 
 TEST_F(ImageRequestTest, FailuresGiveNoPicture) {
