@@ -1,21 +1,16 @@
 #include "platform/ui/Layout.h"
 
+// The layout reader: creates and places a layout's objects, sets their
+// properties and binds their events.
 #include <QAction>
-#include <QColor>
 #include <QComboBox>
-#include <QListWidget>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
-#include <QFont>
-#include <QIcon>
-#include <QKeySequence>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
-#include <QPixmap>
 #include <QPointer>
-#include <QRect>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -25,220 +20,15 @@
 
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ErrorHandler.h"
+#include "platform/ui/LayoutPrivate.h"
 
 namespace qm {
 namespace {
 
-[[noreturn]] void fail(const QString &source, int line, const QString &what) {
-  throw Exception(QStringLiteral("Layout %1, line %2: %3").arg(source).arg(line).arg(what));
-}
-
-// ---- parsing
-
-struct Parser {
-  QString source;
-  QStringList lines;
-  int index = 0;
-
-  static bool isName(const QString &s) {
-    if (s.isEmpty()) return false;
-    for (QChar c : s)
-      if (!(c.isLetterOrNumber() || c == QLatin1Char('_'))) return false;
-    return !s[0].isDigit();
-  }
-
-  // Splits "a = b" into its two sides.
-  static bool assignment(const QString &line, QString &left, QString &right) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0) return false;
-    left = line.left(eq).trimmed();
-    right = line.mid(eq + 1).trimmed();
-    return true;
-  }
-
-  LayoutNode objectHeader(const QString &line, int lineNo) {
-    // "object Name: Class"
-    QString rest = line.mid(6).trimmed();
-    const qsizetype colon = rest.indexOf(QLatin1Char(':'));
-    if (colon < 0) fail(source, lineNo, QStringLiteral("expected \"object Name: Class\""));
-    LayoutNode n;
-    n.name = rest.left(colon).trimmed();
-    n.className = rest.mid(colon + 1).trimmed();
-    n.line = lineNo;
-    n.source = source;
-    if (!isName(n.name) || !isName(n.className))
-      fail(source, lineNo, QStringLiteral("expected \"object Name: Class\""));
-    return n;
-  }
-
-  // Reads the body of `node` up to its "end".
-  void body(LayoutNode &node) {
-    while (index < lines.size()) {
-      int lineNo = index + 1;
-      QString line = lines[index++].trimmed();
-      if (line.isEmpty() || line.startsWith(QLatin1String("//"))) continue;
-      if (line == QLatin1String("end")) return;
-      if (line.startsWith(QLatin1String("object "))) {
-        LayoutNode child = objectHeader(line, lineNo);
-        body(child);
-        node.children.push_back(std::move(child));
-        continue;
-      }
-      QString left, right;
-      if (!assignment(line, left, right))
-        fail(source, lineNo, QStringLiteral("expected \"name = value\""));
-      if (left.startsWith(QLatin1String("on "))) {
-        QString signal = left.mid(3).trimmed();
-        if (!isName(signal) || !isName(right))
-          fail(source, lineNo, QStringLiteral("expected \"on signal = handler\""));
-        node.events.push_back({signal, right, lineNo});
-        continue;
-      }
-      if (!isName(left) || right.isEmpty())
-        fail(source, lineNo, QStringLiteral("expected \"name = value\""));
-      node.properties.push_back({left, right, lineNo});
-    }
-    fail(source, node.line, QStringLiteral("object %1 has no \"end\"").arg(node.name));
-  }
-};
-
-// ---- values
-
-// "text" with \" and \\ escapes; nullopt when not a well-formed quoted text.
-std::optional<QString> unquote(const QString &v) {
-  if (v.size() < 2 || v.front() != QLatin1Char('"')) return std::nullopt;
-  QString out;
-  for (qsizetype i = 1; i < v.size(); ++i) {
-    QChar c = v[i];
-    if (c == QLatin1Char('\\')) {
-      if (++i >= v.size()) return std::nullopt;
-      out += v[i];
-    } else if (c == QLatin1Char('"')) {
-      if (i != v.size() - 1) return std::nullopt;
-      return out;
-    } else {
-      out += c;
-    }
-  }
-  return std::nullopt;
-}
-
-// "a", "b", "c"
-std::optional<QStringList> quotedList(const QString &v) {
-  QStringList out;
-  qsizetype i = 0;
-  while (i < v.size()) {
-    if (v[i] != QLatin1Char('"')) return std::nullopt;
-    qsizetype j = i + 1;
-    while (j < v.size() && v[j] != QLatin1Char('"')) j += v[j] == QLatin1Char('\\') ? 2 : 1;
-    if (j >= v.size()) return std::nullopt;
-    auto item = unquote(v.mid(i, j - i + 1));
-    if (!item) return std::nullopt;
-    out << *item;
-    i = j + 1;
-    while (i < v.size() && v[i].isSpace()) ++i;
-    if (i == v.size()) break;
-    if (v[i] != QLatin1Char(',')) return std::nullopt;
-    ++i;
-    while (i < v.size() && v[i].isSpace()) ++i;
-    if (i == v.size()) return std::nullopt;
-  }
-  return out;
-}
-
-std::optional<std::vector<int>> integers(const QString &v, int count) {
-  const QStringList parts = v.split(QLatin1Char(','));
-  if (parts.size() != count) return std::nullopt;
-  std::vector<int> out;
-  for (const QString &p : parts) {
-    bool ok = false;
-    int n = p.trimmed().toInt(&ok, 0);
-    if (!ok) return std::nullopt;
-    out.push_back(n);
-  }
-  return out;
-}
-
-QVariant convert(const QMetaProperty &p, const QString &v) {
-  if (p.isEnumType() || p.isFlagType()) {
-    bool ok = false;
-    int value = p.enumerator().keysToValue(v.toLatin1().constData(), &ok);
-    if (!ok) return {};
-    return QVariant(value);
-  }
-  bool ok = false;
-  switch (p.metaType().id()) {
-    case QMetaType::Bool:
-      if (v == QLatin1String("true")) return true;
-      if (v == QLatin1String("false")) return false;
-      return {};
-    case QMetaType::Int: {
-      int n = v.toInt(&ok, 0);
-      return ok ? QVariant(n) : QVariant();
-    }
-    case QMetaType::UInt: {
-      uint n = v.toUInt(&ok, 0);
-      return ok ? QVariant(n) : QVariant();
-    }
-    case QMetaType::Double: {
-      double d = v.toDouble(&ok);
-      return ok ? QVariant(d) : QVariant();
-    }
-    case QMetaType::QString:
-      if (auto s = unquote(v)) return *s;
-      return {};
-    case QMetaType::QStringList:
-      if (auto items = quotedList(v)) return *items;
-      return {};
-    case QMetaType::QRect:
-      if (auto n = integers(v, 4)) return QRect((*n)[0], (*n)[1], (*n)[2], (*n)[3]);
-      return {};
-    case QMetaType::QSize:
-      if (auto n = integers(v, 2)) return QSize((*n)[0], (*n)[1]);
-      return {};
-    case QMetaType::QPoint:
-      if (auto n = integers(v, 2)) return QPoint((*n)[0], (*n)[1]);
-      return {};
-    case QMetaType::QColor: {
-      QColor c = QColor::fromString(v);
-      return c.isValid() ? QVariant(c) : QVariant();
-    }
-    case QMetaType::QKeySequence:
-      if (auto s = unquote(v)) return QKeySequence(*s, QKeySequence::PortableText);
-      return {};
-    case QMetaType::QPixmap:
-    case QMetaType::QIcon: {
-      auto s = unquote(v);
-      if (!s) return {};
-      QPixmap pm(*s);
-      if (pm.isNull()) return {};
-      if (p.metaType().id() == QMetaType::QIcon) return QIcon(pm);
-      return pm;
-    }
-    case QMetaType::QFont: {
-      const qsizetype comma = v.lastIndexOf(QLatin1Char('"'));
-      auto family = unquote(v.left(comma + 1));
-      if (!family) return {};
-      QStringList rest = v.mid(comma + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
-      QFont f(*family);
-      if (!rest.isEmpty()) {
-        int size = rest[0].trimmed().toInt(&ok);
-        if (!ok || size <= 0) return {};
-        f.setPointSize(size);
-      }
-      for (qsizetype i = 1; i < rest.size(); ++i) {
-        QString style = rest[i].trimmed();
-        if (style == QLatin1String("bold")) f.setBold(true);
-        else if (style == QLatin1String("italic")) f.setItalic(true);
-        else if (style == QLatin1String("underline")) f.setUnderline(true);
-        else return {};
-      }
-      return f;
-    }
-    default:
-      return {};
-  }
-}
+using layout::alignFromText;
+using layout::convert;
+using layout::fail;
+using layout::quotedList;
 
 // ---- loading flag
 
@@ -315,16 +105,6 @@ void bindEvent(QObject *root, QObject *sender, const LayoutEvent &e, const QStri
 }
 
 // ---- properties
-
-std::optional<Align> alignFromText(const QString &v) {
-  static const std::map<QString, Align> names = {
-      {QStringLiteral("none"), Align::None},     {QStringLiteral("top"), Align::Top},
-      {QStringLiteral("bottom"), Align::Bottom}, {QStringLiteral("left"), Align::Left},
-      {QStringLiteral("right"), Align::Right},   {QStringLiteral("client"), Align::Client}};
-  auto it = names.find(v);
-  if (it == names.end()) return std::nullopt;
-  return it->second;
-}
 
 void setProperty(QObject *o, const LayoutProperty &p, const QString &source) {
   auto *w = qobject_cast<QWidget *>(o);
@@ -448,58 +228,7 @@ const std::map<QString, QString> &resourceLayouts() {
   return paths;
 }
 
-// ---- alignment
-
-class Aligner : public QObject {
- public:
-  explicit Aligner(QWidget *parent) : QObject(parent) { markInternal(this); }
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    switch (event->type()) {
-      case QEvent::Resize:
-      case QEvent::Show:
-      case QEvent::Hide:
-      case QEvent::ShowToParent:
-      case QEvent::HideToParent: {
-        auto *w = static_cast<QWidget *>(watched);
-        realign(w == parent() ? w : w->parentWidget());
-        break;
-      }
-      default:
-        break;
-    }
-    return false;
-  }
-};
-
-Aligner *alignerOf(QWidget *parent) {
-  for (QObject *c : parent->children())
-    if (auto *a = dynamic_cast<Aligner *>(c)) return a;
-  auto *a = new Aligner(parent);
-  parent->installEventFilter(a);
-  return a;
-}
-
 }  // namespace
-
-LayoutNode parseLayout(const QString &text, const QString &source) {
-  Parser p;
-  p.source = source;
-  p.lines = text.split(QLatin1Char('\n'));
-  LayoutNode root;
-  bool seen = false;
-  while (p.index < p.lines.size()) {
-    int lineNo = p.index + 1;
-    QString line = p.lines[p.index++].trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1String("//"))) continue;
-    if (seen || !line.startsWith(QLatin1String("object ")))
-      fail(source, lineNo, QStringLiteral("expected one \"object Name: Class\""));
-    root = p.objectHeader(line, lineNo);
-    p.body(root);
-    seen = true;
-  }
-  if (!seen) fail(source, 1, QStringLiteral("no object"));
-  return root;
-}
 
 std::optional<QString> findLayoutText(const QString &className) {
   const QString key = className.toUpper();
@@ -555,57 +284,6 @@ void loadLayout(QObject *root, const QMetaObject *base) {
 }
 
 bool isLoading(const QObject *root) { return loadingRoots().count(root) != 0; }
-
-void setAlign(QWidget *w, Align align) {
-  w->setProperty("qmAlign", static_cast<int>(align));
-  if (QWidget *parent = w->parentWidget()) {
-    Aligner *a = alignerOf(parent);
-    w->installEventFilter(a);
-    realign(parent);
-  }
-}
-
-Align alignOf(const QWidget *w) {
-  return static_cast<Align>(w->property("qmAlign").toInt());
-}
-
-void realign(QWidget *parent) {
-  if (!parent) return;
-  static std::set<QWidget *> busy;
-  if (busy.count(parent)) return;
-  busy.insert(parent);
-  QRect r = parent->contentsRect();
-  for (Align kind : {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client}) {
-    for (QObject *c : parent->children()) {
-      auto *w = qobject_cast<QWidget *>(c);
-      if (!w || w->isWindow() || w->isHidden() || alignOf(w) != kind) continue;
-      switch (kind) {
-        case Align::Top:
-          w->setGeometry(r.left(), r.top(), r.width(), w->height());
-          r.setTop(r.top() + w->height());
-          break;
-        case Align::Bottom:
-          w->setGeometry(r.left(), r.bottom() + 1 - w->height(), r.width(), w->height());
-          r.setBottom(r.bottom() - w->height());
-          break;
-        case Align::Left:
-          w->setGeometry(r.left(), r.top(), w->width(), r.height());
-          r.setLeft(r.left() + w->width());
-          break;
-        case Align::Right:
-          w->setGeometry(r.right() + 1 - w->width(), r.top(), w->width(), r.height());
-          r.setRight(r.right() - w->width());
-          break;
-        case Align::Client:
-          w->setGeometry(r.normalized().isValid() ? r : QRect(r.topLeft(), QSize(0, 0)));
-          break;
-        case Align::None:
-          break;
-      }
-    }
-  }
-  busy.erase(parent);
-}
 
 QObject *requireChild(const QObject *root, const QString &name, const QMetaObject *meta) {
   if (QObject *c = findOwned(root, name, meta)) return c;
