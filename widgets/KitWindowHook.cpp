@@ -116,12 +116,13 @@ void TControlHook::Detach(TKitWindowHook *hook) {
 
 void TControlHook::Subclass() {
   if (!control_ || destroying_ || subclassed_) return;
-  control_->installEventFilter(this);
+  THookList::SharedHookList().watch(this);
   subclassed_ = true;
 }
 
 void TControlHook::Unsubclass() {
-  if (control_ && subclassed_) control_->removeEventFilter(this);
+  if (subclassed_)
+    if (THookList *list = THookList::existingHookList()) list->unwatch(this);
   subclassed_ = false;
 }
 
@@ -148,17 +149,16 @@ void TControlHook::notify(bool before, QEvent *event, bool &handled, bool firstO
   }
 }
 
-bool TControlHook::eventFilter(QObject *watched, QEvent *event) {
-  if (!control_ || watched != control_.data()) return false;
+bool TControlHook::dispatch(QEvent *event) {
   bool handled = false;
   if (event->type() != QEvent::Quit && canNotify()) notify(true, event, handled, false);
   const bool destroy = isDestroyEvent(event);
   if (handled && !destroy) return true;
   const bool handledBefore = handled;
   QPointer<TControlHook> self(this);
+  QPointer<QWidget> control(control_);
   try {
-    // QObject::event is public; the call reaches the widget's own override.
-    static_cast<QObject *>(watched)->event(event);
+    THookList::SharedHookList().passOn(control, event);
   } catch (...) {
     if (self && canNotify()) notify(false, event, handled, handledBefore);
     throw;
@@ -170,6 +170,44 @@ bool TControlHook::eventFilter(QObject *watched, QEvent *event) {
 // ---- THookList
 
 namespace {
+bool isMouseEvent(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease: return true;
+    default: return false;
+  }
+}
+
+// The events that the application hands on to a widget's parents while
+// the widget leaves them unaccepted.
+bool travelsUp(QEvent::Type type) {
+  switch (type) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+    case QEvent::ToolTip:
+    case QEvent::WhatsThis:
+    case QEvent::QueryWhatsThis:
+    case QEvent::WhatsThisClicked:
+    case QEvent::StatusTip:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::NativeGesture:
+    case QEvent::Gesture:
+    case QEvent::GestureOverride: return true;
+    default: return isMouseEvent(type);
+  }
+}
+
 std::unique_ptr<THookList> &sharedList() {
   static std::unique_ptr<THookList> list;
   return list;
@@ -184,6 +222,7 @@ void freeSharedList() {
 THookList::THookList() = default;
 
 THookList::~THookList() {
+  if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
   while (!hooks_.empty()) {
     std::unique_ptr<TControlHook> last = std::move(hooks_.back());
     hooks_.pop_back();
@@ -239,6 +278,63 @@ void THookList::release(TControlHook *hook) {
   if (it == hooks_.end() || !(*it)->hooks().empty()) return;
   std::unique_ptr<TControlHook> freed = std::move(*it);
   hooks_.erase(it);
+}
+
+void THookList::watch(TControlHook *hook) {
+  if (std::find(watched_.begin(), watched_.end(), hook) == watched_.end()) watched_.push_back(hook);
+  // Installing again moves the filter to the front: application filters
+  // installed since then see hooked events once, inside the hand-on.
+  if (QCoreApplication *app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+void THookList::unwatch(TControlHook *hook) {
+  watched_.erase(std::remove(watched_.begin(), watched_.end(), hook), watched_.end());
+  if (watched_.empty())
+    if (QCoreApplication *app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+void THookList::passOn(QObject *receiver, QEvent *event) {
+  if (!receiver) return;
+  const std::pair<const QObject *, const QEvent *> key(receiver, event);
+  passing_.push_back(key);
+  struct Done {
+    std::vector<std::pair<const QObject *, const QEvent *>> &passing;
+    std::pair<const QObject *, const QEvent *> key;
+    ~Done() { passing.erase(std::find(passing.begin(), passing.end(), key)); }
+  } done{passing_, key};
+  travelled_ = {};
+  QPointer<QObject> alive(receiver);
+  // notify() rather than sendEvent(): the event keeps its spontaneous flag.
+  QCoreApplication::instance()->notify(receiver, event);
+  // An input event the widget left unaccepted has gone on to its parents
+  // inside notify(); the delivery that called this must not take it there
+  // again.
+  auto *w = qobject_cast<QWidget *>(alive.data());
+  if (w && !w->isWindow() && !event->isAccepted() && travelsUp(event->type())) {
+    travelled_ = {w, event->type()};
+    // What was not passed by is forgotten once control is back in the loop.
+    QMetaObject::invokeMethod(this, [this] { travelled_ = {}; }, Qt::QueuedConnection);
+  }
+}
+
+bool THookList::passTravelled(QObject *receiver, QEvent *event) {
+  if (!travelled_.from || event->type() != travelled_.type) return false;
+  auto *w = static_cast<QWidget *>(receiver);
+  if (!w->isAncestorOf(travelled_.from) || w->window() != travelled_.from->window()) return false;
+  event->ignore();
+  if (w->isWindow() || (isMouseEvent(event->type()) && w->testAttribute(Qt::WA_NoMousePropagation)))
+    travelled_ = {};
+  return true;
+}
+
+bool THookList::eventFilter(QObject *watched, QEvent *event) {
+  if (watched_.empty() || !watched->isWidgetType()) return false;
+  for (const auto &p : passing_)
+    if (p.first == watched && p.second == event) return false;
+  if (passTravelled(watched, event)) return true;
+  for (TControlHook *hook : watched_)
+    if (hook->control_.data() == watched) return hook->dispatch(event);
+  return false;
 }
 
 QM_REGISTER_CLASS(TKitWindowHook);

@@ -2,13 +2,16 @@
 // Lets a component see every event of another widget before and after the
 // widget's own processing, without deriving from the widget's class.
 //
-// All hooks on one widget share one TControlHook, an event filter installed
-// on that widget; the filter hands each event to the hooks (the last attached
-// first), then to the widget itself, then to the hooks again. Every
-// TControlHook of the process lives in the one THookList, which frees the
-// filters that lost their last hook once control returns to the event loop.
-// Qt keeps event filters on a widget whose native window is destroyed and
-// created again, so hooks keep seeing its events without re-installing.
+// All hooks on one widget share one TControlHook. Every TControlHook of the
+// process lives in the one THookList, an application event filter that sees
+// each event of a hooked widget before the widget's own event filters: it
+// runs the hooks (the last attached first), then hands the event on to what
+// came before them (the widget's event filters, then the widget itself), then
+// runs the hooks again. So each filter on the widget still sees the event
+// once, after the hooks' first look. The list frees the TControlHook objects
+// that lost their last hook once control returns to the event loop. Hooks
+// follow the widget, not its native window, so a window that is destroyed and
+// created again stays hooked.
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -68,6 +71,8 @@ class TControlHook : public QObject {
   Q_OBJECT
 
  public:
+  friend class THookList;
+
   TControlHook();
   ~TControlHook() override;
 
@@ -86,10 +91,10 @@ class TControlHook : public QObject {
   // reaches the widget's own processing.
   static bool isDestroyEvent(const QEvent *event);
 
- protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
  private:
+  // Runs an event of the control through the hooks and what lies under
+  // them; true when the event is done with.
+  bool dispatch(QEvent *event);
   // Runs the hooks from the last attached to the first until one sets
   // `handled`; with `firstOnly` only the last attached one runs.
   void notify(bool before, QEvent *event, bool &handled, bool firstOnly);
@@ -99,7 +104,6 @@ class TControlHook : public QObject {
   std::vector<TKitWindowHook *> hooks_;
   bool subclassed_ = false;
   bool destroying_ = false;
-  bool dispatching_ = false;
 };
 
 class THookList : public QObject {
@@ -126,10 +130,28 @@ class THookList : public QObject {
   // Takes a hook out of the list without freeing it (its destructor does).
   void remove(TControlHook *hook);
 
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
  private:
+  friend class TControlHook;
   void release(TControlHook *hook);
+  // Starts or stops handing the events of that hook's control to it.
+  void watch(TControlHook *hook);
+  void unwatch(TControlHook *hook);
+  // Delivers `event` to `receiver` as if the hooks were not there.
+  void passOn(QObject *receiver, QEvent *event);
+  // True when the event is the one passOn() already took to this parent.
+  bool passTravelled(QObject *receiver, QEvent *event);
 
   std::vector<std::unique_ptr<TControlHook>> hooks_;
+  std::vector<TControlHook *> watched_;
+  // The events being handed on, which come back through eventFilter().
+  std::vector<std::pair<const QObject *, const QEvent *>> passing_;
+  struct Travelled {
+    QPointer<QWidget> from;
+    QEvent::Type type = QEvent::None;
+  } travelled_;
 };
 
 }  // namespace qm

@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QShortcut>
+#include <QTest>
 #include <QPlatformSurfaceEvent>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
 #include <stdexcept>
 
+#include "platform/settings/FormStorage.h"
+#include "platform/settings/IniFile.h"
 #include "platform/ui/Layout.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
 #include "widgets/KitWindowHook.h"
 
@@ -68,6 +77,22 @@ void send(QWidget &w, QEvent::Type type) {
     QCoreApplication::sendEvent(&w, &e);
   }
 }
+
+// An event filter of someone else's: logs the probe events it sees.
+class LoggingFilter : public QObject {
+ public:
+  LoggingFilter(QStringList *log, QString name) : log_(log), name_(std::move(name)) {}
+
+ protected:
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == Probe) log_->append(name_);
+    return false;
+  }
+
+ private:
+  QStringList *log_;
+  QString name_;
+};
 
 void flushPosted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
@@ -240,6 +265,114 @@ TEST(KitWindowHook, RecreatedNativeWindowStaysHooked) {
   w.show();
   send(w, Probe);
   EXPECT_EQ(log, QStringList{"hook.before"});
+}
+
+TEST(KitWindowHook, OtherFiltersOnTheWidgetStillSeeEachEventOnce) {
+  struct Case {
+    const char *what;
+    bool handleBefore;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"handed on", false, {"hook.before", "app", "later", "earlier", "own", "hook.after"}},
+      {"handled by the hook", true, {"hook.before"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList log;
+    LoggingWidget w(&log);
+    LoggingFilter app(&log, QStringLiteral("app")), earlier(&log, QStringLiteral("earlier")),
+        later(&log, QStringLiteral("later"));
+    qApp->installEventFilter(&app);
+    w.installEventFilter(&earlier);
+    TKitWindowHook hook;
+    HookProbe p{"hook", c.handleBefore};
+    watch(hook, &log, &p);
+    hook.setWinControl(&w);
+    w.installEventFilter(&later);
+    send(w, Probe);
+    EXPECT_EQ(log, c.expected);
+    qApp->removeEventFilter(&app);
+  }
+}
+
+TEST(KitWindowHook, PlacementStorageOnAHookedWindowStillRestoresAndSaves) {
+  QTemporaryDir dir;
+  const QString ini = dir.filePath(QStringLiteral("quartzmint.ini"));
+  {
+    QMainWindow w;
+    w.setGeometry(10, 30, 400, 300);
+    auto *storage = new TFormStorage(&w);
+    storage->setIniFileName(ini);
+    storage->setIniSection(QStringLiteral("[main]"));
+    TKitWindowHook hook(&w);
+    hook.setIsForm(true);
+    ASSERT_NE(hook.controlHook(), nullptr);
+    w.show();
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized) << "a first start opens maximized";
+    w.close();
+  }
+  const IniFile file(ini);
+  EXPECT_EQ(file.readString("[main]", "ShowCmd", ""), "3");
+  EXPECT_EQ(file.readString("[main]", "NormPos", ""), "10,30,410,330");
+  EXPECT_EQ(file.readString("[main]", "Visible", ""), "0");
+}
+
+TEST(KitWindowHook, AlignedChildOfAHookedFormFollowsIt) {
+  QWidget form;
+  form.resize(200, 100);
+  auto *top = new QWidget(&form);
+  top->resize(10, 20);
+  setAlign(top, Align::Top);
+  auto *client = new QWidget(&form);
+  setAlign(client, Align::Client);
+  TKitWindowHook hook;
+  hook.setWinControl(&form);
+  form.show();
+  form.resize(300, 150);
+  EXPECT_EQ(top->geometry(), QRect(0, 0, 300, 20));
+  EXPECT_EQ(client->geometry(), QRect(0, 20, 300, 130));
+}
+
+// Counts the input its children leave to it, and leaves it too.
+class InputSink : public QWidget {
+ public:
+  using QWidget::QWidget;
+  int keys = 0, presses = 0;
+
+ protected:
+  void keyPressEvent(QKeyEvent *e) override {
+    ++keys;
+    e->ignore();
+  }
+  void mousePressEvent(QMouseEvent *e) override {
+    ++presses;
+    e->ignore();
+  }
+};
+
+TEST(KitWindowHook, InputAHookedChildLeavesReachesItsParentsOnce) {
+  InputSink top;
+  auto *middle = new InputSink(&top);
+  auto *child = new QWidget(middle);
+  child->setFocusPolicy(Qt::StrongFocus);
+  int shortcuts = 0;
+  auto *shortcut = new QShortcut(QKeySequence(Qt::Key_F5), &top);
+  QObject::connect(shortcut, &QShortcut::activated, [&] { ++shortcuts; });
+  TKitWindowHook hook;
+  hook.setWinControl(child);
+  top.show();
+  QApplication::setActiveWindow(&top);
+  child->setFocus();
+  QTest::keyClick(child, Qt::Key_F6);
+  QTest::mouseClick(child, Qt::RightButton);
+  for (const InputSink *w : {middle, &top}) {
+    EXPECT_EQ(w->keys, 1);
+    EXPECT_EQ(w->presses, 1);
+  }
+  // A key the child leaves still reaches the window's shortcuts.
+  QTest::keyClick(child, Qt::Key_F5);
+  EXPECT_EQ(shortcuts, 1);
 }
 
 TEST(KitWindowHook, LayoutPutsTheHookOnItsForm) {
