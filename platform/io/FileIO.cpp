@@ -24,7 +24,9 @@ std::vector<uint8_t> readWholeFile(const QString &path) {
 
 void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes) {
   QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) throw EFCreateError(path);
+  // Unbuffered: a write the disk takes only in part must fail here, where it
+  // is checked; a buffered tail can be lost while commit() still succeeds.
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw EFCreateError(path);
   const qint64 size = static_cast<qint64>(bytes.size());
   if (size > 0 && f.write(reinterpret_cast<const char *>(bytes.data()), size) != size) {
     f.cancelWriting();

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/base/Exceptions.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/FileSearch.h"
 #include "platform/base/ProgramFolder.h"
+#include "support/FileLimits.h"
+#include "support/QtPrinters.h"
 
 namespace qm {
 namespace {
@@ -38,17 +42,34 @@ TEST(FileIO, MissingFileRaisesCannotOpen) {
 }
 
 TEST(FileIO, FailedSaveLeavesTheOldFileIntact) {
-  QTemporaryDir dir;
-  const QString sub = dir.filePath("ro");
-  ASSERT_TRUE(QDir().mkdir(sub));
-  const QString path = sub + "/p.qm1";
-  writeText(path, "old");
-  QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
-  if (QFileInfo(sub).isWritable()) GTEST_SKIP() << "running with rights that ignore permissions";
-  EXPECT_THROW(saveFileAtomic(path, bytes), EFCreateError);
-  QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  EXPECT_EQ(readWholeFile(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  struct Case {
+    const char *what;
+    size_t size;
+  };
+  // Small data fails when the save is committed, large data while it is written.
+  const Case cases[] = {{"fails on commit", 64}, {"fails while writing", 256 * 1024}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.qm1");
+    writeText(path, "old");
+    const std::vector<uint8_t> bytes(c.size, 'n');
+    {
+      test::ScopedFileSizeLimit limit(16);
+      ASSERT_TRUE(limit.active());
+      EXPECT_THROW(saveFileAtomic(path, bytes), EStreamError);
+    }
+    EXPECT_EQ(readWholeFile(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"p.qm1"})
+        << "the temporary file is gone";
+  }
+}
+
+TEST(FileIO, ReadingAsksForNoWriteAccess) {
+  // The running program may be read by anyone but written by no one.
+  const QString self = QCoreApplication::applicationFilePath();
+  ASSERT_FALSE(QFile(self).open(QIODevice::ReadWrite));
+  EXPECT_EQ(readWholeFile(self).size(), size_t(QFileInfo(self).size()));
 }
 
 TEST(FileIO, SaveIntoAMissingFolderRaisesCannotCreate) {

@@ -7,6 +7,7 @@
 
 #include "app/core/styles/Styles.h"
 #include "platform/base/Exceptions.h"
+#include "support/FileLimits.h"
 #include "support/StylesFiles.h"
 
 namespace qm {
@@ -139,11 +140,10 @@ TEST_F(StylesFile, MissingFileReadsAsAnEmptyListSilently) {
 
 TEST_F(StylesFile, FileThatCannotBeOpenedNamesItsFullPath) {
   ASSERT_TRUE(QDir(home.path()).mkdir("folder.qms"));
-  writeFile("locked.qms", stylesFile({recordBytes("A", "Arial", 10, 0, 0, 0, 0)}));
-  QFile::setPermissions(home.filePath("locked.qms"), QFileDevice::Permissions());
-  const bool rootLike = QFile(home.filePath("locked.qms")).open(QIODevice::ReadOnly);
-  for (const char *name : {"folder.qms", "locked.qms"}) {
-    if (rootLike && QString(name) == "locked.qms") continue;
+  // A socket exists and is no folder, but no one opens it as a file.
+  test::SocketFile socket(home.filePath("socket.qms"));
+  ASSERT_TRUE(socket.bound());
+  for (const char *name : {"folder.qms", "socket.qms"}) {
     TStyles styles;
     ASSERT_TRUE(styles.add("Old", "Arial", 10, 0, false, false, false));
     try {
@@ -166,14 +166,14 @@ TEST_F(StylesFile, FailedSaveNamesThePathAndKeepsTheOlderFile) {
   } catch (const EFCreateError &e) {
     EXPECT_EQ(e.message(), "Cannot create file " + home.path() + "/missing/quartzmint.qms");
   }
-  const QString file = home.filePath("quartzmint.qms");
-  QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  const bool rootLike = QFile(home.filePath("probe")).open(QIODevice::WriteOnly);
-  if (!rootLike) {
-    EXPECT_THROW(styles.saveToFile("quartzmint.qms"), EFCreateError);
+  EXPECT_EQ(readFile("quartzmint.qms"), old);
+  // A disk that takes only part of the file.
+  ASSERT_TRUE(styles.add("New", "Arial", 12, 0, false, false, false));
+  {
+    test::ScopedFileSizeLimit limit(100);
+    ASSERT_TRUE(limit.active());
+    EXPECT_THROW(styles.saveToFile("quartzmint.qms"), EStreamError);
   }
-  QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                         QFileDevice::ExeOwner);
   EXPECT_EQ(readFile("quartzmint.qms"), old);
 }
 
