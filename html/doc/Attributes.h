@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "html/doc/Symbols.h"
+
 namespace qm {
 
 struct TAttribute {

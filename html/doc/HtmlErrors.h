@@ -1,5 +1,5 @@
 #pragma once
-// Errors of the markup reader.
+// Errors of the markup reader and of layout.
 #include "platform/base/Exceptions.h"
 
 namespace qm {
@@ -7,6 +7,12 @@ namespace qm {
 class EParseError : public Exception {
  public:
   EParseError() : Exception(QStringLiteral("Open Comment at End of HTML File")) {}
+};
+
+// A layout error: the cell being laid out drops the block that raised it.
+class EProcessError : public Exception {
+ public:
+  using Exception::Exception;
 };
 
 // A document file that cannot be opened or read.

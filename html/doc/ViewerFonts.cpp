@@ -1,14 +1,11 @@
 #include "html/doc/ViewerFonts.h"
 
-#include <QFontMetrics>
+#include <algorithm>
 
+#include "html/doc/ColourNames.h"
 #include "platform/picture/PictureFont.h"
 
 namespace qm {
-
-namespace {
-constexpr TColor kPaletteRelative = 0x02000000;
-}
 
 void TMyFont::assign(const TMyFont &source) {
   NominalSize = source.NominalSize;
@@ -35,36 +32,26 @@ void TMyFont::applyDefaults(const FontDefaults &doc, TColor color) {
   changed();
 }
 
-QFont TMyFont::qfont() const {
-  FontSpec spec;
-  spec.name = Name;
-  spec.size = Size;
-  spec.bold = Style & fs::Bold;
-  spec.italic = Style & fs::Italic;
-  spec.underline = Style & fs::Underline;
-  QFont f = pictureFont(spec);
-  f.setStrikeOut(Style & fs::StrikeOut);
-  return f;
-}
-
-TFontObj::TFontObj(std::unique_ptr<TMyFont> font, int start) : Pos(start), font_(std::move(font)) {
+TFontObj::TFontObj(std::unique_ptr<TMyFont> font, int start, const TextMeasurer &measurer)
+    : Pos(start), font_(std::move(font)), measurer_(measurer) {
   font_->OnChange = [this] { fontChanged(); };
   fontChanged();
 }
 
 void TFontObj::fontChanged() {
-  const QFontMetrics fm(font_->qfont());
-  tmHeight = fm.height();
-  FontHeight = tmHeight + std::max(0, fm.leading());
-  Descent = fm.descent();
-  Overhang = 0;  // only simulated styles of raster fonts overhang
+  measure_ = &measurer_.measure(font_->viewerFont());
+  tmHeight = measure_->metrics.height;
+  FontHeight = measure_->metrics.lineHeight;
+  Descent = measure_->metrics.descent;
+  Overhang = measure_->metrics.overhang;
 }
 
 TFontObj *TFontList::getFontObjAt(int pos, int &index) const {
   index = -1;
   if (runs_.empty()) return nullptr;
-  index = 0;
-  for (size_t i = 0; i < runs_.size() && runs_[i]->Pos <= pos; ++i) index = static_cast<int>(i);
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), pos,
+                                      [](int p, const std::unique_ptr<TFontObj> &run) { return p < run->Pos; });
+  index = std::max(0, int(after - runs_.begin()) - 1);
   return runs_[size_t(index)].get();
 }
 
@@ -76,9 +63,9 @@ TMyFont *TFontList::getFontAt(int pos, int &overhang) const {
 }
 
 int TFontList::getFontCountAt(int pos, int length) const {
-  for (const auto &run : runs_)
-    if (run->Pos > pos) return run->Pos - pos;
-  return length - pos;
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), pos,
+                                      [](int p, const std::unique_ptr<TFontObj> &run) { return p < run->Pos; });
+  return after == runs_.end() ? length - pos : (*after)->Pos - pos;
 }
 
 void TFontList::setDefaults(const FontDefaults &doc) {

@@ -2,7 +2,6 @@
 // The viewer's fonts and font runs. A font remembers the size the markup
 // asked for at a default size of 12, so a new default size (or new default
 // names and colours) can be applied to a finished document.
-#include <QFont>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "html/doc/Attributes.h"
+#include "html/host/ViewerHost.h"
 #include "platform/picture/Color.h"
 
 namespace qm {
@@ -46,14 +46,15 @@ class TMyFont {
   void changed() const {
     if (OnChange) OnChange();
   }
-  // The font drawn on the screen (96 pixels per inch).
-  QFont qfont() const;
+  // The font as it is measured and drawn.
+  ViewerFont viewerFont() const { return {Name, Size, Style, Charset}; }
 };
 
-// One font run of a text section.
+// One font run of a text section. Its metrics come from the measurer and
+// follow every change of its font.
 class TFontObj {
  public:
-  TFontObj(std::unique_ptr<TMyFont> font, int start);
+  TFontObj(std::unique_ptr<TMyFont> font, int start, const TextMeasurer &measurer);
   TFontObj(const TFontObj &) = delete;
   TFontObj &operator=(const TFontObj &) = delete;
 
@@ -72,9 +73,13 @@ class TFontObj {
     descent = Descent;
   }
   void fontChanged();
+  // Metrics and advances of the run's font.
+  const FontMeasure &measure() const { return *measure_; }
 
  private:
   std::unique_ptr<TMyFont> font_;
+  const TextMeasurer &measurer_;
+  const FontMeasure *measure_ = nullptr;
 };
 
 class TFontList {

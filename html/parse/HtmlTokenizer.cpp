@@ -102,18 +102,6 @@ constexpr std::array<std::string_view, 100> kEntities = {
     "iuml", "eth", "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash",
     "ugrave", "uacute", "ucirc", "uuml", "yacute", "thorn", "yuml"};
 
-struct NamedColor {
-  std::string_view name;
-  TColor color;
-};
-
-constexpr std::array<NamedColor, 16> kColors = {{
-    {"BLACK", 0x000000}, {"MAROON", 0x000080}, {"GREEN", 0x008000}, {"OLIVE", 0x008080},
-    {"NAVY", 0x800000}, {"PURPLE", 0x800080}, {"TEAL", 0x808000}, {"GRAY", 0x808080},
-    {"SILVER", 0xC0C0C0}, {"RED", 0x0000FF}, {"LIME", 0x00FF00}, {"YELLOW", 0x00FFFF},
-    {"BLUE", 0xFF0000}, {"FUCHSIA", 0xFF00FF}, {"AQUA", 0xFFFF00}, {"WHITE", 0xFFFFFF},
-}};
-
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -151,24 +139,6 @@ int entityChar(std::string_view name) {
     return i < 4 ? kFirst[i] : int(i + 1 + 155);
   }
   return -1;
-}
-
-bool parseColor(std::string_view text, TColor &color) {
-  if (text.empty()) return false;
-  std::string s(text);
-  for (char &c : s) c = upper(c);
-  const std::string_view head = std::string_view(s).substr(0, 10);
-  for (const NamedColor &n : kColors)
-    if (n.name == head) {
-      color = n.color;
-      return true;
-    }
-  if (const size_t hash = s.find('#'); hash != std::string::npos) s.erase(hash, 1);
-  uint32_t v = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-  if (s.empty() || ec != std::errc() || ptr != s.data() + s.size()) return false;
-  color = (v & 0xFF) << 16 | (v & 0xFF00) | ((v >> 16) & 0xFF);
-  return true;
 }
 
 HtmlTokenizer::HtmlTokenizer() = default;

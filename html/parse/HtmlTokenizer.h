@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "html/doc/Attributes.h"
+#include "html/doc/ColourNames.h"
 #include "html/doc/Symbols.h"
 #include "platform/picture/Color.h"
 
@@ -93,10 +94,6 @@ class HtmlTokenizer {
   bool inComment_ = false;
   bool plainChars_ = false;  // inside an include command's parameters
 };
-
-// A colour name or an RRGGBB hexadecimal value (with or without "#") as
-// 0x00BBGGRR.
-bool parseColor(std::string_view text, TColor &color);
 
 // Tag and attribute names and entity names, for lookups by the grammar.
 Symbol tagSymbol(std::string_view upperName, bool endTag);

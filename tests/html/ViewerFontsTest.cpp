@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "html/control/QtViewerHost.h"
 #include "html/doc/ViewerFonts.h"
 
 namespace qm {
 namespace {
+
+const QtTextMeasurer measurer;
 
 std::unique_ptr<TMyFont> font(const FontDefaults &doc, int nominal, bool fixed = false) {
   auto f = std::make_unique<TMyFont>();
@@ -16,9 +19,9 @@ TEST(ViewerFonts, NominalSizesFollowTheDefaultSize) {
   FontDefaults doc;
   doc.DefFontSize = 10;
   TFontList runs;
-  runs.add(std::make_unique<TFontObj>(font(doc, 24), 0));       // H1
-  runs.add(std::make_unique<TFontObj>(font(doc, 10, true), 5));  // PRE
-  runs.add(std::make_unique<TFontObj>(font(doc, 8), 9));
+  runs.add(std::make_unique<TFontObj>(font(doc, 24), 0, measurer));       // H1
+  runs.add(std::make_unique<TFontObj>(font(doc, 10, true), 5, measurer));  // PRE
+  runs.add(std::make_unique<TFontObj>(font(doc, 8), 9, measurer));
   EXPECT_EQ(runs[0].font().Size, 20);
   EXPECT_EQ(runs[1].font().Size, 8);   // 8.33
   EXPECT_EQ(runs[2].font().Size, 7);   // 6.67
@@ -46,10 +49,10 @@ TEST(ViewerFonts, RunLookup) {
   int index = 7, overhang = 7;
   EXPECT_EQ(runs.getFontObjAt(0, index), nullptr);
   EXPECT_EQ(index, -1);
-  runs.add(std::make_unique<TFontObj>(font(doc, 12), 0));
+  runs.add(std::make_unique<TFontObj>(font(doc, 12), 0, measurer));
   EXPECT_EQ(runs.getFontObjAt(0, index), &runs[0]);
-  runs.add(std::make_unique<TFontObj>(font(doc, 18), 4));
-  runs.add(std::make_unique<TFontObj>(font(doc, 8), 10));
+  runs.add(std::make_unique<TFontObj>(font(doc, 18), 4, measurer));
+  runs.add(std::make_unique<TFontObj>(font(doc, 8), 10, measurer));
   const struct {
     int pos, index, toNext;
   } cases[] = {{0, 0, 4}, {3, 0, 1}, {4, 1, 6}, {9, 1, 1}, {10, 2, 5}, {14, 2, 1}, {40, 2, -25}};
@@ -71,9 +74,9 @@ TEST(ViewerFonts, AssignCopiesNominalSizeAndPitch) {
   EXPECT_EQ(copy.NominalSize, 30);
   EXPECT_TRUE(copy.Fixed);
   EXPECT_EQ(copy.Size, 23);  // 22.5 rounds up
-  EXPECT_TRUE(copy.qfont().bold());
-  EXPECT_TRUE(copy.qfont().strikeOut());
-  EXPECT_FALSE(copy.qfont().italic());
+  EXPECT_TRUE(qtFont(copy.viewerFont()).bold());
+  EXPECT_TRUE(qtFont(copy.viewerFont()).strikeOut());
+  EXPECT_FALSE(qtFont(copy.viewerFont()).italic());
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+#include "html/control/QtViewerHost.h"
+
+#include <QFontMetrics>
+#include <QGlyphRun>
+
+#include "platform/picture/Bitmap.h"
+#include "platform/picture/Graphic.h"
+#include "platform/picture/PictureFont.h"
+#include "platform/text/Ansi.h"
+
+namespace qm {
+
+namespace {
+
+constexpr unsigned char kSoftHyphen = 0xAD;
+
+QColor qcolor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+std::string keyOf(const ViewerFont &f) {
+  return f.name + '\n' + std::to_string(f.size) + '\n' + std::to_string(f.style) + '\n' + std::to_string(f.charset);
+}
+
+// The character a byte is measured and drawn as: cp1252, with the soft
+// hyphen shown as a hyphen.
+QChar charOf(unsigned char byte) {
+  if (byte == kSoftHyphen) return QLatin1Char('-');
+  const char c = static_cast<char>(byte);
+  const QString s = fromAnsi(std::string_view(&c, 1));
+  return s.isEmpty() ? QChar(u' ') : s.front();
+}
+
+}  // namespace
+
+QFont qtFont(const ViewerFont &font) {
+  FontSpec spec;
+  spec.name = font.name;
+  spec.size = std::max(1, font.size);
+  spec.bold = font.style & 1;
+  spec.italic = font.style & 2;
+  spec.underline = font.style & 4;
+  QFont f = pictureFont(spec);
+  f.setStrikeOut(font.style & 8);
+  f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferNoShaping | QFont::NoFontMerging));
+  return f;
+}
+
+QtTextMeasurer::Entry &QtTextMeasurer::entry(const ViewerFont &font) const {
+  auto &slot = fonts_[keyOf(font)];
+  if (!slot) {
+    slot = std::make_unique<Entry>();
+    const QFont f = qtFont(font);
+    const QFontMetrics fm(f);
+    FontMetrics &m = slot->measure.metrics;
+    m.ascent = fm.ascent();
+    m.descent = fm.descent();
+    m.height = m.ascent + m.descent;
+    m.lineHeight = m.height + std::max(0, fm.leading());
+    m.overhang = 0;
+    for (int b = 0; b < 256; ++b) slot->measure.advance[size_t(b)] = fm.horizontalAdvance(charOf(uint8_t(b)));
+    slot->raw = QRawFont::fromFont(f);
+  }
+  return *slot;
+}
+
+const FontMeasure &QtTextMeasurer::measure(const ViewerFont &font) const { return entry(font).measure; }
+
+const QRawFont &QtTextMeasurer::rawFont(const ViewerFont &font) const { return entry(font).raw; }
+
+void QtViewerCanvas::fillRect(const QRect &r, TColor colour) { painter_.fillRect(r, qcolor(colour)); }
+
+void QtViewerCanvas::drawText(int x, int baseline, std::string_view text, const ViewerFont &font, TColor ink,
+                              std::optional<TColor> opaqueBackground) {
+  const FontMeasure &m = measurer_.measure(font);
+  if (opaqueBackground)
+    painter_.fillRect(QRect(x, baseline - m.metrics.ascent, m.width(text), m.metrics.height),
+                      qcolor(*opaqueBackground));
+  QString chars;
+  chars.reserve(qsizetype(text.size()));
+  for (char c : text) chars += charOf(static_cast<unsigned char>(c));
+  const QRawFont &raw = measurer_.rawFont(font);
+  QList<quint32> glyphs = raw.glyphIndexesForString(chars);
+  QList<QPointF> positions;
+  positions.reserve(glyphs.size());
+  int at = 0;
+  for (qsizetype i = 0; i < glyphs.size() && size_t(i) < text.size(); ++i) {
+    positions.append(QPointF(at, 0));
+    at += m.advance[static_cast<unsigned char>(text[size_t(i)])];
+  }
+  glyphs.resize(positions.size());
+  QGlyphRun run;
+  run.setRawFont(raw);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
+  run.setUnderline(font.style & 4);
+  run.setStrikeOut(font.style & 8);
+  painter_.setPen(qcolor(ink));
+  painter_.drawGlyphRun(QPointF(x, baseline), run);
+}
+
+void QtViewerCanvas::drawPicture(const TGraphic &picture, const TBitmap *mask, const QRect &target) {
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const auto *bitmap = dynamic_cast<const TBitmap *>(&picture);
+  if (!bitmap) {
+    picture.draw(painter_, target);
+    return;
+  }
+  QImage image = bitmap->image().convertToFormat(QImage::Format_ARGB32);
+  if (mask && mask->image().size() == image.size()) {
+    // White mask pixels are transparent.
+    const QImage m = mask->image().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+      auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+      const auto *mrow = reinterpret_cast<const QRgb *>(m.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x)
+        if ((mrow[x] & 0xFFFFFF) == 0xFFFFFF) row[x] = 0;
+    }
+  }
+  painter_.drawImage(target, image);
+}
+
+void QtViewerCanvas::line(QPoint from, QPoint to, TColor pen) {
+  const QColor c = qcolor(pen);
+  if (from == to) return;
+  if (from.y() == to.y()) {
+    const int step = to.x() > from.x() ? 1 : -1;
+    const int last = to.x() - step;
+    painter_.fillRect(QRect(QPoint(std::min(from.x(), last), from.y()), QPoint(std::max(from.x(), last), from.y())), c);
+  } else if (from.x() == to.x()) {
+    const int step = to.y() > from.y() ? 1 : -1;
+    const int last = to.y() - step;
+    painter_.fillRect(QRect(QPoint(from.x(), std::min(from.y(), last)), QPoint(from.x(), std::max(from.y(), last))), c);
+  } else {
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setPen(QPen(c, 1, Qt::SolidLine, Qt::FlatCap));
+    painter_.drawLine(from, to);
+    painter_.restore();
+  }
+}
+
+void QtViewerCanvas::pushClip(const QRect &r) {
+  painter_.save();
+  painter_.setClipRect(r, Qt::IntersectClip);
+}
+
+void QtViewerCanvas::popClip() { painter_.restore(); }
+
+void QtViewerCanvas::placeControl(FormWidget &widget, QPoint topLeft) { placements_.push_back({&widget, topLeft}); }
+
+}  // namespace qm

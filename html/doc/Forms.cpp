@@ -1,0 +1,260 @@
+#include "html/doc/Forms.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "html/doc/SectionList.h"
+
+namespace qm {
+
+namespace {
+
+constexpr size_t kMethodChars = 4;
+constexpr int kEditWidth = 120, kEditHeight = 20;
+constexpr int kCheckSize = 13;
+constexpr int kPreFontPoints = 10;
+
+std::string textOf(const TAttributeList &attributes, uint8_t which) {
+  const TAttribute *a = attributes.find(which);
+  return a ? a->Text : std::string();
+}
+
+std::string lowerOf(std::string s) {
+  for (char &c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The font of memos, edits and list boxes.
+ViewerFont preFont(const TSectionList &doc) { return {doc.Defaults.DefPreFontName, kPreFontPoints, 0, 0}; }
+
+// The dialog font buttons are drawn in.
+ViewerFont dialogFont() { return {"MS Sans Serif", 8, 0, 0}; }
+
+}  // namespace
+
+// ---- ThtmlForm ----------------------------------------------------------
+
+ThtmlForm::ThtmlForm(TSectionList *document, const TAttributeList &attributes) : Document(document) {
+  if (const TAttribute *m = attributes.find(MethodSy)) Method = m->Text.substr(0, kMethodChars);
+  Action = textOf(attributes, ActionSy);
+  Target = textOf(attributes, TargetSy);
+  EncType = textOf(attributes, EncTypeSy);
+}
+
+TFormControlObj &ThtmlForm::addControl(std::unique_ptr<TFormControlObj> control) {
+  if (!control->hidden()) ++nonHidden_;
+  controls_.push_back(std::move(control));
+  return *controls_.back();
+}
+
+void ThtmlForm::removeControl(const TFormControlObj *control) {
+  for (auto it = controls_.begin(); it != controls_.end(); ++it)
+    if (it->get() == control) {
+      if (!control->hidden()) --nonHidden_;
+      controls_.erase(it);
+      return;
+    }
+}
+
+void ThtmlForm::resetControls() {
+  for (const auto &control : controls_) control->reset();
+}
+
+FormSubmission ThtmlForm::submission(const std::string *extra) const {
+  FormSubmission s{Action, Target, EncType, Method, {}};
+  for (const auto &control : controls_) {
+    std::string text;
+    for (int i = 0; control->submission(i, text); ++i)
+      if (!text.empty()) s.results.push_back(text);
+  }
+  if (extra) s.results.push_back(*extra);
+  return s;
+}
+
+// ---- TFormControlObj ----------------------------------------------------
+
+TFormControlObj::TFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes)
+    : Pos(pos), Document(document), Form(&form) {
+  Value = textOf(attributes, ValueSy);
+  Name = textOf(attributes, NameSy);
+}
+
+TFormControlObj::~TFormControlObj() = default;
+
+bool TFormControlObj::submission(int, std::string &) const { return false; }
+
+void TFormControlObj::makeWidget(FormWidgetKind kind) {
+  Widget = Document->host().createFormWidget(kind);
+  if (Widget) {
+    // Out of sight until a paint places it.
+    Widget->move(QPoint(0, -400));
+    Widget->resize(Size);
+  }
+}
+
+bool THiddenFormControlObj::submission(int index, std::string &text) const {
+  if (index != 0) return false;
+  text = Name + "=" + Value;
+  return true;
+}
+
+// ---- Edit ---------------------------------------------------------------
+
+TEditFormControlObj::TEditFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
+                                         const TAttributeList &attributes, bool password)
+    : TFormControlObj(document, form, pos, attributes), Password(password) {
+  Size = QSize(kEditWidth, kEditHeight);
+  if (const TAttribute *m = attributes.find(MaxLengthSy)) MaxLength = m->Value;
+  if (const TAttribute *s = attributes.find(SizeSy)) {
+    if (s->Value > 0) {
+      Chars = s->Value;
+    } else if (const size_t cut = s->Text.find_first_of(" ,"); cut != std::string::npos && cut > 0) {
+      int n = 0;
+      const auto [ptr, ec] = std::from_chars(s->Text.data(), s->Text.data() + cut, n);
+      Chars = ec == std::errc() && ptr == s->Text.data() + cut ? n : 20;
+    }
+  }
+  Chars = std::clamp(Chars, 1, 1000);
+  makeWidget(password ? FormWidgetKind::Password : FormWidgetKind::Edit);
+  if (Widget) {
+    Widget->setFont(preFont(*document));
+    Widget->setLines({Value});
+  }
+}
+
+void TEditFormControlObj::reset() {
+  if (Widget) Widget->setLines({Value});
+}
+
+bool TEditFormControlObj::submission(int index, std::string &text) const {
+  if (index != 0) return false;
+  const std::vector<std::string> lines = Widget ? Widget->lines() : std::vector<std::string>{Value};
+  text = Name + "=" + (lines.empty() ? std::string() : lines.front());
+  return true;
+}
+
+void TEditFormControlObj::setSize() {
+  Size.setWidth(Document->measurer().width(preFont(*Document), "A") * Chars + 5);
+  if (Widget) Widget->resize(Size);
+}
+
+// ---- Button, check box, radio button, image -----------------------------
+
+TButtonFormControlObj::TButtonFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
+                                             const TAttributeList &attributes, const std::string &type)
+    : TFormControlObj(document, form, pos, attributes), Type(type) {
+  Caption = !Value.empty() ? Value : type == "submit" ? "Submit" : type == "reset" ? "Reset" : "Button";
+  OnClick = textOf(attributes, OnClickSy);
+  makeWidget(FormWidgetKind::Button);
+  if (Widget) Widget->setLines({Caption});
+}
+
+void TButtonFormControlObj::setSize() {
+  const FontMeasure &m = Document->measurer().measure(dialogFont());
+  Size = QSize(m.width(Caption) + 20, m.metrics.height + 8);
+  if (Widget) Widget->resize(Size);
+}
+
+TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
+                                                 const TAttributeList &attributes)
+    : TFormControlObj(document, form, pos, attributes) {
+  IsCheckable = true;
+  if (Value.empty()) Value = "On";
+  InitialChecked = attributes.find(CheckedSy) != nullptr;
+  OnClick = textOf(attributes, OnClickSy);
+  Size = QSize(kCheckSize, kCheckSize);
+  makeWidget(FormWidgetKind::CheckBox);
+}
+
+TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
+                                                       const TAttributeList &attributes)
+    : TFormControlObj(document, form, pos, attributes) {
+  IsCheckable = true;
+  InitialChecked = attributes.find(CheckedSy) != nullptr;
+  OnClick = textOf(attributes, OnClickSy);
+  Size = QSize(kCheckSize, kCheckSize + 1);
+  makeWidget(FormWidgetKind::RadioButton);
+}
+
+TImageFormControlObj::TImageFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
+                                           const TAttributeList &attributes)
+    : TFormControlObj(document, form, pos, attributes) {}
+
+// ---- List and combo boxes -----------------------------------------------
+
+TListBoxFormControlObj::TListBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
+                                               const TAttributeList &attributes, bool combo)
+    : TFormControlObj(document, form, pos, attributes), Combo(combo) {
+  Multiple = attributes.find(MultipleSy) != nullptr;
+  if (const TAttribute *s = attributes.find(SizeSy)) Rows = std::clamp(s->Value, 0, 1000);
+  makeWidget(combo ? FormWidgetKind::ComboBox : FormWidgetKind::ListBox);
+  if (Widget) Widget->setFont(preFont(*document));
+}
+
+void TListBoxFormControlObj::addOption(TOptionObj option) {
+  WidthFactor = std::max(WidthFactor, int(option.Text.size()));
+  Options.push_back(std::move(option));
+}
+
+// ---- Text area ----------------------------------------------------------
+
+TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
+                                                 const TAttributeList &attributes)
+    : TFormControlObj(document, form, pos, attributes) {
+  if (const TAttribute *c = attributes.find(ColsSy)) Cols = std::clamp(c->Value, 1, kMaxRowsCols);
+  if (const TAttribute *r = attributes.find(RowsSy)) Rows = std::clamp(r->Value, 1, kMaxRowsCols);
+  if (const TAttribute *w = attributes.find(WrapSy)) {
+    const std::string v = lowerOf(w->Text);
+    if (v == "soft" || v == "hard") Wrap = true;
+  }
+  makeWidget(FormWidgetKind::Memo);
+  if (Widget) {
+    Widget->setFont(preFont(*document));
+    Widget->setMemoStyle(Wrap, !Wrap, true);
+  }
+}
+
+std::vector<std::string> TTextAreaFormControlObj::currentLines() const {
+  return Widget ? Widget->lines() : InitialLines;
+}
+
+void TTextAreaFormControlObj::reset() {
+  if (Widget) Widget->setLines(InitialLines);
+}
+
+bool TTextAreaFormControlObj::submission(int index, std::string &text) const {
+  const std::vector<std::string> lines = currentLines();
+  if (index < 0 || size_t(index) >= lines.size()) return false;
+  text = Name + "=" + lines[size_t(index)];
+  return true;
+}
+
+void TTextAreaFormControlObj::setSize() {
+  const FontMeasure &m = Document->measurer().measure(preFont(*Document));
+  const int64_t h = int64_t(m.metrics.height) * Rows + 5;
+  const int64_t w = int64_t(m.advance[size_t('A')]) * Cols + 5;
+  const QSize client(int(std::min<int64_t>(w, 1000000)), int(std::min<int64_t>(h, 1000000)));
+  if (Widget) {
+    Widget->setClientSize(client);
+    Size = Widget->size();
+  } else {
+    Size = client;
+  }
+}
+
+// ---- TFormControlList ---------------------------------------------------
+
+TFormControlObj *TFormControlList::at(int pos) const {
+  auto it = std::lower_bound(items_.begin(), items_.end(), pos,
+                             [](const TFormControlObj *c, int p) { return c->Pos < p; });
+  return it != items_.end() && (*it)->Pos == pos ? *it : nullptr;
+}
+
+int TFormControlList::nextAt(int pos) const {
+  auto it = std::lower_bound(items_.begin(), items_.end(), pos,
+                             [](const TFormControlObj *c, int p) { return c->Pos < p; });
+  return it == items_.end() ? kNoObject : (*it)->Pos;
+}
+
+}  // namespace qm

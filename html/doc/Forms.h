@@ -1,0 +1,186 @@
+#pragma once
+// HTML forms: a form with its controls, the control objects that INPUT,
+// SELECT and TEXTAREA become, and a section's list of controls by text
+// position. Each control owns its widget, a handle the host creates (none
+// in a host without widgets); the control object keeps its own size, so
+// layout never needs the widget.
+#include <QSize>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/doc/Attributes.h"
+#include "html/host/ViewerHost.h"
+
+namespace qm {
+
+class TSectionList;
+class TFormControlObj;
+
+class ThtmlForm {
+ public:
+  // Reads METHOD (cut to 4 characters), ACTION, TARGET and ENCTYPE.
+  ThtmlForm(TSectionList *document, const TAttributeList &attributes);
+
+  TSectionList *Document;
+  std::string Method = "Get";
+  std::string Action, Target, EncType;
+
+  TFormControlObj &addControl(std::unique_ptr<TFormControlObj> control);
+  const std::vector<std::unique_ptr<TFormControlObj>> &controls() const { return controls_; }
+  // Drops a control whose section was discarded.
+  void removeControl(const TFormControlObj *control);
+  int nonHiddenCount() const { return nonHidden_; }
+  void resetControls();
+  // Every control's texts in order, then the extra text.
+  FormSubmission submission(const std::string *extra) const;
+
+ private:
+  std::vector<std::unique_ptr<TFormControlObj>> controls_;
+  int nonHidden_ = 0;
+};
+
+class TFormControlObj {
+ public:
+  TFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes);
+  virtual ~TFormControlObj();
+  TFormControlObj(const TFormControlObj &) = delete;
+  TFormControlObj &operator=(const TFormControlObj &) = delete;
+
+  int YValue = 0;  // document y of its line, set by layout
+  int Pos;         // of the placeholder in the section's text
+  TSectionList *Document;
+  ThtmlForm *Form;
+  std::string Value, Name;
+  bool IsCheckable = false;
+  QSize Size;  // outer size on the surface
+  std::unique_ptr<FormWidget> Widget;
+  bool Shown = false;  // placed by the last paint
+
+  // Slots in the order of the control interface.
+  virtual FormWidget *control() { return Widget.get(); }
+  virtual void reset() {}
+  // The submission text for an index; false past the last one.
+  virtual bool submission(int index, std::string &text) const;
+  virtual void setSize() {}
+
+  virtual bool hidden() const { return false; }
+  // Single-line controls stand on the baseline, multi-line ones on the
+  // line's bottom.
+  virtual bool baselineAligned() const { return true; }
+  int width() const { return Size.width(); }
+  int height() const { return Size.height(); }
+
+ protected:
+  void makeWidget(FormWidgetKind kind);
+};
+
+class THiddenFormControlObj : public TFormControlObj {
+ public:
+  using TFormControlObj::TFormControlObj;
+  bool submission(int index, std::string &text) const override;
+  bool hidden() const override { return true; }
+};
+
+class TEditFormControlObj : public TFormControlObj {
+ public:
+  TEditFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes,
+                      bool password);
+  bool Password;
+  int MaxLength = 0;
+  int Chars = 20;  // width in characters
+  void reset() override;
+  bool submission(int index, std::string &text) const override;
+  void setSize() override;
+};
+
+class TButtonFormControlObj : public TFormControlObj {
+ public:
+  TButtonFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes,
+                        const std::string &type);
+  std::string Type;  // "submit", "reset" or "button"
+  std::string Caption;
+  std::string OnClick;
+  void setSize() override;
+};
+
+class TCheckBoxFormControlObj : public TFormControlObj {
+ public:
+  TCheckBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes);
+  bool InitialChecked = false;
+  std::string OnClick;
+};
+
+class TRadioButtonFormControlObj : public TFormControlObj {
+ public:
+  TRadioButtonFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes);
+  bool InitialChecked = false;
+  std::string OnClick;
+};
+
+class TImageFormControlObj : public TFormControlObj {
+ public:
+  TImageFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes);
+  int XClick = -1, YClick = -1;
+};
+
+// One OPTION of a SELECT, with the VALUE and SELECTED of its own tag.
+struct TOptionObj {
+  std::string Text;
+  std::string Value;
+  bool HasValue = false;
+  bool Selected = false;
+};
+
+class TListBoxFormControlObj : public TFormControlObj {
+ public:
+  TListBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes,
+                         bool combo);
+  bool Combo;
+  bool Multiple = false;
+  int Rows = 0;  // SIZE, 0 when absent
+  int WidthFactor = 3;
+  std::vector<TOptionObj> Options;
+  void addOption(TOptionObj option);
+  bool baselineAligned() const override { return Combo; }
+};
+
+// TEXTAREA: a memo of ROWS x COLS characters whose lines are submitted one
+// pair each.
+class TTextAreaFormControlObj : public TFormControlObj {
+ public:
+  static constexpr int kMaxRowsCols = 1000;
+
+  TTextAreaFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes);
+  int Rows = 5, Cols = 30;
+  bool Wrap = false;
+  std::vector<std::string> InitialLines;
+
+  void reset() override;
+  bool submission(int index, std::string &text) const override;
+  void setSize() override;
+  bool baselineAligned() const override { return false; }
+
+ private:
+  std::vector<std::string> currentLines() const;
+};
+
+// A section's controls by text position, not owned.
+class TFormControlList {
+ public:
+  void add(TFormControlObj *control) { items_.push_back(control); }
+  size_t count() const { return items_.size(); }
+  TFormControlObj *operator[](size_t i) const { return items_.at(i); }
+  // The control at a text position, or null.
+  TFormControlObj *at(int pos) const;
+  // The position of the first control at or after pos, or kNoObject.
+  int nextAt(int pos) const;
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  std::vector<TFormControlObj *> items_;
+};
+
+}  // namespace qm

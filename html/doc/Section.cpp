@@ -1,0 +1,337 @@
+#include "html/doc/Section.h"
+
+#include <algorithm>
+
+#include "html/doc/SmallSections.h"
+#include "platform/picture/PictureFont.h"
+
+namespace qm {
+
+namespace {
+
+constexpr size_t kTypeChars = 20;
+constexpr size_t kClearChars = 15;
+
+std::string lowerPrefix(std::string_view s, size_t n) {
+  std::string out(s.substr(0, n));
+  for (char &c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::unique_ptr<TMyFont> copyOf(const TMyFont &font) {
+  auto copy = std::make_unique<TMyFont>();
+  copy->assign(font);
+  return copy;
+}
+
+}  // namespace
+
+TSection::TSection(TSectionList *owner, int listLevel, uint8_t align, const TUrlTarget &link, const TMyFont &font,
+                   uint8_t styleBits)
+    : TSectionBase(owner), ListLevel(listLevel), ListIndent(listLevel * kListStep), Align(align) {
+  auto first = copyOf(font);
+  first->Style = static_cast<uint8_t>(first->Style | styleBits);
+  FirstFont.assign(*first);
+  auto run = std::make_unique<TFontObj>(std::move(first), 0, owner->measurer());
+  run->UrlTarget = link;
+  Fonts.add(std::move(run));
+}
+
+TSection::~TSection() = default;
+
+bool TSection::dropsLeadingBlank() const {
+  if (Text.empty() || Text.back() == ' ') return true;
+  // Only floating images so far: the text starts beside them.
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const TImageObj *image = Text[i] == kImageChar ? Images.at(int(i)) : nullptr;
+    if (!image || !image->floats()) return false;
+  }
+  return true;
+}
+
+void TSection::AddText(std::string_view text) {
+  if (text.empty() || full()) return;
+  if (text.front() == ' ' && dropsLeadingBlank()) text.remove_prefix(1);
+  Text.append(text);
+  CharCount = int(Text.size());
+}
+
+void TSection::MakeNonEmpty() {
+  if (CharCount > 0) return;
+  Text.assign(1, ' ');
+  CharCount = 1;
+}
+
+void TSection::ChangeFont(const TMyFont &font, RunStyle style) {
+  TFontObj *run = &Fonts[Fonts.count() - 1];
+  if (run->Pos == CharCount) {
+    run->font().assign(font);
+  } else {
+    auto next = std::make_unique<TFontObj>(copyOf(font), CharCount, Owner->measurer());
+    next->UrlTarget = run->UrlTarget;
+    run = next.get();
+    Fonts.add(std::move(next));
+  }
+  TMyFont &f = run->font();
+  f.Style = static_cast<uint8_t>(f.Style | style.styleBits);
+  run->SScript = style.subSup;
+  if (style.subSup != 0) f.Size = int(mulDiv(f.Size, 3, 4));
+  f.changed();
+}
+
+void TSection::ChangeLink(const TMyFont &font, RunStyle style, const TUrlTarget *link) {
+  ChangeFont(font, style);
+  TFontObj &run = Fonts[Fonts.count() - 1];
+  run.UrlTarget.clear();
+  if (link) run.UrlTarget.assign(link->Url, link->Target);
+}
+
+TImageObj *TSection::AddImage(const TAttributeList &attributes, TCell *cell) {
+  if (full()) return nullptr;
+  TImageObj &image = Images.add(std::make_unique<TImageObj>(Owner, cell, CharCount, attributes));
+  Text += kImageChar;
+  CharCount = int(Text.size());
+  return &image;
+}
+
+TFormControlObj *TSection::AddFormControl(Symbol tag, TCell *cell, const TAttributeList &attributes,
+                                          ThtmlForm &form) {
+  if (full()) return nullptr;
+  std::unique_ptr<TFormControlObj> made;
+  std::string type;
+  if (tag == InputSy) {
+    const TAttribute *t = attributes.find(TypeSy);
+    type = t ? lowerPrefix(t->Text, kTypeChars) : std::string();
+    if (type == "submit" || type == "reset" || type == "button")
+      made = std::make_unique<TButtonFormControlObj>(Owner, form, CharCount, attributes, type);
+    else if (type == "radio")
+      made = std::make_unique<TRadioButtonFormControlObj>(Owner, form, CharCount, attributes);
+    else if (type == "checkbox")
+      made = std::make_unique<TCheckBoxFormControlObj>(Owner, form, CharCount, attributes);
+    else if (type == "hidden")
+      made = std::make_unique<THiddenFormControlObj>(Owner, form, CharCount, attributes);
+    else if (type == "image")
+      made = std::make_unique<TImageFormControlObj>(Owner, form, CharCount, attributes);
+    else
+      made = std::make_unique<TEditFormControlObj>(Owner, form, CharCount, attributes, type == "password");
+  } else if (tag == SelectSy) {
+    const TAttribute *size = attributes.find(SizeSy);
+    const bool list = attributes.find(MultipleSy) || (size && size->Value > 1);
+    made = std::make_unique<TListBoxFormControlObj>(Owner, form, CharCount, attributes, !list);
+  } else {
+    made = std::make_unique<TTextAreaFormControlObj>(Owner, form, CharCount, attributes);
+  }
+  TFormControlObj &control = form.addControl(std::move(made));
+  Owner->FormControls.push_back(&control);
+  if (type == "image") {
+    // Drawn and hit as an image only; it has no widget of its own.
+    if (TImageObj *image = AddImage(attributes, cell)) image->FormControl = &control;
+  } else if (type == "hidden") {
+    HiddenControls.push_back(&control);
+  } else {
+    Controls.add(&control);
+    Text += kControlChar;
+    CharCount = int(Text.size());
+  }
+  return &control;
+}
+
+void TSection::SetClear(const TAttributeList &attributes) {
+  const TAttribute *clear = attributes.find(ClearSy);
+  if (!clear) {
+    ClearMode = cm::None;
+    return;
+  }
+  const std::string v = lowerPrefix(clear->Text, kClearChars);
+  ClearMode = v == "left" ? cm::Left : v == "right" ? cm::Right : v == "none" ? cm::None : cm::All;
+}
+
+const TImageObj *TSection::imageAt(int pos) const {
+  return Text[size_t(pos)] == kImageChar ? Images.at(pos) : nullptr;
+}
+
+const TFormControlObj *TSection::controlAt(int pos) const {
+  return Text[size_t(pos)] == kControlChar ? Controls.at(pos) : nullptr;
+}
+
+int TSection::nextObject(int pos) const { return std::min(Images.nextAt(pos), Controls.nextAt(pos)); }
+
+int TSection::pieceEnd(int pos, int end) const {
+  int index = 0;
+  const TFontObj *run = Fonts.getFontObjAt(pos, index);
+  int stop = end;
+  if (run && size_t(index) + 1 < Fonts.count()) stop = std::min(stop, Fonts[size_t(index) + 1].Pos);
+  return std::min(stop, nextObject(pos + 1));
+}
+
+void TSection::ensurePrefix() const {
+  if (prefix_.size() == size_t(CharCount) + 1 && prefixFresh_) return;
+  prefix_.assign(size_t(CharCount) + 1, 0);
+  size_t run = 0;
+  for (int i = 0; i < CharCount; ++i) {
+    while (run + 1 < Fonts.count() && Fonts[run + 1].Pos <= i) ++run;
+    int w = 0;
+    if (!imageAt(i) && !controlAt(i)) w = Fonts[run].measure().advance[static_cast<unsigned char>(Text[size_t(i)])];
+    prefix_[size_t(i) + 1] = prefix_[size_t(i)] + w;
+  }
+  prefixFresh_ = true;
+}
+
+int TSection::overhangAt(int pos) const {
+  int overhang = 0;
+  Fonts.getFontAt(pos, overhang);
+  return overhang;
+}
+
+int TSection::TextWidth(int start, int count, bool stripTrailing) const {
+  ensurePrefix();
+  start = std::clamp(start, 0, CharCount);
+  count = std::clamp(count, 0, CharCount - start);
+  if (stripTrailing)
+    while (count > 1 && Text[size_t(start + count - 1)] == ' ') --count;
+  int width = 0;
+  const int end = start + count;
+  for (int p = start; p < end;) {
+    if (const TImageObj *image = imageAt(p)) {
+      if (!image->floats()) width += image->ObjWidth;
+      ++p;
+    } else if (const TFormControlObj *control = controlAt(p)) {
+      width += control->width();
+      ++p;
+    } else {
+      const int q = pieceEnd(p, end);
+      width += extent(p, q) - overhangAt(p);
+      p = q;
+    }
+  }
+  return width;
+}
+
+int TSection::fitPiece(int from, int length, int room) const {
+  // The largest count whose extent fits; the probe may take the whole piece.
+  const int overhang = overhangAt(from);
+  int low = 0, high = length - 1;
+  while (low <= high) {
+    const int probe = (low + high) / 2 + 1;
+    if (extent(from, from + probe) - overhang > room)
+      high = probe - 2;
+    else
+      low = probe;
+  }
+  return low;
+}
+
+int TSection::FitCount(int width, int count, int start) const {
+  ensurePrefix();
+  start = std::clamp(start, 0, CharCount);
+  count = std::clamp(count, 0, CharCount - start);
+  const int end = start + count;
+  int used = 0, n = 0;
+  for (int p = start; p < end;) {
+    if (const TImageObj *image = imageAt(p)) {
+      if (!image->floats()) {
+        used += image->ObjWidth;
+        if (used > width) break;
+      }
+      ++n;
+      ++p;
+    } else if (const TFormControlObj *control = controlAt(p)) {
+      used += control->width();
+      if (used > width) break;
+      ++n;
+      ++p;
+    } else {
+      const int q = pieceEnd(p, end);
+      const int k = fitPiece(p, q - p, width - used);
+      n += k;
+      used += extent(p, p + k);
+      if (k < q - p) break;
+      p = q;
+    }
+  }
+  return n;
+}
+
+int TSection::ClearHeight(int y, const IndentManagerBasic &floats) const {
+  const int left = std::max(0, floats.getClearLeft() - y - 1);
+  const int right = std::max(0, floats.getClearRight() - y - 1);
+  switch (ClearMode) {
+    case cm::Left: return left;
+    case cm::Right: return right;
+    case cm::All: return std::max(left, right);
+    default: return 0;
+  }
+}
+
+void TSection::RefreshFonts() {
+  Fonts.setDefaults(Owner->Defaults);
+  for (size_t i = 0; i < Fonts.count(); ++i) {
+    TFontObj &run = Fonts[i];
+    if (run.SScript != 0) {
+      run.font().Size = int(mulDiv(run.font().Size, 3, 4));
+      run.font().changed();
+    }
+  }
+  FirstFont.applyDefaults(Owner->Defaults, Owner->Defaults.FontColour);
+  prefixFresh_ = false;
+  RefreshOwn();
+}
+
+void TSection::MinMaxWidths(int &min, int &max) {
+  min = max = 0;
+  if (CharCount == 0) return;
+  int floatSum = 0;
+  for (const auto &image : Images) {
+    int run = 0;
+    image->Measure(0, Fonts.getFontObjAt(image->Pos, run));
+    if (image->PercentWidth) continue;
+    if (image->floats())
+      floatSum += image->ObjWidth + image->HSpace;
+    else
+      min = std::max(min, image->ObjWidth);
+  }
+  max = floatSum + TextWidth(0, CharCount, false) + ListIndent;
+  for (int p = 0; p < CharCount;) {
+    while (p < CharCount && (Text[size_t(p)] == ' ' || imageAt(p))) ++p;
+    int q = p;
+    while (q < CharCount && Text[size_t(q)] != ' ' && !imageAt(q)) ++q;
+    if (q > p) min = std::max(min, TextWidth(p, q - p, false));
+    p = q;
+  }
+  min += floatSum + ListIndent;
+}
+
+int TSection::FindText(int from, std::string_view text, bool matchCase) const {
+  if (text.empty()) return -1;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const int begin = std::max(0, from - FirstIndex);
+  for (int i = begin; i + int(text.size()) <= CharCount; ++i) {
+    bool match = true;
+    for (size_t j = 0; j < text.size() && match; ++j) {
+      const char a = Text[size_t(i) + j], b = text[j];
+      match = matchCase ? a == b : lower(a) == lower(b);
+    }
+    if (match) return FirstIndex + i;
+  }
+  return -1;
+}
+
+bool TSection::CharAt(int index, char &ch, const TSectionBase *&block) const {
+  const int i = index - FirstIndex;
+  if (i < 0 || i > CharCount) return false;
+  ch = i < CharCount ? Text[size_t(i)] : '\0';
+  block = this;
+  return true;
+}
+
+std::string TSection::CopySelection() const {
+  const int from = std::max(0, Owner->SelStart - FirstIndex);
+  const int to = std::min(CharCount, Owner->SelEnd - FirstIndex);
+  std::string out;
+  for (int i = from; i < to; ++i)
+    if (!imageAt(i) && !controlAt(i)) out += Text[size_t(i)];
+  return out;
+}
+
+}  // namespace qm

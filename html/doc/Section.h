@@ -1,0 +1,168 @@
+#pragma once
+// The block of running text: one paragraph, heading, list item, cell line
+// group or preformatted line. Its 8-bit text holds a placeholder character
+// for each inline image (4) and form control (2); font runs, images and
+// controls are kept beside it. Layout breaks the text into lines around the
+// cell's floats; widths come from prefix sums of the runs' advances, so a
+// width is a subtraction and fitting a line a binary search.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/doc/Attributes.h"
+#include "html/doc/Forms.h"
+#include "html/doc/InlineImage.h"
+#include "html/doc/SectionList.h"
+#include "html/doc/Symbols.h"
+#include "html/doc/ViewerFonts.h"
+
+namespace qm {
+
+// One laid-out line.
+struct LineRec {
+  int FirstChar = 0;   // index in the section's text
+  int SpaceAbove = 0;  // room above the text for images and controls
+  int SpaceBelow = 0;
+  int TextHeight = 0;  // tallest run's line height; 0 for objects only
+  int PaintHeight = 0;  // height covered, floats started on the line included
+  int CharsOnLine = 0;
+  int Descent = 0;
+  int Indent = 0;  // x of the first character, relative to the cell
+  int PaintX = 0;  // where the line was last painted (window x, document y)
+  int PaintY = 0;
+};
+
+// List kinds of a section.
+namespace lt {
+inline constexpr uint8_t None = 0, Ordered = 1, Bulleted = 2, Definition = 3;
+}
+
+// Block alignment.
+namespace al {
+inline constexpr uint8_t Left = 1, Centre = 2, Right = 3;
+}
+
+// How a line break clears floats.
+namespace cm {
+inline constexpr uint8_t None = 0, Left = 1, Right = 2, All = 3;
+}
+
+// The run style the parser adds to every font it hands a section.
+struct RunStyle {
+  uint8_t styleBits = 0;  // fs:: bits
+  uint8_t subSup = 0;     // 0 normal, 1 subscript, 2 superscript
+};
+
+class TSection : public TSectionBase {
+ public:
+  static constexpr int kMaxChars = 20000;
+  static constexpr char kImageChar = 4;
+  static constexpr char kControlChar = 2;
+  static constexpr int kListStep = 35;
+  // Lines of preformatted text are not wrapped.
+  static constexpr int kPreWidth = 32000;
+
+  TSection(TSectionList *owner, int listLevel, uint8_t align, const TUrlTarget &link, const TMyFont &font,
+           uint8_t styleBits);
+  ~TSection() override;
+
+  std::string Text;
+  TFontList Fonts;
+  TImageObjList Images;
+  TFormControlList Controls;
+  std::vector<TFormControlObj *> HiddenControls;  // hidden inputs: no character
+  int ListLevel = 0;
+  int ListIndent = 0;
+  int64_t ItemNumber = 0;
+  std::vector<LineRec> Lines;
+  TMyFont FirstFont;
+  uint8_t ListType = lt::None;
+  uint8_t Align = al::Left;
+  uint8_t ClearMode = cm::None;
+  int StartIndent = 0;
+
+  // Slot 12. Appends text, dropping a leading blank after a blank, at the
+  // start or after leading floats; nothing once the section is full.
+  virtual void AddText(std::string_view text);
+  // The text has passed its limit: nothing more is taken.
+  bool full() const { return CharCount > kMaxChars; }
+  // An empty section gets one blank, so a line break keeps its height.
+  void MakeNonEmpty();
+  // A new run from the font (or the last run's font replaced when it
+  // starts at the end), keeping the link.
+  void ChangeFont(const TMyFont &font, RunStyle style);
+  // As ChangeFont, with the run's link set (or cleared when null).
+  void ChangeLink(const TMyFont &font, RunStyle style, const TUrlTarget *link);
+  // Null once the section is full.
+  TImageObj *AddImage(const TAttributeList &attributes, TCell *cell);
+  // INPUT by TYPE, SELECT, or TEXTAREA for any other tag; joins the form.
+  // Null once the section is full.
+  TFormControlObj *AddFormControl(Symbol tag, TCell *cell, const TAttributeList &attributes, ThtmlForm &form);
+  void SetClear(const TAttributeList &attributes);
+
+  // Width of the stretch; with stripTrailing its trailing blanks are left
+  // out (never below one character).
+  int TextWidth(int start, int count, bool stripTrailing) const;
+  // How many characters from start fit the width.
+  int FitCount(int width, int count, int start) const;
+  // Room a line break leaves below the floats it clears, from y.
+  int ClearHeight(int y, const IndentManagerBasic &floats) const;
+
+  int LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &floats) override;
+  int Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &floats, int x, int y) override;
+  bool LinkAt(int x, int y, LinkHit &hit) override;
+  bool ImageAt(int x, int y, ImageHit &hit) override;
+  int IndexAt(int x, int y, IndexHit &hit) override;
+  int FindText(int from, std::string_view text, bool matchCase) const override;
+  bool IndexToPoint(int index, QPoint &point) const override;
+  bool CharAt(int index, char &ch, const TSectionBase *&block) const override;
+  void RefreshFonts() override;
+  void MinMaxWidths(int &min, int &max) override;
+  std::string CopySelection() const override;
+
+  // The line width the section lays out at, given the room at y.
+  virtual int lineWidth(int room) const { return room; }
+  bool isPreformatted() const { return preformatted_; }
+
+ protected:
+  bool preformatted_ = false;
+
+ private:
+  friend class SectionLayout;
+  // The object standing at a text position: an image or control, or null.
+  const TImageObj *imageAt(int pos) const;
+  const TFormControlObj *controlAt(int pos) const;
+  // Position of the next image or control at or after pos; kNoObject when
+  // there is none.
+  int nextObject(int pos) const;
+  // The end of the text piece that starts at pos: the next run start,
+  // object or `end`, whichever comes first.
+  int pieceEnd(int pos, int end) const;
+  // Width of text between two positions of one run.
+  int extent(int from, int to) const { return prefix_[size_t(to)] - prefix_[size_t(from)]; }
+  void ensurePrefix() const;
+  int overhangAt(int pos) const;
+  // How many characters of a text piece fit the room (binary search).
+  int fitPiece(int from, int length, int room) const;
+  // Drops a leading blank when it would follow a blank, the start, or the
+  // floating images the section starts with.
+  bool dropsLeadingBlank() const;
+  void finishLine(int start, int n, std::vector<TImageObj *> &pending, int floatHeight,
+                  IndentManagerBasic &floats, int &y);
+  int fitLine(int width, std::vector<TImageObj *> &pending, int &floatHeight, IndentManagerBasic &floats, int y,
+              int max, int start);
+  void drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom);
+  void drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineTop,
+                  IndentManagerBasic &floats, const QRect &clip);
+  // The line under y (relative to the block top), or -1; its top too.
+  int lineAtY(int y, int &lineTop) const;
+
+  // Advance sums of the text characters (objects count 0), CharCount + 1
+  // entries; rebuilt when the text or the fonts change.
+  mutable std::vector<int> prefix_;
+  mutable bool prefixFresh_ = false;
+};
+
+}  // namespace qm

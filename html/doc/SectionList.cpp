@@ -1,0 +1,332 @@
+#include "html/doc/SectionList.h"
+
+#include <algorithm>
+
+#include "html/doc/Forms.h"
+#include "html/doc/ImageMap.h"
+#include "html/doc/InlineImage.h"
+#include "html/doc/Section.h"
+#include "html/doc/SmallSections.h"
+#include "html/images/UrlNames.h"
+
+namespace qm {
+
+namespace {
+constexpr size_t kMaxDefaultName = 33;
+}
+
+// ---- TSectionBase -------------------------------------------------------
+
+int TSectionBase::LayOut(int, int &index, int &maxWidth, IndentManagerBasic &floats) {
+  FirstIndex = index;
+  PaintHeight = BlockHeight;
+  maxWidth = floats.Width;
+  return BlockHeight;
+}
+
+int TSectionBase::Draw(ViewerCanvas &, const QRect &, IndentManagerBasic &, int, int y) {
+  BlockTop = y;
+  return y + BlockHeight;
+}
+
+bool TSectionBase::LinkAt(int, int, LinkHit &) { return false; }
+bool TSectionBase::ImageAt(int, int, ImageHit &) { return false; }
+int TSectionBase::IndexAt(int, int, IndexHit &) { return -1; }
+int TSectionBase::FindText(int, std::string_view, bool) const { return -1; }
+bool TSectionBase::IndexToPoint(int, QPoint &) const { return false; }
+bool TSectionBase::CharAt(int, char &, const TSectionBase *&) const { return false; }
+
+void TSectionBase::MinMaxWidths(int &min, int &max) { min = max = 0; }
+
+// ---- TCell --------------------------------------------------------------
+
+TCell::TCell(TSectionList *owner) : Owner(owner) {}
+TCell::~TCell() = default;
+
+void TCell::AddBlock(std::unique_ptr<TSectionBase> block) {
+  if (!block) return;
+  if (auto *pre = dynamic_cast<TPreFormated *>(block.get()); pre && pre->CharCount == 0) pre->AddText(" ");
+  block->Owner = Owner;
+  block->RefreshOwn();
+  blocks_.push_back(std::move(block));
+}
+
+int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
+  // 1. A fresh float manager over the width.
+  Floats.clear();
+  Floats.reset(0, width);
+  Floats.Width = width;
+  BlockTop = y;
+  FirstIndex = index;
+  int height = 0;
+  maxWidth = 0;
+  // 2. The blocks in order; one that fails keeps no height.
+  for (const auto &block : blocks_) {
+    if (block->Failed) {
+      block->FirstIndex = index;
+      continue;
+    }
+    int blockMax = 0;
+    try {
+      height += block->LayOut(y + height, index, blockMax, Floats);
+      maxWidth = std::max(maxWidth, blockMax);
+    } catch (const EProcessError &e) {
+      Owner->LayoutMessages.push_back(e.message());
+      block->Failed = true;
+      block->BlockHeight = block->PaintHeight = 0;
+    }
+  }
+  // 3.
+  CharCount = index - FirstIndex;
+  // 4. Floats reaching below the last block lengthen the cell.
+  return std::max(height, Floats.getFloatBottom() - y);
+}
+
+void TCell::MinMaxWidths(int &min, int &max) {
+  min = max = 0;
+  for (const auto &block : blocks_) {
+    if (block->Failed) continue;
+    int bmin = 0, bmax = 0;
+    block->MinMaxWidths(bmin, bmax);
+    min = std::max(min, bmin);
+    max = std::max(max, bmax);
+  }
+}
+
+int TCell::Draw(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth) {
+  Floats.reset(x, x + Floats.Width);
+  Floats.ClipWidth = clipWidth;
+  for (const auto &block : blocks_)
+    if (!block->Failed) y = block->Draw(canvas, clip, Floats, x, y);
+  return y;
+}
+
+bool TCell::LinkAt(int x, int y, LinkHit &hit) {
+  int top = 0;
+  for (const auto &block : blocks_) {
+    if (block->Failed) continue;
+    if (y >= top && y < top + block->PaintHeight && block->LinkAt(x, y - top, hit)) return true;
+    top += block->BlockHeight;
+  }
+  return false;
+}
+
+bool TCell::ImageAt(int x, int y, ImageHit &hit) {
+  int top = 0;
+  for (const auto &block : blocks_) {
+    if (block->Failed) continue;
+    if (y >= top && y < top + block->PaintHeight && block->ImageAt(x, y - top, hit)) return true;
+    top += block->BlockHeight;
+  }
+  return false;
+}
+
+TSectionBase *TCell::SectionAtY(int y, int &blockTop, int &blockNumber) const {
+  int top = 0;
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    const int bottom = top + blocks_[i]->BlockHeight;
+    if (!blocks_[i]->Failed && bottom > y) {
+      blockTop = top;
+      blockNumber = int(i);
+      return blocks_[i].get();
+    }
+    top = bottom;
+  }
+  return nullptr;
+}
+
+int TCell::IndexAt(int x, int y, IndexHit &hit) {
+  int top = 0, number = 0;
+  TSectionBase *block = SectionAtY(y, top, number);
+  if (!block) return -1;
+  const int index = block->IndexAt(x, y - top, hit);
+  hit.caretY += top;
+  if (index >= 0 && !hit.cell) hit.cell = this;
+  return index;
+}
+
+int TCell::FindText(int from, std::string_view text, bool matchCase) const {
+  for (const auto &block : blocks_)
+    if (const int found = block->FindText(from, text, matchCase); found >= 0) return found;
+  return -1;
+}
+
+bool TCell::IndexToPoint(int index, QPoint &point) const {
+  for (const auto &block : blocks_)
+    if (!block->Failed && block->IndexToPoint(index, point)) return true;
+  return false;
+}
+
+bool TCell::CharAt(int index, char &ch, const TSectionBase *&found) const {
+  for (const auto &block : blocks_)
+    if (index >= block->FirstIndex && index <= block->FirstIndex + block->CharCount &&
+        block->CharAt(index, ch, found))
+      return true;
+  return false;
+}
+
+std::string TCell::CopySelection() const {
+  std::string text;
+  if (Owner->SelStart >= Owner->SelEnd) return text;
+  for (const auto &block : blocks_) {
+    if (block->FirstIndex + block->CharCount <= Owner->SelStart) continue;
+    if (block->FirstIndex >= Owner->SelEnd) break;
+    text += block->CopySelection();
+  }
+  return text;
+}
+
+void TCell::RefreshFonts() {
+  for (const auto &block : blocks_) block->RefreshFonts();
+}
+
+// ---- TSectionList -------------------------------------------------------
+
+TSectionList::TSectionList(ViewerHost &host) : TCell(this), host_(host) {}
+
+TSectionList::~TSectionList() { ClearDocument(); }
+
+void TSectionList::ClearDocument() {
+  if (background_ && BackgroundLooked) host_.releaseImage(BackgroundName);
+  background_ = nullptr;
+  BackgroundName.clear();
+  BackgroundLooked = false;
+  // Registries first, then the blocks, then the forms that own the
+  // controls the blocks point to.
+  Anchors.clear();
+  AnimatedImages.clear();
+  PendingImages.clear();
+  FormControls.clear();
+  MapItems.clear();
+  LayoutMessages.clear();
+  clearBlocks();
+  Forms.clear();
+  SelStart = SelEnd = 0;
+}
+
+void TSectionList::SetDefaults(const std::string &fontName, const std::string &preFontName, TColor background,
+                               TColor hotSpotColour, TColor fontColour, int fontSize) {
+  Defaults.DefFontName = fontName.substr(0, kMaxDefaultName);
+  Defaults.DefPreFontName = preFontName.substr(0, kMaxDefaultName);
+  Defaults.HotSpotColour = hotSpotColour;
+  Defaults.FontColour = fontColour;
+  Defaults.DefFontSize = fontSize;
+  SetBackground(background);
+  RefreshFonts();
+}
+
+void TSectionList::SetBackground(TColor colour) {
+  BackColour = colour;
+  if (OnBackgroundChange) OnBackgroundChange(*this);
+}
+
+void TSectionList::SetBackgroundImage(const std::string &name) {
+  if (background_ && BackgroundLooked) host_.releaseImage(BackgroundName);
+  background_ = nullptr;
+  BackgroundName = name;
+  BackgroundLooked = false;
+}
+
+const TGraphic *TSectionList::BackgroundBitmap() {
+  if (!BackgroundLooked && ShowImages && !BackgroundName.empty()) {
+    BackgroundLooked = true;
+    const ImageFetch fetch = GetImage(BackgroundName, Transparency::None);
+    if (fetch.picture)
+      background_ = fetch.picture;
+    else if (fetch.delayed)
+      PendingImages.push_back({imageCacheKey(BackgroundName), nullptr});
+  }
+  return background_;
+}
+
+void TSectionList::SetYOffset(int y) {
+  if (y == YOffset) return;
+  YOffset = y;
+  ControlsMoved = true;
+  for (const auto &form : Forms)
+    for (const auto &control : form->controls()) control->Shown = false;
+}
+
+int TSectionList::SectionTop(int n) const {
+  const int last = std::min(n, int(count()) - 1);
+  int y = 0;
+  for (int i = 0; i < last; ++i) y += block(size_t(i)).BlockHeight;
+  return y;
+}
+
+ImageFetch TSectionList::GetImage(const std::string &name, Transparency requested) {
+  if (name.empty()) return {};
+  return host_.fetchImage(name, requested);
+}
+
+void TSectionList::addAnchor(const std::string &upperName, TSectionBase *section) {
+  Anchors.emplace(upperName, section);
+}
+
+int TSectionList::LayOutDocument(int y, int width, int &maxWidth) {
+  LayoutMessages.clear();
+  for (const auto &form : Forms)
+    for (const auto &control : form->controls()) control->setSize();
+  int index = 0;
+  const int height = LayOut(y, index, maxWidth, width);
+  HideControls();
+  showLayoutMessages();
+  return height;
+}
+
+int TSectionList::DrawDocument(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth) {
+  const int bottom = Draw(canvas, clip, x, y, clipWidth);
+  if (ControlsMoved) {
+    HideControls();
+    ControlsMoved = false;
+  }
+  return bottom;
+}
+
+void TSectionList::HideControls() {
+  if (FormControls.empty()) return;
+  bool focusInside = false;
+  for (const TFormControlObj *control : FormControls)
+    if (control->Widget && control->Widget->hasFocus()) focusInside = true;
+  for (TFormControlObj *control : FormControls) {
+    if (control->Shown || !control->Widget) continue;
+    if (focusInside) {
+      // Parked out of sight, so the focus can stay in the document.
+      control->Widget->setVisible(true);
+      control->Widget->move(QPoint(-4000, control->Widget->pos().y()));
+    } else {
+      control->Widget->setVisible(false);
+    }
+  }
+}
+
+void TSectionList::showLayoutMessages() {
+  std::vector<QString> messages;
+  messages.swap(LayoutMessages);
+  for (const QString &m : messages) host_.showError(m);
+}
+
+void TSectionList::unregisterSection(TSection &section) {
+  std::erase_if(Anchors, [&](const auto &a) { return a.second == &section; });
+  for (const auto &image : section.Images)
+    std::erase_if(PendingImages, [&](const PendingImage &p) { return p.image == image.get(); });
+  for (TFormControlObj *control : section.Controls) {
+    std::erase(FormControls, control);
+    control->Form->removeControl(control);
+  }
+  for (const auto &image : section.Images)
+    if (image->FormControl) {
+      std::erase(FormControls, image->FormControl);
+      image->FormControl->Form->removeControl(image->FormControl);
+    }
+}
+
+void TSectionList::unregisterBlock(TSectionBase &block) {
+  if (auto *section = dynamic_cast<TSection *>(&block)) unregisterSection(*section);
+  std::erase_if(Anchors, [&](const auto &a) { return a.second == &block; });
+  block.forEachCell([this](TCell &cell) {
+    for (const auto &inner : cell.blocks()) unregisterBlock(*inner);
+  });
+}
+
+}  // namespace qm

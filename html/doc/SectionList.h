@@ -1,0 +1,227 @@
+#pragma once
+// A viewer document is a tree of blocks. TSectionBase is the block
+// interface; TCell an owned list of blocks with its own float manager (the
+// body of a table cell or caption); TSectionList the cell that holds the
+// whole document with its registries and defaults.
+//
+// Layout stores its results in the blocks (line records, tops, heights);
+// drawing and hit tests only read them. Character indexes run through the
+// whole document in block order.
+//
+// Lifetime: the registries (anchors, animated and pending images, form
+// controls) hold plain pointers into blocks. A block is freed only by
+// ClearDocument, which empties the registries first; a block dropped
+// earlier goes through unregisterBlock.
+#include <QRect>
+#include <QString>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/doc/Attributes.h"
+#include "html/doc/HtmlErrors.h"
+#include "html/doc/IndentManager.h"
+#include "html/doc/ViewerFonts.h"
+#include "html/host/ViewerHost.h"
+
+namespace qm {
+
+class TCell;
+class TSectionList;
+class TSection;
+class TImageObj;
+class TFormControlObj;
+class ThtmlForm;
+class TMapItem;
+class TViewerGIF;
+
+// "No object" for lookups of the next image or control: beyond any text.
+inline constexpr int kNoObject = INT_MAX;
+
+// The answer of a link hit test.
+struct LinkHit {
+  TUrlTarget target;
+  TFormControlObj *formControl = nullptr;  // an image input was clicked
+};
+
+// The answer of an image hit test.
+struct ImageHit {
+  TImageObj *image = nullptr;
+  int x = 0, y = 0;  // inside the image
+};
+
+// The answer of a character hit test.
+struct IndexHit {
+  bool inText = false;
+  int lineHeight = 0;
+  int caretX = 0, caretY = 0;  // caretY in document pixels
+  TCell *cell = nullptr;
+};
+
+class TSectionBase {
+ public:
+  explicit TSectionBase(TSectionList *owner) : Owner(owner) {}
+  virtual ~TSectionBase() = default;
+  TSectionBase(const TSectionBase &) = delete;
+  TSectionBase &operator=(const TSectionBase &) = delete;
+
+  TSectionList *Owner;
+  int BlockHeight = 0;  // what the block advances the layout; 0 when it floats
+  int PaintHeight = 0;  // what it covers, floats that reach below included
+  int BlockTop = 0;     // document y of the last layout
+  int FirstIndex = 0;
+  int CharCount = 0;
+  // Its layout failed: it keeps no height, draws nothing and answers no hit
+  // test, and stays until the document is cleared.
+  bool Failed = false;
+
+  // Slots in the order of the block interface.
+  virtual std::string CopySelection() const { return {}; }
+  // Lays the block out at y with the cell's floats; returns the height it
+  // advances and raises maxWidth to the width it needs.
+  virtual int LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &floats);
+  // Paints at cell x (window pixels) and document y; returns y + BlockHeight.
+  virtual int Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &floats, int x, int y);
+  // x in window pixels, y relative to the block's top.
+  virtual bool LinkAt(int x, int y, LinkHit &hit);
+  virtual bool ImageAt(int x, int y, ImageHit &hit);
+  // The document index under the point, or -1.
+  virtual int IndexAt(int x, int y, IndexHit &hit);
+  virtual int FindText(int from, std::string_view text, bool matchCase) const;
+  // The document point (x relative to the cell) of a character index.
+  virtual bool IndexToPoint(int index, QPoint &point) const;
+  virtual bool CharAt(int index, char &ch, const TSectionBase *&block) const;
+  virtual void RefreshFonts() { RefreshOwn(); }
+  virtual void RefreshOwn() {}
+  virtual void MinMaxWidths(int &min, int &max);
+
+  // Every cell nested in the block, for walks over the whole document.
+  virtual void forEachCell(const std::function<void(TCell &)> &) {}
+};
+
+class TCell {
+ public:
+  explicit TCell(TSectionList *owner);
+  virtual ~TCell();
+  TCell(const TCell &) = delete;
+  TCell &operator=(const TCell &) = delete;
+
+  TSectionList *Owner;
+  int BlockTop = 0;
+  int FirstIndex = 0;
+  int CharCount = 0;
+  IndentManagerBasic Floats;
+  bool HasColour = false;  // the BGCOLOR of the table cell owning it
+  TColor Colour = 0;
+
+  // Appends a block (null is ignored): an empty preformatted block gets one
+  // blank; the block learns its document and computes its fixed height.
+  void AddBlock(std::unique_ptr<TSectionBase> block);
+  bool empty() const { return blocks_.empty(); }
+  size_t count() const { return blocks_.size(); }
+  TSectionBase &block(size_t i) const { return *blocks_.at(i); }
+  const std::vector<std::unique_ptr<TSectionBase>> &blocks() const { return blocks_; }
+
+  // Lays the blocks out from y at the width; returns the cell's height. A
+  // block that raises EProcessError is marked failed and its message kept
+  // for the document to show after layout.
+  int LayOut(int y, int &index, int &maxWidth, int width);
+  void MinMaxWidths(int &min, int &max);
+  int Draw(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth);
+  bool LinkAt(int x, int y, LinkHit &hit);
+  bool ImageAt(int x, int y, ImageHit &hit);
+  // The first block whose running extent passes y; null past the end.
+  TSectionBase *SectionAtY(int y, int &blockTop, int &blockNumber) const;
+  int IndexAt(int x, int y, IndexHit &hit);
+  int FindText(int from, std::string_view text, bool matchCase) const;
+  bool IndexToPoint(int index, QPoint &point) const;
+  bool CharAt(int index, char &ch, const TSectionBase *&block) const;
+  std::string CopySelection() const;
+  void RefreshFonts();
+
+ protected:
+  void clearBlocks() { blocks_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TSectionBase>> blocks_;
+};
+
+// An image that waits for the host to deliver its picture; a null image
+// stands for the document background.
+struct PendingImage {
+  std::string key;
+  TImageObj *image = nullptr;
+};
+
+class TSectionList : public TCell {
+ public:
+  explicit TSectionList(ViewerHost &host);
+  ~TSectionList() override;
+
+  ViewerHost &host() const { return host_; }
+  const TextMeasurer &measurer() const { return host_; }
+  TColor resolve(TColor colour) const { return host_.palette().resolve(colour); }
+
+  // Defaults taken from the control.
+  FontDefaults Defaults;
+  TColor BackColour = 0x8000000F;
+  bool ShowImages = true;
+  int YOffset = 0;
+  bool ControlsMoved = false;
+  int SelStart = 0, SelEnd = 0;  // no selection unless SelStart < SelEnd
+  std::string BackgroundName;
+  bool BackgroundLooked = false;
+  std::function<void(TSectionList &)> OnBackgroundChange;
+
+  // Registries. Forms and maps are owned; the others point into blocks.
+  std::vector<std::unique_ptr<ThtmlForm>> Forms;
+  std::vector<std::unique_ptr<TMapItem>> MapItems;
+  std::vector<TViewerGIF *> AnimatedImages;
+  std::vector<TFormControlObj *> FormControls;
+  std::vector<PendingImage> PendingImages;
+  // Upper-case anchor names and the sections holding them; the first of
+  // equal names is kept.
+  std::map<std::string, TSectionBase *> Anchors;
+  // Messages raised during the running layout, shown after it ends.
+  std::vector<QString> LayoutMessages;
+
+  // Empties the registries, then the blocks, then the forms.
+  void ClearDocument();
+  // Names are cut to 33 characters; blocks re-apply the defaults.
+  void SetDefaults(const std::string &fontName, const std::string &preFontName, TColor background,
+                   TColor hotSpotColour, TColor fontColour, int fontSize);
+  void SetBackground(TColor colour);
+  void SetBackgroundImage(const std::string &name);
+  // Fetched once per name; null when there is none (yet).
+  const TGraphic *BackgroundBitmap();
+  void SetYOffset(int y);
+  // The y of block n, capped at the last block.
+  int SectionTop(int n) const;
+  ImageFetch GetImage(const std::string &name, Transparency requested);
+  void addAnchor(const std::string &upperName, TSectionBase *section);
+
+  // Lays the whole document out at the width from y; returns its height.
+  // Messages collected on the way go to the host afterwards.
+  int LayOutDocument(int y, int width, int &maxWidth);
+  int DrawDocument(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth);
+  // Parks or hides the form widgets that the last paint did not place.
+  void HideControls();
+  // Whether the animation timer should run.
+  bool animating() const { return !AnimatedImages.empty(); }
+  // Drops every registration that points into the block or its cells.
+  void unregisterBlock(TSectionBase &block);
+
+ private:
+  void unregisterSection(TSection &section);
+  void showLayoutMessages();
+
+  ViewerHost &host_;
+  const TGraphic *background_ = nullptr;
+};
+
+}  // namespace qm

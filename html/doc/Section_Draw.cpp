@@ -1,0 +1,144 @@
+// Painting of a text section: runs, selection, objects and list markers.
+#include <algorithm>
+
+#include "html/doc/ListMarkers.h"
+#include "html/doc/Section.h"
+#include "html/doc/SmallSections.h"
+
+namespace qm {
+
+namespace {
+
+constexpr TColor kWhite = 0xFFFFFF, kSilver = 0xC0C0C0;
+
+// Button face, white, silver, or the window colour while that is white.
+bool lightBackground(const TSectionList &doc) {
+  const TColor back = doc.BackColour;
+  if (back & 0x80000000u) {
+    const uint8_t index = uint8_t(back & 0xFF);
+    return index == kColorBtnFace || (index == kColorWindow && doc.resolve(systemColor(kColorWindow)) == kWhite);
+  }
+  return (back & 0xFFFFFF) == kWhite || (back & 0xFFFFFF) == kSilver;
+}
+
+void drawPattern(ViewerCanvas &canvas, const BulletPattern &pattern, int left, int top, TColor colour) {
+  for (int row = 0; row < 5; ++row)
+    for (int col = 0; col < 5;) {
+      if (!(pattern[size_t(row)] & (0x10 >> col))) {
+        ++col;
+        continue;
+      }
+      int end = col;
+      while (end < 5 && (pattern[size_t(row)] & (0x10 >> end))) ++end;
+      canvas.fillRect(QRect(left + col, top + row, end - col, 1), colour);
+      col = end;
+    }
+}
+
+}  // namespace
+
+void TSection::drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom) {
+  const int y0 = Owner->YOffset;
+  if (ListType == lt::Ordered) {
+    const auto *item = dynamic_cast<const TOListItem *>(this);
+    const std::string marker = listMarkerText(item ? item->NumberStyle : '1', ItemNumber);
+    const ViewerFont font = FirstFont.viewerFont();
+    const int right = cellX + StartIndent - 5;
+    canvas.drawText(right - Owner->measurer().width(font, marker), baseline - y0, marker, font,
+                    Owner->resolve(FirstFont.Color), std::nullopt);
+  } else if (ListType == lt::Bulleted) {
+    const auto *item = dynamic_cast<const TUListItem *>(this);
+    if (item && item->NoBullet) return;
+    const int cx = cellX + StartIndent - 8, cy = lineBottom - line.TextHeight / 2 - y0;
+    if (lightBackground(*Owner))
+      drawPattern(canvas, kFilledBullet, cx - 2, cy - 2, bulletColour(ListLevel));
+    else
+      drawPattern(canvas, kHollowBullet, cx - 2, cy - 2, Owner->resolve(Owner->Defaults.FontColour));
+  }
+}
+
+void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineTop,
+                          IndentManagerBasic &floats, const QRect &) {
+  const int y0 = Owner->YOffset;
+  const int textTop = baseline + line.Descent - line.TextHeight;
+  const int lineBottom = lineTop + line.TextHeight + line.SpaceAbove + line.SpaceBelow;
+  const bool selecting = Owner->SelStart < Owner->SelEnd;
+  const int selStart = Owner->SelStart - FirstIndex, selEnd = Owner->SelEnd - FirstIndex;
+  const int end = line.FirstChar + line.CharsOnLine;
+  bool lineStarted = false;  // something other than a float drawn yet
+  int x = cellX + line.Indent;
+  for (int p = line.FirstChar; p < end;) {
+    if (TImageObj *image = Text[size_t(p)] == kImageChar ? Images.at(p) : nullptr) {
+      int run = 0;
+      const TColor linkColour = Owner->resolve(Fonts.getFontObjAt(p, run)->font().Color);
+      if (image->floats()) {
+        image->Draw(canvas, floats.LeftEdge + image->FloatX, baseline, lineStarted ? lineBottom : lineTop, 0,
+                    linkColour);
+      } else {
+        const int h = image->ObjHeight - line.TextHeight;
+        image->Draw(canvas, x, baseline, textTop, textTop - (h - h / 2), linkColour);
+        x += image->ObjWidth;
+        lineStarted = true;
+      }
+      ++p;
+    } else if (TFormControlObj *control = Text[size_t(p)] == kControlChar ? Controls.at(p) : nullptr) {
+      control->Shown = true;
+      const int top = baseline + line.Descent - control->height() -
+                      (control->baselineAligned() ? line.Descent : 0);
+      if (control->Widget) canvas.placeControl(*control->Widget, QPoint(x, top - y0));
+      x += control->width();
+      lineStarted = true;
+      ++p;
+    } else {
+      int q = pieceEnd(p, end);
+      if (selecting) {
+        if (selStart > p && selStart < q) q = selStart;
+        if (selEnd > p && selEnd < q) q = selEnd;
+      }
+      int index = 0;
+      const TFontObj &run = *Fonts.getFontObjAt(p, index);
+      int shift = 0;
+      if (run.SScript == 2) shift = -(run.FontHeight / 3);
+      if (run.SScript == 1) shift = run.Descent / 2 + 1;
+      TColor ink = Owner->resolve(run.font().Color);
+      std::optional<TColor> opaque;
+      if (selecting && p >= selStart && p < selEnd) {
+        opaque = ink;
+        ink = Owner->resolve(Owner->BackColour);
+      }
+      const bool clip = preformatted_ && floats.ClipWidth > 0;
+      if (clip)
+        canvas.pushClip(QRect(floats.LeftEdge, lineTop - y0, floats.ClipWidth,
+                              line.TextHeight + line.SpaceAbove + line.SpaceBelow));
+      canvas.drawText(x - run.Overhang / 2, baseline + shift - y0, std::string_view(Text).substr(size_t(p), size_t(q - p)),
+                      run.font().viewerFont(), ink, opaque);
+      if (clip) canvas.popClip();
+      x += extent(p, q) - run.Overhang;
+      lineStarted = true;
+      p = q;
+    }
+  }
+}
+
+int TSection::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &floats, int x, int y) {
+  const int result = y + BlockHeight;
+  const int top = y - Owner->YOffset;
+  if (top > clip.bottom() || top + PaintHeight <= clip.top()) return result;
+  bool markerDrawn = false;
+  for (LineRec &line : Lines) {
+    const int lineTop = y;
+    y += line.TextHeight + line.SpaceAbove;
+    const int baseline = y - line.Descent;
+    if (!markerDrawn && line.CharsOnLine > 0) {
+      drawMarker(canvas, line, x, baseline, y);
+      markerDrawn = true;
+    }
+    drawPieces(canvas, line, x, baseline, lineTop, floats, clip);
+    line.PaintX = x + line.Indent;
+    line.PaintY = y - line.TextHeight;
+    y += line.SpaceBelow;
+  }
+  return result;
+}
+
+}  // namespace qm

@@ -1,0 +1,140 @@
+#include "html/doc/SmallSections.h"
+
+#include <algorithm>
+#include <array>
+
+#include "html/doc/ColourNames.h"
+#include "platform/picture/PictureFont.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kMaxRuleThickness = 20;
+constexpr int kRuleMargin = 10;
+constexpr int kMaxPixels = 100000;  // no attribute size beyond this
+
+int scaled(int n, const TSectionList &doc) { return int(mulDiv(n, doc.Defaults.DefFontSize, 12)); }
+
+std::string lowerPrefix(std::string_view s, size_t n) {
+  std::string out(s.substr(0, n));
+  for (char &c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
+int TFixedBlock::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &floats) {
+  BlockTop = y;
+  BlockHeight = FixedHeight;
+  return TSectionBase::LayOut(y, index, maxWidth, floats);
+}
+
+void TParagraphSpace::RefreshOwn() { FixedHeight = scaled(14, *Owner); }
+
+void THeadingSpace::RefreshOwn() {
+  constexpr std::array<int, 7> kTwelfths = {8, 16, 12, 10, 8, 6, 4};
+  FixedHeight = scaled(kTwelfths[size_t(std::clamp(Level, 0, 6))], *Owner);
+}
+
+THorzLine::THorzLine(TSectionList *owner, const TAttributeList &attributes) : TFixedBlock(owner) {
+  for (const TAttribute &a : attributes) {
+    switch (a.Which) {
+      case SizeSy:
+        if (a.Value >= 1 && a.Value <= kMaxRuleThickness) Thickness = a.Value;
+        break;
+      case WidthSy:
+        if (a.Value > 0) {
+          if (a.Text.find('%') != std::string::npos) {
+            Percent = true;
+            if (a.Value <= 100) Width = a.Value;
+          } else {
+            Width = std::min(a.Value, kMaxPixels);
+          }
+        }
+        break;
+      case AlignSy: {
+        const std::string v = lowerPrefix(a.Text, 10);
+        if (v == "left") Align = al::Left;
+        if (v == "right") Align = al::Right;
+        break;
+      }
+      case ColorSy: HasColour = parseColor(a.Text, Colour) || HasColour; break;
+      case NoShadeSy: NoShade = true; break;
+      default: break;
+    }
+  }
+}
+
+void THorzLine::RefreshOwn() { FixedHeight = scaled(20, *Owner) + Thickness - 2; }
+
+int THorzLine::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &floats, int x, int y) {
+  BlockTop = y;
+  const int top = y - Owner->YOffset;
+  if (top > clip.bottom() || top + FixedHeight <= clip.top()) return y + BlockHeight;
+  const int left = floats.leftIndent(y), right = floats.rightSide(y);
+  int x1 = left + kRuleMargin, x2 = right - kRuleMargin;
+  if (Width >= 0) {
+    const int w = Percent ? int(int64_t(right - left) * Width / 100) : Width;
+    x1 = Align == al::Left ? left : Align == al::Right ? right - w : left + (right - left - w) / 2;
+    x2 = x1 + w;
+  }
+  const int edge = top + (FixedHeight - Thickness) / 2;
+  if (HasColour) {
+    canvas.fillRect(QRect(x1, edge, x2 - x1, Thickness), Owner->resolve(Colour | kPaletteRelative));
+  } else {
+    const int bottom = edge + Thickness - 1;
+    const TColor white = 0xFFFFFF, black = 0;
+    const TColor back = Owner->BackColour;
+    const bool onWhite = (!(back & 0x80000000u) && (back & 0xFFFFFF) == white) ||
+                         ((back & 0x80000000u) && (back & 0xFF) == kColorWindow &&
+                          Owner->resolve(systemColor(kColorWindow)) == white);
+    const TColor shadow = NoShade ? black : Owner->resolve(systemColor(kColorBtnShadow));
+    const TColor light = NoShade ? black : onWhite ? 0xC0C0C0 : Owner->resolve(systemColor(kColorBtnHighlight));
+    canvas.line(QPoint(x1, bottom), QPoint(x1, edge), shadow);
+    canvas.line(QPoint(x1, edge), QPoint(x2, edge), shadow);
+    canvas.line(QPoint(x2, edge), QPoint(x2, bottom), light);
+    canvas.line(QPoint(x2, bottom), QPoint(x1, bottom), light);
+  }
+  (void)x;
+  return y + BlockHeight;
+}
+
+TPreFormated::TPreFormated(TSectionList *owner, int listLevel, uint8_t align, const TUrlTarget &link,
+                           const TMyFont &font, uint8_t styleBits)
+    : TSection(owner, listLevel, align, link, font, styleBits) {
+  preformatted_ = true;
+}
+
+void TPreFormated::AddText(std::string_view text) {
+  if (text.empty() || full()) return;
+  Text.append(text);
+  CharCount = int(Text.size());
+}
+
+void TPreFormated::MinMaxWidths(int &min, int &max) {
+  max = TextWidth(0, CharCount, false) + ListIndent;
+  min = std::min(max, kMinWidthCap);
+}
+
+TUListItem::TUListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font,
+                       uint8_t styleBits)
+    : TSection(owner, listLevel, al::Left, link, font, styleBits) {
+  ListType = lt::Bulleted;
+}
+
+TDListItem::TDListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font,
+                       uint8_t styleBits)
+    : TUListItem(owner, listLevel, link, font, styleBits) {
+  ListType = lt::Definition;
+}
+
+TOListItem::TOListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font,
+                       uint8_t styleBits, char style, int64_t number)
+    : TUListItem(owner, listLevel, link, font, styleBits), NumberStyle(style) {
+  ListType = lt::Ordered;
+  ItemNumber = number;
+}
+
+}  // namespace qm

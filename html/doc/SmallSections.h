@@ -1,0 +1,75 @@
+#pragma once
+// The small blocks: gaps after paragraphs and around headings, the
+// horizontal rule, preformatted lines and the three kinds of list item.
+#include <cstdint>
+
+#include "html/doc/Section.h"
+
+namespace qm {
+
+// A block of fixed height, recomputed from the default font size.
+class TFixedBlock : public TSectionBase {
+ public:
+  using TSectionBase::TSectionBase;
+  int FixedHeight = 0;
+  int LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &floats) override;
+};
+
+class TParagraphSpace : public TFixedBlock {
+ public:
+  explicit TParagraphSpace(TSectionList *owner) : TFixedBlock(owner) {}
+  void RefreshOwn() override;
+};
+
+class THeadingSpace : public TFixedBlock {
+ public:
+  THeadingSpace(TSectionList *owner, int level) : TFixedBlock(owner), Level(level) {}
+  int Level;  // 1..6, 0 for a heading tag without a digit
+  void RefreshOwn() override;
+};
+
+class THorzLine : public TFixedBlock {
+ public:
+  THorzLine(TSectionList *owner, const TAttributeList &attributes);
+  int Thickness = 2;
+  int Width = -1;  // -1: the full width less margins
+  uint8_t Align = al::Centre;
+  TColor Colour = 0;
+  bool HasColour = false;
+  bool NoShade = false;
+  bool Percent = false;
+  void RefreshOwn() override;
+  int Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &floats, int x, int y) override;
+};
+
+// One line of PRE or plain text: leading blanks kept, never wrapped.
+class TPreFormated : public TSection {
+ public:
+  static constexpr int kMinWidthCap = 500;
+
+  TPreFormated(TSectionList *owner, int listLevel, uint8_t align, const TUrlTarget &link, const TMyFont &font,
+               uint8_t styleBits);
+  void AddText(std::string_view text) override;
+  void MinMaxWidths(int &min, int &max) override;
+  int lineWidth(int) const override { return kPreWidth; }
+};
+
+class TUListItem : public TSection {
+ public:
+  TUListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font, uint8_t styleBits);
+  bool NoBullet = false;
+};
+
+class TDListItem : public TUListItem {
+ public:
+  TDListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font, uint8_t styleBits);
+};
+
+class TOListItem : public TUListItem {
+ public:
+  TOListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font, uint8_t styleBits,
+             char style, int64_t number);
+  char NumberStyle;
+};
+
+}  // namespace qm
