@@ -255,93 +255,105 @@ TPalette quantized(const QImage &src, int colors) {
 
 }  // namespace
 
-std::unique_ptr<TBitmap> ConvertToPaletteBitmap(TBitmap &source, int mode, int dither, int bits) {
-  if (mode < 0 || mode > 8 || (mode != 0 && dither != 0 && dither != 1) ||
-      (mode == 7 && (bits < 1 || bits > 8)))
+ReductionPalette ChooseReductionPalette(ReductionMode mode, const QImage &bgr888, int bits) {
+  ReductionPalette chosen;
+  TPalette &palette = chosen.palette;
+  switch (mode) {
+    case ReductionMode::None: break;
+    case ReductionMode::Stock: palette = StockPalette(); break;
+    case ReductionMode::Halftone: palette = HalftonePalette(); break;
+    case ReductionMode::FourGrays: palette = greys({0, 128, 192, 255}); break;
+    case ReductionMode::Monochrome:
+      palette = greys({0, 255});
+      chosen.lookup = std::make_unique<TMonochromeLookup>();
+      break;
+    case ReductionMode::GrayScale:
+      for (int i = 0; i < 256; ++i) palette.append(qRgb(i, i, i));
+      chosen.lookup = std::make_unique<TGrayScaleLookup>();
+      break;
+    case ReductionMode::Netscape:
+      palette = CubePalette();
+      chosen.lookup = std::make_unique<TNetscapeColorLookup>();
+      break;
+    case ReductionMode::Quantize: palette = quantized(bgr888, 1 << bits); break;
+    case ReductionMode::QuantizeWithStock: {
+      const TPalette stock = StockPalette();
+      palette = stock.mid(0, 10);
+      palette.append(quantized(bgr888, 236));
+      palette.append(stock.mid(10));
+      break;
+    }
+  }
+  if (!chosen.lookup) chosen.lookup = std::make_unique<TFastColorLookup>(palette);
+  return chosen;
+}
+
+void MapThroughChannelTables(ReductionMode mode, const QImage &bgr888, QImage &indexed8) {
+  std::array<uint16_t, 256> lr{}, lg{}, lb{};
+  for (int v = 0; v < 256; ++v) {
+    if (mode == ReductionMode::Netscape) {
+      lr[size_t(v)] = uint16_t((v + 3) / 51 * 36);
+      lg[size_t(v)] = uint16_t((v + 3) / 51 * 6);
+      lb[size_t(v)] = uint16_t((v + 3) / 51);
+    } else {
+      lr[size_t(v)] = uint16_t(77 * v);
+      lg[size_t(v)] = uint16_t(150 * v);
+      lb[size_t(v)] = uint16_t(29 * v);
+    }
+  }
+  const int w = bgr888.width();
+  for (int y = 0; y < bgr888.height(); ++y) {
+    const uint8_t *p = bgr888.constScanLine(y);
+    uint8_t *dst = indexed8.scanLine(y);
+    if (mode == ReductionMode::Netscape)
+      for (int x = 0; x < w; ++x, p += 3) dst[x] = uint8_t(lr[p[2]] + lg[p[1]] + lb[p[0]]);
+    else if (mode == ReductionMode::GrayScale)
+      for (int x = 0; x < w; ++x, p += 3) dst[x] = uint8_t((lr[p[2]] + lg[p[1]] + lb[p[0]]) >> 8);
+    else
+      for (int x = 0; x < w; ++x, p += 3) dst[x] = lr[p[2]] + lg[p[1]] + lb[p[0]] >= 32513;
+  }
+}
+
+void MapThroughEngine(TDitherEngine &engine, const QImage &bgr888, QImage &indexed8) {
+  const int w = bgr888.width();
+  for (int y = 0; y < bgr888.height(); ++y) {
+    const uint8_t *in = bgr888.constScanLine(y);
+    uint8_t *dst = indexed8.scanLine(y);
+    for (int x = engine.column(); x >= 0 && x < w; x = engine.column()) {
+      const uint8_t *p = in + size_t(x) * 3;
+      dst[x] = uint8_t(engine.mapPixel(p[2], p[1], p[0]));
+    }
+    engine.nextRow();
+  }
+}
+
+std::unique_ptr<TBitmap> ConvertToPaletteBitmap(TBitmap &source, ReductionMode mode, int dither, int bits) {
+  if (uint8_t(mode) > uint8_t(ReductionMode::QuantizeWithStock) ||
+      (mode != ReductionMode::None && dither != 0 && dither != 1) ||
+      (mode == ReductionMode::Quantize && (bits < 1 || bits > 8)))
     throw GIFException(msg::kBadReduction);
-  if (mode == 0) {
+  if (mode == ReductionMode::None) {
     auto copy = std::make_unique<TBitmap>(source);
     copy->setPixelFormat(PixelFormat::Bit24);
     return copy;
   }
   source.setPixelFormat(PixelFormat::Bit24);
   const QImage &src = source.image();
-  const int w = src.width(), h = src.height();
-
-  TPalette palette;
-  std::unique_ptr<TColorLookup> lookup;
-  switch (mode) {
-    case 1: palette = StockPalette(); break;
-    case 2: palette = HalftonePalette(); break;
-    case 3: palette = greys({0, 128, 192, 255}); break;
-    case 4:
-      palette = greys({0, 255});
-      lookup = std::make_unique<TMonochromeLookup>();
-      break;
-    case 5:
-      for (int i = 0; i < 256; ++i) palette.append(qRgb(i, i, i));
-      lookup = std::make_unique<TGrayScaleLookup>();
-      break;
-    case 6:
-      palette = CubePalette();
-      lookup = std::make_unique<TNetscapeColorLookup>();
-      break;
-    case 7: palette = quantized(src, 1 << bits); break;
-    case 8: {
-      const TPalette stock = StockPalette();
-      palette = stock.mid(0, 10);
-      palette.append(quantized(src, 236));
-      palette.append(stock.mid(10));
-      break;
-    }
+  ReductionPalette chosen = ChooseReductionPalette(mode, src, bits);
+  QImage out(src.width(), src.height(), QImage::Format_Indexed8);
+  out.setColorTable(chosen.palette);
+  const bool stateless = mode == ReductionMode::Monochrome || mode == ReductionMode::GrayScale ||
+                         mode == ReductionMode::Netscape;
+  if (dither == 0 && stateless) {
+    MapThroughChannelTables(mode, src, out);
+  } else if (dither == 1) {
+    TFloydSteinbergEngine engine(src.width(), *chosen.lookup);
+    MapThroughEngine(engine, src, out);
+  } else {
+    TDitherEngine engine(src.width(), *chosen.lookup);
+    MapThroughEngine(engine, src, out);
   }
-  if (!lookup) lookup = std::make_unique<TFastColorLookup>(palette);
-
-  QImage out(w, h, QImage::Format_Indexed8);
-  out.setColorTable(palette);
   auto result = std::make_unique<TBitmap>();
-  if (dither == 0 && mode >= 4 && mode <= 6) {
-    // These lookups keep no state, so the walking order does not matter:
-    // map each channel through a table instead.
-    std::array<uint16_t, 256> lr{}, lg{}, lb{};
-    for (int v = 0; v < 256; ++v) {
-      if (mode == 6) {
-        lr[size_t(v)] = uint16_t((v + 3) / 51 * 36);
-        lg[size_t(v)] = uint16_t((v + 3) / 51 * 6);
-        lb[size_t(v)] = uint16_t((v + 3) / 51);
-      } else {
-        lr[size_t(v)] = uint16_t(77 * v);
-        lg[size_t(v)] = uint16_t(150 * v);
-        lb[size_t(v)] = uint16_t(29 * v);
-      }
-    }
-    for (int y = 0; y < h; ++y) {
-      const uint8_t *p = src.constScanLine(y);
-      uint8_t *dst = out.scanLine(y);
-      if (mode == 6)
-        for (int x = 0; x < w; ++x, p += 3) dst[x] = uint8_t(lr[p[2]] + lg[p[1]] + lb[p[0]]);
-      else if (mode == 5)
-        for (int x = 0; x < w; ++x, p += 3) dst[x] = uint8_t((lr[p[2]] + lg[p[1]] + lb[p[0]]) >> 8);
-      else
-        for (int x = 0; x < w; ++x, p += 3) dst[x] = lr[p[2]] + lg[p[1]] + lb[p[0]] >= 32513;
-    }
-    result->assign(out, PixelFormat::Bit8);
-    return result;
-  }
-  std::unique_ptr<TDitherEngine> engine;
-  if (dither == 1)
-    engine = std::make_unique<TFloydSteinbergEngine>(w, *lookup);
-  else
-    engine = std::make_unique<TDitherEngine>(w, *lookup);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t *in = src.constScanLine(y);
-    uint8_t *dst = out.scanLine(y);
-    for (int x = engine->column(); x >= 0 && x < w; x = engine->column()) {
-      const uint8_t *p = in + size_t(x) * 3;
-      dst[x] = uint8_t(engine->mapPixel(p[2], p[1], p[0]));
-    }
-    engine->nextRow();
-  }
   result->assign(out, PixelFormat::Bit8);
   return result;
 }

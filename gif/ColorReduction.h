@@ -12,13 +12,23 @@
 
 namespace qm::gif {
 
-// Modes: 0 copy at 24 bits, 1 stock 20 colours, 2 halftone, 3 four greys,
-// 4 black and white, 5 256 greys, 6 the 216-colour cube, 7 octree of
-// 2^bits colours, 8 octree of 236 colours plus the 20 stock colours.
+// Colour reduction modes; the values are the option's stored bytes.
+enum class ReductionMode : uint8_t {
+  None = 0,               // a copy at 24 bits per pixel, no palette
+  Stock = 1,              // the 20 stock colours
+  Halftone = 2,           // our halftone table
+  FourGrays = 3,          // greys 0, 128, 192, 255
+  Monochrome = 4,         // black and white
+  GrayScale = 5,          // 256 greys
+  Netscape = 6,           // the 216-colour cube
+  Quantize = 7,           // octree of 2^bits colours
+  QuantizeWithStock = 8,  // octree of 236 colours plus the 20 stock colours
+};
+
 // Dither 0 maps to the nearest colour, 1 diffuses the error. The source is
-// switched to 24 bits per pixel (modes 1-8). Options outside these ranges
-// raise GIFException.
-std::unique_ptr<TBitmap> ConvertToPaletteBitmap(TBitmap &source, int mode, int dither, int bits);
+// switched to 24 bits per pixel (modes other than None). Options outside
+// these ranges raise GIFException.
+std::unique_ptr<TBitmap> ConvertToPaletteBitmap(TBitmap &source, ReductionMode mode, int dither, int bits);
 
 // Entry r*36 + g*6 + b is (51r, 51g, 51b).
 TPalette CubePalette();
@@ -101,6 +111,21 @@ class TFloydSteinbergEngine : public TDitherEngine {
   int pos_ = 0;  // index into the row buffers
   std::array<int32_t, 3> current_{}, below_{}, belowBehind_{};
 };
+
+// The palette of a mode other than None and the lookup that maps onto it.
+// The quantizing modes read every pixel of `bgr888`.
+struct ReductionPalette {
+  TPalette palette;
+  std::unique_ptr<TColorLookup> lookup;
+};
+ReductionPalette ChooseReductionPalette(ReductionMode mode, const QImage &bgr888, int bits);
+
+// The two row walks from a 24-bit image into an 8-bit one. The nearest
+// colour of the Monochrome, GrayScale and Netscape lookups, which keep no
+// state, through one table per channel; any order will do.
+void MapThroughChannelTables(ReductionMode mode, const QImage &bgr888, QImage &indexed8);
+// Any lookup through an engine, in the engine's walking order.
+void MapThroughEngine(TDitherEngine &engine, const QImage &bgr888, QImage &indexed8);
 
 // Octree colour quantizer with leaves at level 8.
 class TColorQuantizer {

@@ -63,23 +63,23 @@ QRgb painterBackground(TGIFPicture &picture) {
   return pictureColor(picture.header().backgroundColor() & 0xFFFFFF).rgb();
 }
 
-TGIFPainter::TGIFPainter(TGIFPicture &picture, uint16_t options, const QImage &buffer, const void *canvasKey,
+TGIFPainter::TGIFPainter(TGIFPicture &picture, DrawOptionSet options, const QImage &buffer, const void *canvasKey,
                          const QRect &canvasRect, Notifications notifications)
     : picture_(&picture),
-      options_(picture.images().count() > 1 ? options : uint16_t(options & ~draw::kAsync)),
+      options_(picture.images().count() > 1 ? options : options & ~DrawOptionSet(DrawOption::Async)),
       speed_(picture.SpeedPercent),
       canvasKey_(canvasKey),
       canvasRect_(canvasRect),
       notify_(std::move(notifications)),
       background_(painterBackground(picture)) {
-  hasWake_ = (options_ & draw::kAsync) && (options_ & draw::kAnimate) && speed_ >= 0;
-  bool restores = options_ & draw::kClearOnStart, previous = false;
+  hasWake_ = options_.testFlag(DrawOption::Async) && options_.testFlag(DrawOption::Animate) && speed_ >= 0;
+  bool restores = options_.testFlag(DrawOption::ClearOnStart), previous = false;
   for (size_t i = 0; i < picture.images().count(); ++i)
     if (const TGIFGraphicControlExtension *gce = picture.images().frames(i).graphicControlExtension()) {
       restores |= gce->disposal() == 2;
       previous |= gce->disposal() == 3;
     }
-  if (restores && (options_ & draw::kTransparent)) savedBackground_ = buffer.copy();
+  if (restores && options_.testFlag(DrawOption::Transparent)) savedBackground_ = buffer.copy();
   if (restores || previous) {
     backgroundBuffer_ = buffer.copy();
     previousBuffer_ = QImage(buffer.size(), buffer.format());
@@ -175,7 +175,7 @@ void TGIFPainter::run() {
   int pendingUnits = async ? 0 : 1;
   previousDisposal_ = 1;
   int64_t lastTime = clock.nowMs(), previousWait = 0;
-  while ((passes != 0 || (options_ & draw::kLoopForever)) && !terminated_) {
+  while ((passes != 0 || options_.testFlag(DrawOption::LoopForever)) && !terminated_) {
     current_ = int(loopStart);
     if (painted_) notify(notify_.loop);
     while (!terminated_ && frameReady()) {
@@ -201,11 +201,11 @@ void TGIFPainter::run() {
         if (terminated_) break;
       }
       showFrame(passes, loopStart, loopSeen, pendingUnits);
-      if (!(options_ & draw::kAnimate)) break;
+      if (!options_.testFlag(DrawOption::Animate)) break;
       ++current_;
     }
     if (passes > 0) --passes;
-    if (!((options_ & draw::kAnimate) && (options_ & draw::kLoop))) break;
+    if (!(options_.testFlag(DrawOption::Animate) && options_.testFlag(DrawOption::Loop))) break;
   }
   current_ = -1;
   notify(notify_.end);
@@ -237,7 +237,7 @@ void TGIFPainter::showFrame(int &passes, size_t &loopStart, bool &loopSeen, int 
       if (auto *loop = dynamic_cast<TGIFAppExtNSLoop *>(&ext); loop && !loopSeen) {
         loopSeen = true;
         passes = loop->loops;
-        if (asynchronous() && (loop->loops == 0 || (options_ & draw::kLoopForever))) passes = -1;
+        if (asynchronous() && (loop->loops == 0 || options_.testFlag(DrawOption::LoopForever))) passes = -1;
         loopStart = size_t(current_.load());
       } else if (auto *gce = dynamic_cast<TGIFGraphicControlExtension *>(&ext)) {
         disposal_ = gce->disposal();
@@ -268,7 +268,7 @@ QRect TGIFPainter::frameArea(const TGIFFrame &frame, const QRect &rect) const {
 void TGIFPainter::restoreArea(QImage &surface, const TGIFFrame &frame) {
   const QRect whole = surface.rect();
   std::vector<QRect> areas;
-  if (options_ & draw::kTile) {
+  if (options_.testFlag(DrawOption::Tile)) {
     const int sw = std::max(picture_->width(), 1), sh = std::max(picture_->height(), 1);
     for (int y = frame.top(); y < whole.height(); y += sh)
       for (int x = frame.left(); x < whole.width(); x += sw) areas.emplace_back(x, y, frame.width(), frame.height());
@@ -288,7 +288,7 @@ void TGIFPainter::restoreArea(QImage &surface, const TGIFFrame &frame) {
 void TGIFPainter::drawFrame(TGIFFrame &frame) {
   QImage *target = picture_->backBuffer();
   if (!target || target->isNull()) return;
-  const bool transparent = options_ & draw::kTransparent, tile = options_ & draw::kTile;
+  const bool transparent = options_.testFlag(DrawOption::Transparent), tile = options_.testFlag(DrawOption::Tile);
   const QRect whole = target->rect();
   if (backgroundBuffer_.isNull() || backgroundBuffer_.size() != target->size()) {
     QPainter p(target);
@@ -307,7 +307,7 @@ void TGIFPainter::drawFrame(TGIFFrame &frame) {
     } else {
       return;  // disposal methods 4 to 7 are not drawn
     }
-    if ((options_ & draw::kClearOnStart) && current_ == 0) restoreArea(*surface, frame);
+    if (options_.testFlag(DrawOption::ClearOnStart) && current_ == 0) restoreArea(*surface, frame);
     {
       QPainter p(surface);
       frame.draw(p, whole, transparent, tile);

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include "gif/DrawOptions.h"
+
 namespace qm::gif {
 
 class TGIFFrame;
@@ -70,14 +72,14 @@ class TGIFPainter {
   // `buffer` is the target (the picture's back buffer) as it is now: the
   // background copies are taken from it. `canvasKey` and `canvasRect` name
   // what the picture was asked to draw on.
-  TGIFPainter(TGIFPicture &picture, uint16_t options, const QImage &buffer, const void *canvasKey,
+  TGIFPainter(TGIFPicture &picture, DrawOptionSet options, const QImage &buffer, const void *canvasKey,
               const QRect &canvasRect, Notifications notifications);
   ~TGIFPainter();
   TGIFPainter(const TGIFPainter &) = delete;
   TGIFPainter &operator=(const TGIFPainter &) = delete;
 
-  bool asynchronous() const { return options_ & 0x01; }
-  uint16_t options() const { return options_; }
+  bool asynchronous() const { return options_.testFlag(DrawOption::Async); }
+  DrawOptionSet options() const { return options_; }
   // -1 when not running.
   int currentFrame() const { return current_; }
   bool painted() const { return painted_; }
@@ -111,7 +113,7 @@ class TGIFPainter {
   void waitSync(int64_t ms);
 
   TGIFPicture *picture_;
-  const uint16_t options_;
+  const DrawOptionSet options_;
   const int speed_;
   const void *canvasKey_;
   const QRect canvasRect_;

@@ -10,7 +10,6 @@
 
 #include "gif/ColorReduction.h"
 #include "gif/GIFException.h"
-#include "gif/SyncQueue.h"
 #include "platform/io/FileIO.h"
 #include "platform/picture/PictureFormats.h"
 
@@ -298,7 +297,8 @@ int TGIFPicture::bitsPerPixel() const {
 }
 
 bool TGIFPicture::ditherRendering() const {
-  return (DrawOptions & draw::kDither) && (!(DrawOptions & draw::kDitherOnPaletteOnly) || paletteDisplay());
+  return DrawOptions.testFlag(DrawOption::Dither) &&
+         (!DrawOptions.testFlag(DrawOption::DitherOnPaletteOnly) || paletteDisplay());
 }
 
 TPalette TGIFPicture::palette() {
@@ -376,149 +376,6 @@ void TGIFPicture::loadFromStream(ByteReader &in) {
     throw;
   }
   progress(this, ProgressStage::Ending, 100, kLoading);
-}
-
-void TGIFPicture::draw(QPainter &canvas, const QRect &rect) const {
-  // Drawing fills caches (frame bitmaps, the composed picture).
-  const_cast<TGIFPicture *>(this)->paint(canvas, rect);
-}
-
-void TGIFPicture::paint(QPainter &canvas, const QRect &rect) {
-  if (isEmpty() || drawing_) return;
-  drawing_ = true;
-  struct Guard {
-    bool &flag;
-    ~Guard() { flag = false; }
-  } guard{drawing_};
-  if (std::exception_ptr failure = reapPainters()) std::rethrow_exception(failure);
-  if (frames_.count() == 1 || !(DrawOptions & draw::kAnimate)) {
-    frames_.frames(0).draw(canvas, rect, DrawOptions & draw::kTransparent, DrawOptions & draw::kTile);
-    return;
-  }
-  // Painters always draw into the back buffer: a widget can be painted only
-  // from its own paint event, so drawing straight onto the canvas is left out.
-  if (bitmap_) {
-    drawComposed(canvas, rect);
-    return;
-  }
-  const void *canvasKey = canvas.device();
-  {
-    std::lock_guard lock(paintersLock_);
-    if (painter_ && painter_->paints(canvasKey, rect)) return;
-  }
-  stopPainter();
-  bitmap_ = composedBitmap();
-  QImage &buffer = bitmap_->edit();
-  const QPaintDevice *device = canvas.device();
-  if (device && device->devType() == QInternal::Image) {
-    const QImage &source = *static_cast<const QImage *>(device);
-    QPainter p(&buffer);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(buffer.rect(), source, canvas.transform().mapRect(rect));
-  } else {
-    buffer.fill(painterBackground(*this));
-  }
-  TGIFPainter *painter = createPainter(buffer, canvasKey, rect);
-  if (!painter) return;
-  if (painter->asynchronous()) {
-    painter->startPainting();
-    SyncQueue::instance().pumpUntil([&] { return painter->painted() || painter->terminated() || painter->finished(); });
-  } else {
-    std::exception_ptr failure;
-    try {
-      painter->startPainting();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (std::exception_ptr f = reapPainters(); f && !failure) failure = f;
-    if (failure) std::rethrow_exception(failure);
-  }
-  if (bitmap_) drawComposed(canvas, rect);
-}
-
-void TGIFPicture::drawComposed(QPainter &canvas, const QRect &rect) {
-  if (DrawOptions & draw::kTile) {
-    for (int y = rect.top(); y <= rect.bottom(); y += std::max(height(), 1))
-      for (int x = rect.left(); x <= rect.right(); x += std::max(width(), 1))
-        canvas.drawImage(QPoint(x, y), bitmap_->image());
-  } else {
-    canvas.drawImage(rect, bitmap_->image());
-  }
-}
-
-TGIFPainter *TGIFPicture::createPainter(const QImage &buffer, const void *canvasKey, const QRect &rect) {
-  if (isEmpty() || rect.isEmpty()) return nullptr;
-  auto painter = std::make_unique<TGIFPainter>(*this, DrawOptions, buffer, canvasKey, rect,
-                                               TGIFPainter::Notifications{OnStartPaint, OnPaint, OnLoop, OnEndPaint});
-  std::lock_guard lock(paintersLock_);
-  painter_ = painter.get();
-  painters_.push_back(std::move(painter));
-  return painter_;
-}
-
-void TGIFPicture::painterEnded(TGIFPainter *painter) {
-  std::lock_guard lock(paintersLock_);
-  if (painter_ == painter) painter_ = nullptr;
-}
-
-TGIFPainter *TGIFPicture::painter() {
-  std::lock_guard lock(paintersLock_);
-  return painter_;
-}
-
-QImage *TGIFPicture::backBuffer() {
-  if (isEmpty()) return nullptr;
-  if (!bitmap_) {
-    bitmap_ = std::make_unique<TBitmap>(width(), height());
-    bitmap_->edit().fill(painterBackground(*this));
-  }
-  return &bitmap_->edit();
-}
-
-std::exception_ptr TGIFPicture::reapPainters() {
-  std::vector<std::unique_ptr<TGIFPainter>> done;
-  {
-    std::lock_guard lock(paintersLock_);
-    for (auto it = painters_.begin(); it != painters_.end();)
-      if ((*it)->finished()) {
-        done.push_back(std::move(*it));
-        it = painters_.erase(it);
-      } else {
-        ++it;
-      }
-  }
-  std::exception_ptr failure;
-  for (auto &p : done)
-    if (std::exception_ptr f = p->join(); f && !failure) failure = f;
-  return failure;
-}
-
-void TGIFPicture::stopPainter() {
-  TGIFPainter *painter = this->painter();
-  if (painter) {
-    painter->stopPainting();
-    // A synchronous painter is further up this thread's stack and ends
-    // when control returns to it.
-    if (painter->asynchronous() && !SyncQueue::instance().inCall())
-      SyncQueue::instance().pumpUntil([&] { return this->painter() != painter; });
-  }
-  bitmap_.reset();
-  reapPainters();
-}
-
-void TGIFPicture::stopPainters() {
-  auto running = [&] {
-    std::lock_guard lock(paintersLock_);
-    for (auto it = painters_.rbegin(); it != painters_.rend(); ++it) (*it)->stopPainting();
-    return std::any_of(painters_.begin(), painters_.end(),
-                       [](const auto &p) { return p->asynchronous() && !p->finished(); });
-  };
-  if (SyncQueue::instance().inCall())
-    running();  // told to stop; they end once the running call returns
-  else
-    SyncQueue::instance().pumpUntil([&] { return !running(); });
-  bitmap_.reset();
-  reapPainters();
 }
 
 void TGIFPicture::saveToClipboardFormat(QMimeData &data) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/ColorReduction.h"
 #include "gif/GIFColorMap.h"
 #include "gif/GIFFrame.h"
 #include "gif/GIFItem.h"
@@ -86,13 +87,6 @@ class TGIFFrameList {
 
 enum class ProgressStage { Starting = 0, Running = 1, Ending = 2 };
 
-// Draw option bits.
-namespace draw {
-inline constexpr uint16_t kAsync = 0x01, kTransparent = 0x02, kAnimate = 0x04, kLoop = 0x08,
-                          kLoopForever = 0x10, kKeepDC = 0x20, kDirect = 0x40, kClearOnStart = 0x80,
-                          kTile = 0x100, kDither = 0x200, kDitherOnPaletteOnly = 0x400;
-}
-
 // A failed load keeps the frames read before the failure.
 class TGIFPicture : public TGraphic {
  public:
@@ -106,8 +100,8 @@ class TGIFPicture : public TGraphic {
   TGIFPicture &operator=(const TGIFPicture &) = delete;
 
   // Options, read when drawing or converting.
-  uint16_t DrawOptions = 0x060F;
-  uint8_t Reduction = 6;
+  DrawOptionSet DrawOptions = kDefaultDrawOptions;
+  ReductionMode Reduction = ReductionMode::Netscape;
   int ReductionBits = 8;
   uint8_t Dither = 0;
   uint8_t Compression = 0;

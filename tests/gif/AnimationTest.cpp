@@ -171,7 +171,8 @@ TEST(Animation, FramesPlayInOrderAtTheirDelays) {
     addFrames(pic, {0, 2, 5000});
     addLoop(pic.images().frames(0), 2);
     pic.SpeedPercent = c.speed;
-    pic.DrawOptions = draw::kAnimate | draw::kLoop | (c.async ? draw::kAsync : 0);
+    pic.DrawOptions = DrawOption::Animate | DrawOption::Loop;
+    pic.DrawOptions.setFlag(DrawOption::Async, c.async);
     Record r;
     watch(pic, r);
     QImage canvas(2, 2, QImage::Format_RGB32);
@@ -191,27 +192,28 @@ TEST(Animation, LoopCountsAndLoopOptions) {
     const char *what;
     bool async;
     int loops;  // -1: no loop extension
-    uint16_t options;
+    DrawOptionSet options;
     int stopAfter;
     std::vector<int> frames;
     int ends;
   };
-  const uint16_t loop = draw::kAnimate | draw::kLoop;
+  const DrawOptionSet loop = DrawOption::Animate | DrawOption::Loop;
   const std::vector<Case> cases = {
       {"count 0 plays without end when asynchronous", true, 0, loop, 7, {0, 1, 0, 1, 0, 1, 0}, 0},
       {"count 0 plays once when synchronous", false, 0, loop, -1, {0, 1}, 1},
       {"count 3 plays three times", true, 3, loop, -1, {0, 1, 0, 1, 0, 1}, 1},
       {"count 3 synchronous", false, 3, loop, -1, {0, 1, 0, 1, 0, 1}, 1},
-      {"without the loop option the frames play once", true, 2, draw::kAnimate, -1, {0, 1}, 1},
+      {"without the loop option the frames play once", true, 2, DrawOption::Animate, -1, {0, 1}, 1},
       {"no extension plays once", true, -1, loop, -1, {0, 1}, 1},
-      {"loop forever", false, -1, uint16_t(loop | draw::kLoopForever), 5, {0, 1, 0, 1, 0}, 0},
+      {"loop forever", false, -1, loop | DrawOption::LoopForever, 5, {0, 1, 0, 1, 0}, 0},
   };
   for (const Case &c : cases) {
     FakeClock clock;
     TGIFPicture pic;
     addFrames(pic, {4, 4});
     if (c.loops >= 0) addLoop(pic.images().frames(0), c.loops);
-    pic.DrawOptions = uint16_t(c.options | (c.async ? draw::kAsync : 0));
+    pic.DrawOptions = c.options;
+    pic.DrawOptions.setFlag(DrawOption::Async, c.async);
     Record r;
     watch(pic, r, c.stopAfter);
     QImage canvas(2, 2, QImage::Format_RGB32);
@@ -250,7 +252,8 @@ TEST(Animation, DisposalMethodsOnPixels) {
       pic.addFrame(solidFrame(pic, QRect(0, 0, 3, 1), kRed, 5, c.disposal));
       pic.addFrame(solidFrame(pic, QRect(1, 0, 1, 1), kBlue, 5, 2));
       pic.Background = 0x0000FF00;
-      pic.DrawOptions = uint16_t(draw::kAnimate | (async ? draw::kAsync : 0) | (c.transparent ? draw::kTransparent : 0));
+      pic.DrawOptions = DrawOption::Animate;
+      pic.DrawOptions.setFlag(DrawOption::Async, async).setFlag(DrawOption::Transparent, c.transparent);
       std::vector<std::vector<QRgb>> shown;
       pic.OnPaint = [&](TGIFPainter &p) {
         if (p.currentFrame() == 1) shown.push_back(row(pic.bitmap()->image()));
@@ -326,7 +329,8 @@ TEST(Animation, AFailedFrameEndsThePainterAndIsRaisedByTheNextDraw) {
     addFrames(pic, {3, 3});
     // No colour table anywhere: rendering the first frame fails.
     for (size_t i = 0; i < pic.images().count(); ++i) pic.images().frames(i).colorMap().clear();
-    pic.DrawOptions = uint16_t(draw::kAnimate | draw::kLoop | (async ? draw::kAsync : 0));
+    pic.DrawOptions = DrawOption::Animate | DrawOption::Loop;
+    pic.DrawOptions.setFlag(DrawOption::Async, async);
     QImage canvas(2, 2, QImage::Format_RGB32);
     QPainter p(&canvas);
     auto drawAndCatch = [&]() -> std::string {

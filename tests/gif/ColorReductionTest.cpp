@@ -12,6 +12,7 @@ namespace qm::gif {
 namespace {
 
 using test::Bytes;
+using R = ReductionMode;
 
 struct RGB {
   int r, g, b;
@@ -31,7 +32,7 @@ Bytes indexes(const TBitmap &bmp) {
   return out;
 }
 
-Bytes convert(const std::vector<RGB> &px, int mode, int dither = 0, int bits = 8, int rows = 1) {
+Bytes convert(const std::vector<RGB> &px, ReductionMode mode, int dither = 0, int bits = 8, int rows = 1) {
   TBitmap src = row(px, rows);
   return indexes(*ConvertToPaletteBitmap(src, mode, dither, bits));
 }
@@ -39,18 +40,18 @@ Bytes convert(const std::vector<RGB> &px, int mode, int dither = 0, int bits = 8
 TEST(Reduction, FixedPalettesOnChosenPixels) {
   struct Case {
     const char *what;
-    int mode;
+    ReductionMode mode;
     std::vector<RGB> px;
     Bytes expected;
   } cases[] = {
-      {"cube", 6,
+      {"cube", R::Netscape,
        {{255, 255, 255}, {0, 0, 0}, {25, 25, 25}, {26, 26, 26}, {48, 48, 48}, {128, 128, 128}, {51, 102, 153}},
        {215, 0, 0, 0, 43, 86, 51}},
-      {"black and white at the threshold", 4, {{255, 64, 113}, {255, 41, 232}}, {0, 1}},
-      {"greys", 5, {{0, 0, 255}, {255, 255, 255}, {0, 0, 0}}, {28, 255, 0}},
-      {"four greys", 3, {{100, 100, 100}, {200, 200, 200}, {255, 255, 255}, {10, 0, 0}}, {1, 2, 3, 0}},
-      {"stock", 1, {{255, 0, 0}, {128, 0, 0}, {0, 0, 0}, {250, 250, 250}, {0, 0, 120}}, {13, 1, 0, 19, 4}},
-      {"halftone", 2, {{0, 0, 0}, {255, 255, 255}, {51, 0, 0}}, {0, 225, 46}},
+      {"black and white at the threshold", R::Monochrome, {{255, 64, 113}, {255, 41, 232}}, {0, 1}},
+      {"greys", R::GrayScale, {{0, 0, 255}, {255, 255, 255}, {0, 0, 0}}, {28, 255, 0}},
+      {"four greys", R::FourGrays, {{100, 100, 100}, {200, 200, 200}, {255, 255, 255}, {10, 0, 0}}, {1, 2, 3, 0}},
+      {"stock", R::Stock, {{255, 0, 0}, {128, 0, 0}, {0, 0, 0}, {250, 250, 250}, {0, 0, 120}}, {13, 1, 0, 19, 4}},
+      {"halftone", R::Halftone, {{0, 0, 0}, {255, 255, 255}, {51, 0, 0}}, {0, 225, 46}},
   };
   for (const auto &c : cases) EXPECT_EQ(convert(c.px, c.mode), c.expected) << c.what;
 }
@@ -67,8 +68,8 @@ TEST(Reduction, PalettesOfTheModes) {
   EXPECT_EQ(stock[11], qRgb(0xA0, 0xA0, 0xA4));
   EXPECT_EQ(HalftonePalette().size(), 256);
   TBitmap src = row({{1, 2, 3}});
-  EXPECT_EQ(ConvertToPaletteBitmap(src, 5, 0, 8)->image().colorTable()[77], qRgb(77, 77, 77));
-  EXPECT_EQ(ConvertToPaletteBitmap(src, 3, 0, 8)->image().colorTable(),
+  EXPECT_EQ(ConvertToPaletteBitmap(src, R::GrayScale, 0, 8)->image().colorTable()[77], qRgb(77, 77, 77));
+  EXPECT_EQ(ConvertToPaletteBitmap(src, R::FourGrays, 0, 8)->image().colorTable(),
             (TPalette{qRgb(0, 0, 0), qRgb(128, 128, 128), qRgb(192, 192, 192), qRgb(255, 255, 255)}));
 }
 
@@ -90,24 +91,24 @@ TEST(Reduction, FastLookupRemembersTheFirstAnswerPerCell) {
 
 TEST(Reduction, FloydSteinbergVectors) {
   // Serpentine walk: the second row runs right to left.
-  EXPECT_EQ(convert({{128, 128, 128}, {128, 128, 128}, {128, 128, 128}, {128, 128, 128}}, 4, 1, 8, 2),
+  EXPECT_EQ(convert({{128, 128, 128}, {128, 128, 128}, {128, 128, 128}, {128, 128, 128}}, R::Monochrome, 1, 8, 2),
             (Bytes{1, 0, 1, 0, 0, 1, 0, 1}));
   // Error quotients truncate toward zero (flooring would give 0 7 37).
-  EXPECT_EQ(convert({{26, 46, 22}, {25, 28, 50}, {47, 48, 46}}, 6, 1), (Bytes{0, 7, 43}));
+  EXPECT_EQ(convert({{26, 46, 22}, {25, 28, 50}, {47, 48, 46}}, R::Netscape, 1), (Bytes{0, 7, 43}));
   // A colour on the palette spreads no error.
-  EXPECT_EQ(convert(std::vector<RGB>(5, {51, 102, 153}), 6, 1, 8, 3), Bytes(15, 51));
+  EXPECT_EQ(convert(std::vector<RGB>(5, {51, 102, 153}), R::Netscape, 1, 8, 3), Bytes(15, 51));
 }
 
 TEST(Reduction, OctreeModes) {
   // Two reds that differ in the last bit share a level-7 node; reducing
   // the newest level-7 node (blue's) gains nothing, the reds' node merges.
   TBitmap src = row({{255, 0, 0}, {254, 0, 0}, {0, 0, 255}});
-  auto two = ConvertToPaletteBitmap(src, 7, 0, 1);
+  auto two = ConvertToPaletteBitmap(src, R::Quantize, 0, 1);
   EXPECT_EQ(two->image().colorTable(), (TPalette{qRgb(0, 0, 255), qRgb(254, 0, 0)}));
   EXPECT_EQ(indexes(*two), (Bytes{1, 1, 0}));
 
   TBitmap three = row({{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 0, 0}});
-  auto full = ConvertToPaletteBitmap(three, 8, 0, 8);
+  auto full = ConvertToPaletteBitmap(three, R::QuantizeWithStock, 0, 8);
   const TPalette pal = full->image().colorTable();
   ASSERT_EQ(pal.size(), 256);
   const TPalette stock = StockPalette();
@@ -127,22 +128,22 @@ TEST(Reduction, OctreeModes) {
 
 TEST(Reduction, SourceBecomes24BitAndBadOptionsFail) {
   TBitmap src(3, 2, PixelFormat::Bit32);
-  ConvertToPaletteBitmap(src, 6, 0, 8);
+  ConvertToPaletteBitmap(src, R::Netscape, 0, 8);
   EXPECT_EQ(src.pixelFormat(), PixelFormat::Bit24);
   TBitmap copySrc(3, 2, PixelFormat::Bit32);
-  auto copy = ConvertToPaletteBitmap(copySrc, 0, 0, 8);
+  auto copy = ConvertToPaletteBitmap(copySrc, R::None, 0, 8);
   EXPECT_EQ(copy->pixelFormat(), PixelFormat::Bit24);
-  for (auto [mode, dither, bits] : {std::tuple{9, 0, 8}, {6, 2, 8}, {7, 0, 0}, {7, 0, 9}, {-1, 0, 8}}) {
+  for (auto [mode, dither, bits] : {std::tuple{R(9), 0, 8}, {R::Netscape, 2, 8}, {R::Quantize, 0, 0}, {R::Quantize, 0, 9}, {R(255), 0, 8}}) {
     try {
       ConvertToPaletteBitmap(src, mode, dither, bits);
-      ADD_FAILURE() << mode << " " << dither << " " << bits;
+      ADD_FAILURE() << int(mode) << " " << dither << " " << bits;
     } catch (const GIFException &e) {
       EXPECT_EQ(e.message(), "Invalid color reduction option");
     }
   }
   // Through a picture: a bad option fails the conversion, nothing is saved.
   TGIFPicture pic;
-  pic.Reduction = 12;
+  pic.Reduction = R(12);
   TBitmap bmp(2, 2, PixelFormat::Bit24);
   EXPECT_THROW(pic.copyFrom(bmp), GIFException);
 }
@@ -151,7 +152,7 @@ TEST(Reduction, DitheredRenderingOfCubeColoursKeepsTheIndexes) {
   TBitmap src = row({{0, 0, 0}, {51, 102, 153}, {255, 255, 255}, {204, 0, 51}}, 3);
   TGIFPicture pic;
   pic.copyFrom(src);
-  pic.DrawOptions = uint16_t((pic.DrawOptions | draw::kDither) & ~draw::kDitherOnPaletteOnly);
+  pic.DrawOptions.setFlag(DrawOption::Dither).setFlag(DrawOption::DitherOnPaletteOnly, false);
   ASSERT_TRUE(pic.ditherRendering());
   const TBitmap *bmp = pic.images().frames(0).bitmap();
   ASSERT_TRUE(bmp);

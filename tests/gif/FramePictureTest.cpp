@@ -224,14 +224,14 @@ TEST(Picture, CopyTakesOptionsButKeepsCompression) {
   TGIFPicture src;
   TBitmap bmp(3, 3);
   src.copyFrom(bmp);
-  src.DrawOptions = 0x0102;
-  src.Reduction = 3;
+  src.DrawOptions = DrawOption::Transparent | DrawOption::Tile;
+  src.Reduction = ReductionMode::FourGrays;
   src.Compression = 1;
   src.ReductionBits = 4;
   TGIFPicture dst;
   dst.copyFrom(src);
-  EXPECT_EQ(dst.DrawOptions, 0x0102);
-  EXPECT_EQ(dst.Reduction, 3);
+  EXPECT_EQ(dst.DrawOptions, DrawOption::Transparent | DrawOption::Tile);
+  EXPECT_EQ(dst.Reduction, ReductionMode::FourGrays);
   EXPECT_EQ(dst.Compression, 0);
   EXPECT_EQ(dst.ReductionBits, 8);
   EXPECT_EQ(save(dst), [&] {
@@ -415,7 +415,7 @@ TEST(Frame, ZeroScreenDrawsTheFramesExtent) {
   pic.loadFromStream(in);
   ASSERT_EQ(pic.width(), 0);
   for (bool tile : {false, true}) {
-    pic.DrawOptions = uint16_t(tile ? pic.DrawOptions | draw::kTile : pic.DrawOptions & ~draw::kTile);
+    pic.DrawOptions.setFlag(DrawOption::Tile, tile);
     QImage canvas(4, 2, QImage::Format_RGB32);
     canvas.fill(qRgb(9, 9, 9));
     {
