@@ -3,13 +3,10 @@
 #include <QCursor>
 #include <QPixmap>
 
-#include "app/dialogs/ClipArtDialog.h"
-#include "app/dialogs/NewObjectDialog.h"
-#include "app/export/ExportEntryPoints.h"
 #include "app/plugins/Plugins.h"
-#include "app/windows/ProjectEntryPoints.h"
 #include "app/windows/LogoWindow.h"
 #include "app/windows/MainWindow.h"
+#include "app/windows/ProgramServices.h"
 #include "gif/GIFPicture.h"
 #include "platform/ui/ScreenCursors.h"
 
@@ -23,9 +20,6 @@ void prepareUnits() {
   QPixmap dropper(QStringLiteral(":/cursors/GETCOL.xpm"));
   if (!dropper.isNull()) setScreenCursor(crGetColor, QCursor(dropper, 0, 15));
   gif::registerGIFPicture();
-  installCreationDialogs();
-  projectEntryPoints().ButtonClipArt = ButtonClipArt;
-  installExportEntryPoints();
 }
 
 std::unique_ptr<TfrmQuartzMint> startProgram(const std::function<void(const QString &)> &status) {
@@ -38,7 +32,7 @@ std::unique_ptr<TfrmQuartzMint> startProgram(const std::function<void(const QStr
     if (status) status(text);
   });
   splash->Repaint();
-  auto main = std::make_unique<TfrmQuartzMint>();
+  auto main = std::make_unique<TfrmQuartzMint>(programServices());
   splash->Repaint();
   splash.reset();
   main->show();

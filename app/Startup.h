@@ -11,8 +11,7 @@ namespace qm {
 
 class TfrmQuartzMint;
 
-// The colour-picking cursor (screen cursor 11), the GIF picture format and
-// the creation dialogs behind the project windows' commands.
+// The colour-picking cursor (screen cursor 11) and the GIF picture format.
 void prepareUnits();
 
 // Shows the splash window, loads the plug-ins kind by kind with the splash

@@ -45,12 +45,24 @@ def folder_of(path):
     return parts[0]
 
 
+def source_files():
+    """The tracked sources; every .cpp and .h under the tree where git cannot
+    say (an unpacked copy, a checkout owned by another user)."""
+    try:
+        return subprocess.run(["git", "ls-files", "*.cpp", "*.h"], capture_output=True, text=True,
+                              check=True).stdout.split()
+    except (OSError, subprocess.CalledProcessError):
+        pass
+    found = []
+    for top, dirs, names in os.walk("."):
+        dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
+        found += [os.path.relpath(os.path.join(top, n)) for n in names if n.endswith((".cpp", ".h"))]
+    return sorted(found)
+
+
 def main():
-    root = subprocess.run(["git", "rev-parse", "--show-toplevel"], capture_output=True,
-                          text=True, check=True).stdout.strip()
-    os.chdir(root)
-    files = subprocess.run(["git", "ls-files", "*.cpp", "*.h"], capture_output=True, text=True,
-                           check=True).stdout.split()
+    os.chdir(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    files = source_files()
     sources = [f for f in files if f.split("/")[0] not in ("tests", "fuzz", "bench", "tools")]
     known = set(files)
     arrows = {}

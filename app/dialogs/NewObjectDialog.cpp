@@ -11,14 +11,10 @@
 #include <cmath>
 
 #include "app/core/model/ObjectFactory.h"
-#include "app/core/model/QmBanner.h"
-#include "app/core/model/QmButton.h"
-#include "app/core/model/QmImage.h"
-#include "app/core/model/QmLabel.h"
 #include "app/core/model/QmPage.h"
-#include "app/plugins/Plugins.h"
+#include "app/plugins/PluginRunner.h"
 #include "app/util/MakeIdentifier.h"
-#include "app/windows/ProjectEntryPoints.h"
+#include "platform/picture/Bitmap.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ErrorHandler.h"
@@ -30,35 +26,14 @@ namespace qm {
 
 namespace {
 
-std::vector<std::string> pluginNames(int kind) {
-  const auto &points = projectEntryPoints();
-  if (points.GetNames) return points.GetNames(kind);
-  if (TPlugins *host = Plugins()) return host->GetNames(kind);
-  return {};
-}
-
-void startPlugin(int kind, const std::string &name, TqmObject &object) {
-  const auto &points = projectEntryPoints();
-  if (points.StartPlugin) points.StartPlugin(kind, name, object, {});
-  else if (TPlugins *host = Plugins()) host->StartPlugin(kind, name, object);
-}
-
-TBitmap *bitmapOf(TqmObject &o) {
-  if (auto *b = dynamic_cast<TqmButton *>(&o)) return &b->Bitmap;
-  if (auto *l = dynamic_cast<TqmLabel *>(&o)) return &l->Bitmap;
-  if (auto *i = dynamic_cast<TqmImage *>(&o)) return &i->Bitmap;
-  if (auto *b = dynamic_cast<TqmBanner *>(&o)) return &b->Bitmap;
-  return nullptr;
-}
-
 int rounded(double v) {
   if (!(std::fabs(v) < 1e9)) return v < 0 ? -1 : kMaxTypedSide + 1;
   return static_cast<int>(std::nearbyint(v));
 }
 
 template <class T>
-std::unique_ptr<TqmObject> runDialog() {
-  const std::unique_ptr<T> dlg = TfrmNewObject::create<T>(nullptr);
+std::unique_ptr<TqmObject> runDialog(PluginRunner &plugins) {
+  const std::unique_ptr<T> dlg = TfrmNewObject::create<T>(nullptr, plugins);
   if (dlg->exec() != QDialog::Accepted) return nullptr;
   return dlg->takeObject();
 }
@@ -85,7 +60,8 @@ std::string pageTemplate(std::string_view name) {
   return text;
 }
 
-TfrmNewObject::TfrmNewObject(QWidget *parent, Kind kind) : QDialog(parent), kind_(kind) {}
+TfrmNewObject::TfrmNewObject(QWidget *parent, int32_t kindCode)
+    : QDialog(parent), kind_(*kindOfCode(kindCode)) {}
 
 void TfrmNewObject::build() {
   loadLayout(this, &QDialog::staticMetaObject);
@@ -113,7 +89,7 @@ void TfrmNewObject::build() {
 }
 
 void TfrmNewObject::FormCreate() {
-  object_ = createObject(kind_.objectKind);
+  object_ = kind_.create();
   object_->Name = toAnsi(edName_->text());
   if (auto *page = dynamic_cast<TqmPage *>(object_.get())) {
     page->HTML = pageTemplate(page->Name);
@@ -128,18 +104,18 @@ void TfrmNewObject::FormCreate() {
 // Every plug-in of the kind is listed, whatever its display name holds.
 void TfrmNewObject::fillPluginMenu() {
   pmPlugins_->clear();
-  for (const std::string &name : pluginNames(kind_.pluginKind)) {
+  for (const std::string &name : plugins_->GetNames(kind_.pluginKind)) {
     QAction *item = pmPlugins_->addAction(fromAnsi(name));
     item->setObjectName(QStringLiteral("mi") + fromAnsi(MakeIdentifier(name)));
     connect(item, &QAction::triggered, this, [this, item] { guarded([&] { PluginClick(item); }); });
   }
 }
 
-TBitmap *TfrmNewObject::picture() const { return object_ ? bitmapOf(*object_) : nullptr; }
+TBitmap *TfrmNewObject::picture() const { return object_ ? object_->picture() : nullptr; }
 
 void TfrmNewObject::PluginClick(QAction *item) {
   if (!object_) return;
-  startPlugin(kind_.pluginKind, toAnsi(item->text()), *object_);
+  plugins_->StartPlugin(kind_.pluginKind, toAnsi(item->text()), *object_, {});
   if (TBitmap *bitmap = picture()) {
     showPicture();
     // The fields follow the plug-in's picture, whatever its size.
@@ -207,15 +183,16 @@ void TfrmNewObject::placeImagePreview() {
   preview_->move((shape_->width() - bitmap->width()) / 2, (shape_->height() - bitmap->height()) / 2);
 }
 
-TfrmNewButton::TfrmNewButton(QWidget *parent) : TfrmNewObject(parent, {kButtonPlugins, kind::Button}) {}
-TfrmNewLabel::TfrmNewLabel(QWidget *parent) : TfrmNewObject(parent, {kLabelPlugins, kind::Label}) {}
-TfrmNewImage::TfrmNewImage(QWidget *parent) : TfrmNewObject(parent, {kImagePlugins, kind::Image}) {}
-TfrmNewBanner::TfrmNewBanner(QWidget *parent) : TfrmNewObject(parent, {kBannerPlugins, kind::Banner}) {}
-TfrmNewPage::TfrmNewPage(QWidget *parent) : TfrmNewObject(parent, {kPagePlugins, kind::Page}) {}
+TfrmNewButton::TfrmNewButton(QWidget *parent) : TfrmNewObject(parent, kind::Button) {}
+TfrmNewLabel::TfrmNewLabel(QWidget *parent) : TfrmNewObject(parent, kind::Label) {}
+TfrmNewImage::TfrmNewImage(QWidget *parent) : TfrmNewObject(parent, kind::Image) {}
+TfrmNewBanner::TfrmNewBanner(QWidget *parent) : TfrmNewObject(parent, kind::Banner) {}
+TfrmNewPage::TfrmNewPage(QWidget *parent) : TfrmNewObject(parent, kind::Page) {}
 
-#define QM_REGISTER_NEW_DIALOG(T)                                                \
-  QM_REGISTER_FACTORY(#T, [](QObject *owner) -> QObject * {                    \
-    return TfrmNewObject::create<T>(qobject_cast<QWidget *>(owner)).release(); \
+// Built by name from a layout, a dialog lists the program's loaded plug-ins.
+#define QM_REGISTER_NEW_DIALOG(T)                                                                 \
+  QM_REGISTER_FACTORY(#T, [](QObject *owner) -> QObject * {                                     \
+    return TfrmNewObject::create<T>(qobject_cast<QWidget *>(owner), loadedPlugins()).release(); \
   })
 QM_REGISTER_NEW_DIALOG(TfrmNewButton);
 QM_REGISTER_NEW_DIALOG(TfrmNewLabel);
@@ -223,19 +200,19 @@ QM_REGISTER_NEW_DIALOG(TfrmNewImage);
 QM_REGISTER_NEW_DIALOG(TfrmNewBanner);
 QM_REGISTER_NEW_DIALOG(TfrmNewPage);
 
-std::unique_ptr<TqmObject> NewButton() { return runDialog<TfrmNewButton>(); }
-std::unique_ptr<TqmObject> NewLabel() { return runDialog<TfrmNewLabel>(); }
-std::unique_ptr<TqmObject> NewImage() { return runDialog<TfrmNewImage>(); }
-std::unique_ptr<TqmObject> NewBanner() { return runDialog<TfrmNewBanner>(); }
-std::unique_ptr<TqmObject> NewPage() { return runDialog<TfrmNewPage>(); }
+std::unique_ptr<TqmObject> NewButton(PluginRunner &plugins) { return runDialog<TfrmNewButton>(plugins); }
+std::unique_ptr<TqmObject> NewLabel(PluginRunner &plugins) { return runDialog<TfrmNewLabel>(plugins); }
+std::unique_ptr<TqmObject> NewImage(PluginRunner &plugins) { return runDialog<TfrmNewImage>(plugins); }
+std::unique_ptr<TqmObject> NewBanner(PluginRunner &plugins) { return runDialog<TfrmNewBanner>(plugins); }
+std::unique_ptr<TqmObject> NewPage(PluginRunner &plugins) { return runDialog<TfrmNewPage>(plugins); }
 
-void installCreationDialogs() {
-  auto &points = projectEntryPoints();
-  points.NewButton = [](TfrmProject &) { return NewButton(); };
-  points.NewLabel = [](TfrmProject &) { return NewLabel(); };
-  points.NewImage = [](TfrmProject &) { return NewImage(); };
-  points.NewBanner = [](TfrmProject &) { return NewBanner(); };
-  points.NewPage = [](TfrmProject &) { return NewPage(); };
+std::unique_ptr<TqmObject> NewObject(int32_t kindCode, PluginRunner &plugins) {
+  static constexpr std::pair<int32_t, std::unique_ptr<TqmObject> (*)(PluginRunner &)> kLaunchers[] = {
+      {kind::Button, NewButton}, {kind::Label, NewLabel}, {kind::Image, NewImage},
+      {kind::Banner, NewBanner}, {kind::Page, NewPage}};
+  for (const auto &[code, launch] : kLaunchers)
+    if (code == kindCode) return launch(plugins);
+  return nullptr;
 }
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/model/ObjectKinds.h"
 #include "app/core/model/QmObject.h"
 
 class QAction;
@@ -18,6 +19,7 @@ class QScrollArea;
 
 namespace qm {
 
+class PluginRunner;
 class TBitmap;
 class TKitSpinEdit;
 
@@ -34,15 +36,12 @@ inline int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 class TfrmNewObject : public QDialog {
   Q_OBJECT
  public:
-  struct Kind {
-    int pluginKind;
-    int32_t objectKind;
-  };
-
-  // Builds dialog T from its layout and makes its object.
+  // Builds dialog T from its layout and makes its object; the plug-ins of
+  // its kind come from `plugins`, which outlives the dialog.
   template <class T>
-  static std::unique_ptr<T> create(QWidget *parent) {
+  static std::unique_ptr<T> create(QWidget *parent, PluginRunner &plugins) {
     std::unique_ptr<T> dlg(new T(parent));
+    dlg->plugins_ = &plugins;
     dlg->build();
     return dlg;
   }
@@ -58,7 +57,7 @@ class TfrmNewObject : public QDialog {
   void edHeightChange();
 
  protected:
-  TfrmNewObject(QWidget *parent, Kind kind);
+  TfrmNewObject(QWidget *parent, int32_t kindCode);
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
@@ -71,7 +70,8 @@ class TfrmNewObject : public QDialog {
   void placeImagePreview();
   TBitmap *picture() const;
 
-  Kind kind_;
+  const ObjectKind &kind_;
+  PluginRunner *plugins_ = nullptr;
   std::unique_ptr<TqmObject> object_;
   QMenu *pmPlugins_ = nullptr;
   QLineEdit *edName_ = nullptr;
@@ -112,14 +112,14 @@ class TfrmNewPage final : public TfrmNewObject {
   explicit TfrmNewPage(QWidget *parent);
 };
 
-// Each shows its dialog modally: the new object on OK, null on Cancel.
-std::unique_ptr<TqmObject> NewButton();
-std::unique_ptr<TqmObject> NewLabel();
-std::unique_ptr<TqmObject> NewImage();
-std::unique_ptr<TqmObject> NewBanner();
-std::unique_ptr<TqmObject> NewPage();
-
-// Makes the project windows' creation commands open these dialogs.
-void installCreationDialogs();
+// Each shows its dialog modally, with the plug-ins of `plugins`: the new
+// object on OK, null on Cancel.
+std::unique_ptr<TqmObject> NewButton(PluginRunner &plugins);
+std::unique_ptr<TqmObject> NewLabel(PluginRunner &plugins);
+std::unique_ptr<TqmObject> NewImage(PluginRunner &plugins);
+std::unique_ptr<TqmObject> NewBanner(PluginRunner &plugins);
+std::unique_ptr<TqmObject> NewPage(PluginRunner &plugins);
+// The dialog of the kind; null for a code that names no kind.
+std::unique_ptr<TqmObject> NewObject(int32_t kindCode, PluginRunner &plugins);
 
 }  // namespace qm

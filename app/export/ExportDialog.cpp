@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include "app/export/ImageWriters.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Seams.h"
@@ -13,13 +12,11 @@ namespace qm {
 
 namespace {
 
-void writeBMP(TBitmap &picture, const QString &fileName) { SaveAsBMPFile(picture, fileName); }
-void writeJPEG(TBitmap &picture, const QString &fileName) { SaveAsJPEGFile(picture, fileName); }
-void writeGIF(TBitmap &picture, const QString &fileName) { SaveAsGIFFile(picture, fileName); }
-
-const TfrmExport::Kind kGIF{"GIF98a Export", "GIF files|*.gif|All files|*.*", "gif", writeGIF};
-const TfrmExport::Kind kJPEG{"JPEG Export", "JPEG files|*.jpg;*.jpeg|All files|*.*", "jpg", writeJPEG};
-const TfrmExport::Kind kBMP{"Window Bitmap Export", "Bitmap files|*.bmp|All files|*.*", "bmp", writeBMP};
+const TfrmExport::Kind kGIF{"GIF98a Export", "GIF files|*.gif|All files|*.*", "gif", ImageFileFormat::GIF};
+const TfrmExport::Kind kJPEG{"JPEG Export", "JPEG files|*.jpg;*.jpeg|All files|*.*", "jpg",
+                             ImageFileFormat::JPEG};
+const TfrmExport::Kind kBMP{"Window Bitmap Export", "Bitmap files|*.bmp|All files|*.*", "bmp",
+                            ImageFileFormat::BMP};
 
 template <class T>
 void showExport(const TBitmap &bitmap) {
@@ -82,11 +79,15 @@ void TfrmExport::btnExportClick() {
   options.parent = this;
   const std::optional<QString> fileName = seams().saveFileName(options);
   if (!fileName) return;
-  kind_.write(picture_, *fileName);
+  SaveAsImageFile(picture_, *fileName, kind_.format);
 }
 
-void ShowGIFExport(const TBitmap &bitmap) { showExport<TfrmExpGIF>(bitmap); }
-void ShowJPEGExport(const TBitmap &bitmap) { showExport<TfrmExpJPEG>(bitmap); }
-void ShowBMPExport(const TBitmap &bitmap) { showExport<TfrmExpBMP>(bitmap); }
+void ShowExport(const TBitmap &bitmap, ImageFileFormat format) {
+  switch (format) {
+    case ImageFileFormat::GIF: showExport<TfrmExpGIF>(bitmap); break;
+    case ImageFileFormat::JPEG: showExport<TfrmExpJPEG>(bitmap); break;
+    case ImageFileFormat::BMP: showExport<TfrmExpBMP>(bitmap); break;
+  }
+}
 
 }  // namespace qm

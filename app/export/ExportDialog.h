@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "app/export/ImageWriters.h"
 #include "platform/picture/Bitmap.h"
 
 class QLabel;
@@ -21,7 +22,7 @@ class TfrmExport : public QDialog {
     const char *dialogTitle;  // of the save dialog
     const char *filter;
     const char *defaultExt;
-    void (*write)(TBitmap &picture, const QString &fileName);
+    ImageFileFormat format;
   };
 
   // Builds a dialog of class T from its layouts.
@@ -71,10 +72,8 @@ class TfrmExpBMP : public TfrmExport {
   explicit TfrmExpBMP(QWidget *parent);
 };
 
-// Each shows its dialog modally on a copy of `bitmap`; the caller's bitmap
-// stays as it is.
-void ShowGIFExport(const TBitmap &bitmap);
-void ShowJPEGExport(const TBitmap &bitmap);
-void ShowBMPExport(const TBitmap &bitmap);
+// Shows the format's dialog modally on a copy of `bitmap`; the caller's
+// bitmap stays as it is.
+void ShowExport(const TBitmap &bitmap, ImageFileFormat format);
 
 }  // namespace qm

@@ -29,4 +29,12 @@ void SaveAsGIFFile(TBitmap &bitmap, const QString &fileName) {
   picture.saveToFile(fileName);
 }
 
+void SaveAsImageFile(TBitmap &bitmap, const QString &fileName, ImageFileFormat format) {
+  switch (format) {
+    case ImageFileFormat::BMP: SaveAsBMPFile(bitmap, fileName); break;
+    case ImageFileFormat::JPEG: SaveAsJPEGFile(bitmap, fileName); break;
+    case ImageFileFormat::GIF: SaveAsGIFFile(bitmap, fileName); break;
+  }
+}
+
 }  // namespace qm

@@ -19,5 +19,7 @@ void SaveAsJPEGFile(const TBitmap &bitmap, const QString &fileName);
 // One frame with the codec's default options. The codec reduces the bitmap
 // it is handed, so a 16- or 32-bit bitmap is 24-bit afterwards.
 void SaveAsGIFFile(TBitmap &bitmap, const QString &fileName);
+// One of the three by format.
+void SaveAsImageFile(TBitmap &bitmap, const QString &fileName, ImageFileFormat format);
 
 }  // namespace qm

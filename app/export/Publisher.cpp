@@ -4,10 +4,6 @@
 #include <QFileInfo>
 #include <span>
 
-#include "app/core/model/QmBanner.h"
-#include "app/core/model/QmButton.h"
-#include "app/core/model/QmImage.h"
-#include "app/core/model/QmLabel.h"
 #include "app/core/model/QmPage.h"
 #include "app/model/Project.h"
 #include "platform/text/Ansi.h"
@@ -18,14 +14,6 @@
 namespace qm {
 
 namespace {
-
-TBitmap *pictureOf(TqmObject &object) {
-  if (auto *o = dynamic_cast<TqmButton *>(&object)) return &o->Bitmap;
-  if (auto *o = dynamic_cast<TqmLabel *>(&object)) return &o->Bitmap;
-  if (auto *o = dynamic_cast<TqmImage *>(&object)) return &o->Bitmap;
-  if (auto *o = dynamic_cast<TqmBanner *>(&object)) return &o->Bitmap;
-  return nullptr;
-}
 
 // A name as the user reads it; the file system stores it as UTF-8.
 QString pathPart(const std::string &name) { return fromAnsi(name); }
@@ -80,13 +68,7 @@ void publishObject(TqmObject &object, const QString &target, ImageFileFormat for
     saveFileAtomic(fileName, std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
     return;
   }
-  TBitmap *picture = pictureOf(object);
-  if (!picture) return;
-  switch (format) {
-    case ImageFileFormat::BMP: SaveAsBMPFile(*picture, fileName); break;
-    case ImageFileFormat::JPEG: SaveAsJPEGFile(*picture, fileName); break;
-    case ImageFileFormat::GIF: SaveAsGIFFile(*picture, fileName); break;
-  }
+  if (TBitmap *picture = object.picture()) SaveAsImageFile(*picture, fileName, format);
 }
 
 }  // namespace qm

@@ -15,9 +15,6 @@
 namespace qm {
 namespace {
 
-constexpr std::array<const char *, kPluginKinds> kFolders = {"Labels/", "Buttons/", "Images/",
-                                                             "Pages/", "Banners/"};
-
 struct LoadStep {
   int kind;
   const char *status;
@@ -55,8 +52,9 @@ void TPlugins::LoadAllKinds(const StatusCallback &status) {
 }
 
 void TPlugins::LoadPlugins(int kind) {
-  if (kind < 0 || kind >= kPluginKinds) return;
-  const QString folder = pluginsDir_ + QLatin1String(kFolders[static_cast<size_t>(kind)]);
+  const ObjectKind *objects = kindOfPlugins(kind);
+  if (!objects) return;
+  const QString folder = pluginsDir_ + QLatin1String(objects->pluginFolder);
   for (const QString &name : listFiles(folder)) {
     if (!isPluginFileName(name)) continue;
     Record record;
@@ -117,5 +115,23 @@ void LoadAllPlugins(const TPlugins::StatusCallback &status) {
 void FreePlugins() { host().reset(); }
 
 TPlugins *Plugins() { return host().get(); }
+
+namespace {
+class LoadedPlugins final : public PluginRunner {
+ public:
+  std::vector<std::string> GetNames(int kind) const override {
+    return Plugins() ? Plugins()->GetNames(kind) : std::vector<std::string>{};
+  }
+  void StartPlugin(int kind, const std::string &name, TqmObject &object,
+                   const std::function<void()> &changed) override {
+    if (Plugins()) Plugins()->StartPlugin(kind, name, object, changed);
+  }
+};
+}  // namespace
+
+PluginRunner &loadedPlugins() {
+  static LoadedPlugins plugins;
+  return plugins;
+}
 
 }  // namespace qm

@@ -9,27 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "app/core/model/ObjectKinds.h"
 #include "app/core/plugin/QuartzMintPlugin.h"
+#include "app/plugins/PluginRunner.h"
 #include "platform/base/DynamicLibrary.h"
 
 namespace qm {
 
 class TqmObject;
 
-// Plug-in kind numbers; each picks a sub-folder of PLUGINS/.
-enum PluginKind : int {
-  kLabelPlugins = 0,
-  kButtonPlugins = 1,
-  kImagePlugins = 2,
-  kPagePlugins = 3,
-  kBannerPlugins = 4,
-};
-inline constexpr int kPluginKinds = 5;
-
 // The exchange file's name, in the current directory.
 inline constexpr char kExchangeFileName[] = "quartzmint.cpy";
 
-class TPlugins {
+class TPlugins final : public PluginRunner {
  public:
   using StatusCallback = std::function<void(const QString &status)>;
 
@@ -51,7 +43,7 @@ class TPlugins {
 
   // The display names of the loaded plug-ins of `kind`, in load order,
   // duplicates kept; asked afresh of each plug-in.
-  std::vector<std::string> GetNames(int kind) const;
+  std::vector<std::string> GetNames(int kind) const override;
 
   // Runs every loaded plug-in of `kind` named `name`, in load order, each on
   // the object as the previous one left it. A plug-in gets the object through
@@ -61,7 +53,7 @@ class TPlugins {
   // (writing or reading the file, or the plug-in's own, raised again here
   // with its text) ends the whole run.
   void StartPlugin(int kind, const std::string &name, TqmObject &object,
-                   const std::function<void()> &changed = {});
+                   const std::function<void()> &changed = {}) override;
 
   size_t count() const { return records_.size(); }
 

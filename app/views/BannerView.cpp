@@ -10,4 +10,9 @@ void TBannerView::ShowBanner(const TqmBanner &banner) {
 
 void TBannerView::BannerViewResize() { centerPicture(QStringLiteral("bnr")); }
 
+void TBannerView::ShowObject(const TqmObject &object, const TProject &) {
+  ShowBanner(dynamic_cast<const TqmBanner &>(object));
+  CenterBanner();
+}
+
 }  // namespace qm

@@ -9,4 +9,8 @@ void TButtonView::ShowButton(const TqmButton &b) {
              b.Caption, b.Color, b.Bitmap);
 }
 
+void TButtonView::ShowObject(const TqmObject &object, const TProject &) {
+  ShowButton(dynamic_cast<const TqmButton &>(object));
+}
+
 }  // namespace qm

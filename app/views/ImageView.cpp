@@ -10,4 +10,9 @@ void TImageView::ShowImage(const TqmImage &image) {
 
 void TImageView::ImageViewResize() { centerPicture(QStringLiteral("img")); }
 
+void TImageView::ShowObject(const TqmObject &object, const TProject &) {
+  ShowImage(dynamic_cast<const TqmImage &>(object));
+  CenterImage();
+}
+
 }  // namespace qm

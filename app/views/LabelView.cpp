@@ -9,4 +9,8 @@ void TLabelView::ShowLabel(const TqmLabel &l) {
              l.Caption, l.Color, l.Bitmap);
 }
 
+void TLabelView::ShowObject(const TqmObject &object, const TProject &) {
+  ShowLabel(dynamic_cast<const TqmLabel &>(object));
+}
+
 }  // namespace qm

@@ -14,4 +14,8 @@ void TPageView::ShowPage(const TqmPage &page, const TProject &project) {
   layoutChild<QLabel>(this, QStringLiteral("pgName"))->setText(fromAnsi(page.Name));
 }
 
+void TPageView::ShowObject(const TqmObject &object, const TProject &project) {
+  ShowPage(dynamic_cast<const TqmPage &>(object), project);
+}
+
 }  // namespace qm

@@ -25,7 +25,6 @@ namespace qm {
 
 QM_REGISTER_CLASS(QMdiArea);
 QM_REGISTER_CLASS(QStatusBar);
-QM_REGISTER_CLASS(TfrmQuartzMint);
 
 namespace {
 const char kNoName[] = "noname.qm1";
@@ -37,7 +36,8 @@ const char *const kProjectCommands[] = {"miSave",    "miSaveAs",  "btnBMPExp",  
                                         "btnCreateGroup", "btnCreateObject", "btnPublish"};
 }  // namespace
 
-TfrmQuartzMint::TfrmQuartzMint(QWidget *parent) : QMainWindow(parent) {
+TfrmQuartzMint::TfrmQuartzMint(ProjectServices &services, QWidget *parent)
+    : QMainWindow(parent), services_(services) {
   loadLayout(this, &QMainWindow::staticMetaObject);
   setMenuBar(layoutChild<QMenuBar>(this, QStringLiteral("smmMain")));
   setCentralWidget(layoutChild<QWidget>(this, QStringLiteral("pnlClient")));
@@ -111,12 +111,12 @@ FileDialogOptions TfrmQuartzMint::projectDialogOptions(QWidget *parent) {
 
 // ---- File
 
-void TfrmQuartzMint::miCreateClick() { TfrmProject::createIn(mdiArea_)->NewProject(); }
+void TfrmQuartzMint::miCreateClick() { TfrmProject::createIn(mdiArea_, services_)->NewProject(); }
 
 void TfrmQuartzMint::miOpenClick() {
   std::optional<QString> name = seams().openFileName(projectDialogOptions(this));
   if (!name) return;
-  TfrmProject::createIn(mdiArea_)->OpenProject(*name);
+  TfrmProject::createIn(mdiArea_, services_)->OpenProject(*name);
 }
 
 bool TfrmQuartzMint::SaveProject(TfrmProject &window) {

@@ -15,12 +15,14 @@ class QMdiArea;
 namespace qm {
 
 class MenuMerger;
+class ProjectServices;
 class TfrmProject;
 
 class TfrmQuartzMint : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TfrmQuartzMint(QWidget *parent = nullptr);
+  // The project windows get `services`, which outlives the window.
+  explicit TfrmQuartzMint(ProjectServices &services, QWidget *parent = nullptr);
   ~TfrmQuartzMint() override;
 
   // The project window whose commands the frame runs, or null.
@@ -70,6 +72,7 @@ class TfrmQuartzMint : public QMainWindow {
   bool FormCloseQuery();
   void mergeActiveMenus();
 
+  ProjectServices &services_;
   QMdiArea *mdiArea_ = nullptr;
   std::unique_ptr<MenuMerger> merger_;
   // What AppIdle enables, looked up once.

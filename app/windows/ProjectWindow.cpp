@@ -10,21 +10,15 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <utility>
 
-#include "app/core/model/QmBanner.h"
+#include "app/core/model/ObjectKinds.h"
 #include "app/core/model/QmButton.h"
-#include "app/core/model/QmImage.h"
-#include "app/core/model/QmLabel.h"
-#include "app/core/model/QmPage.h"
 #include "app/model/Project.h"
-#include "app/plugins/Plugins.h"
 #include "app/util/MakeIdentifier.h"
-#include "app/views/BannerView.h"
-#include "app/views/ButtonView.h"
 #include "app/views/ImageView.h"
-#include "app/views/LabelView.h"
-#include "app/views/PageView.h"
-#include "app/windows/ProjectEntryPoints.h"
+#include "app/views/ObjectView.h"
+#include "app/windows/ProjectServices.h"
 #include "app/windows/TreeImages.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
@@ -33,8 +27,6 @@
 #include "platform/ui/Seams.h"
 
 namespace qm {
-
-QM_REGISTER_CLASS(TfrmProject);
 
 namespace {
 
@@ -47,32 +39,12 @@ const char kNewGroup[] = "New Group";
 const char kNoSelectedItem[] = "No selected item in project.";
 const char kGroupExists[] = "Group with this name already exist.";
 
-// The plug-in kind that runs on an object of the given kind code.
-int pluginKindOf(const TqmObject &o) {
-  switch (o.kindCode()) {
-    case kind::Button: return kButtonPlugins;
-    case kind::Label: return kLabelPlugins;
-    case kind::Image: return kImagePlugins;
-    case kind::Page: return kPagePlugins;
-    default: return kBannerPlugins;
-  }
-}
+QString noSelected(int pluginKind) { return QString::fromLatin1(kindOfPlugins(pluginKind)->noSelected); }
 
-QString noSelected(int pluginKind) {
-  switch (pluginKind) {
-    case kButtonPlugins: return QStringLiteral("No selected button in project.");
-    case kLabelPlugins: return QStringLiteral("No selected label in project.");
-    case kImagePlugins: return QStringLiteral("No selected image in project.");
-    case kPagePlugins: return QStringLiteral("No selected page in project.");
-    default: return QStringLiteral("No selected banner in project.");
-  }
-}
-
-const TBitmap *bitmapOf(const TqmObject &o) {
-  if (auto *b = dynamic_cast<const TqmButton *>(&o)) return &b->Bitmap;
-  if (auto *l = dynamic_cast<const TqmLabel *>(&o)) return &l->Bitmap;
-  if (auto *i = dynamic_cast<const TqmImage *>(&o)) return &i->Bitmap;
-  if (auto *n = dynamic_cast<const TqmBanner *>(&o)) return &n->Bitmap;
+// The view that a notebook page holds.
+ObjectView *viewOn(QWidget *page) {
+  for (QObject *child : page->children())
+    if (auto *view = dynamic_cast<ObjectView *>(child)) return view;
   return nullptr;
 }
 
@@ -108,25 +80,14 @@ QString menuCaption(const std::string &displayName) {
 
 }  // namespace
 
-TfrmProject::TfrmProject(QWidget *parent)
-    : QWidget(parent),
-      tree_(nullptr),
-      lblCurrent_(nullptr),
-      notes_(nullptr),
-      btnView_(nullptr),
-      lblView_(nullptr),
-      imgView_(nullptr),
-      pageView_(nullptr),
-      bnrView_(nullptr) {
+TfrmProject::TfrmProject(ProjectServices &services, QWidget *parent)
+    : QWidget(parent), services_(services), tree_(nullptr), lblCurrent_(nullptr), notes_(nullptr),
+      imgView_(nullptr) {
   loadLayout(this, &QWidget::staticMetaObject);
   tree_ = layoutChild<QTreeWidget>(this, QStringLiteral("ProjectTree"));
   lblCurrent_ = layoutChild<QLabel>(this, QStringLiteral("lblCurrent"));
   notes_ = layoutChild<QStackedWidget>(this, QStringLiteral("Notes"));
-  btnView_ = layoutChild<TButtonView>(this, QStringLiteral("btnView"));
-  lblView_ = layoutChild<TLabelView>(this, QStringLiteral("lblView"));
   imgView_ = layoutChild<TImageView>(this, QStringLiteral("imgView"));
-  pageView_ = layoutChild<TPageView>(this, QStringLiteral("PageView"));
-  bnrView_ = layoutChild<TBannerView>(this, QStringLiteral("bnrView"));
   designedSize_ = size();
   FormCreate();
 }
@@ -143,8 +104,8 @@ void TfrmProject::FormCreate() {
   BuildPluginMenus();
 }
 
-TfrmProject *TfrmProject::createIn(QMdiArea *area) {
-  auto window = std::make_unique<TfrmProject>();
+TfrmProject *TfrmProject::createIn(QMdiArea *area, ProjectServices &services) {
+  auto window = std::make_unique<TfrmProject>(services);
   QMdiSubWindow *sub = area->addSubWindow(window.get());
   TfrmProject *raw = window.release();  // the sub-window owns it now
   sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -169,13 +130,9 @@ void TfrmProject::BuildPluginMenus() {
                                                        {kImagePlugins, "mnImages"},
                                                        {kPagePlugins, "mnPages"},
                                                        {kBannerPlugins, "mnBanners"}};
-  const auto &points = projectEntryPoints();
   for (auto [kind, menuName] : kinds) {
-    std::vector<std::string> names;
-    if (points.GetNames) names = points.GetNames(kind);
-    else if (Plugins()) names = Plugins()->GetNames(kind);
     QMenu *menu = layoutChild<QMenu>(this, QString::fromLatin1(menuName));
-    for (const std::string &name : names) {
+    for (const std::string &name : services_.GetNames(kind)) {
       QAction *item = menu->addAction(menuCaption(name));
       item->setObjectName(QStringLiteral("mi") + fromAnsi(MakeIdentifier(name)));
       connect(item, &QAction::triggered, this,
@@ -192,15 +149,13 @@ void TfrmProject::pluginItemClick(int kind, const std::string &name) {
   }
   if (kindOf(node) == NodeKind::Folder) return;
   TqmObject *object = objectOf(node);
-  if (pluginKindOf(*object) != kind) {
+  if (objectKindOf(*object).pluginKind != kind) {
     showErrorBox(noSelected(kind));
     return;
   }
   currentObject_ = object;
   auto changed = [this] { project_->setModified(true); };
-  const auto &points = projectEntryPoints();
-  if (points.StartPlugin) points.StartPlugin(kind, name, *object, changed);
-  else if (Plugins()) Plugins()->StartPlugin(kind, name, *object, changed);
+  services_.StartPlugin(kind, name, *object, changed);
   if (kind == kImagePlugins) imgView_->CenterImage();
   RefreshTree();
 }
@@ -240,34 +195,19 @@ void TfrmProject::forgetObject(const TqmObject *object) {
   if (currentObject_ == object) currentObject_ = nullptr;
 }
 
-void TfrmProject::newObject(std::unique_ptr<TqmObject> object) {
-  if (object) {
+void TfrmProject::newObject(int32_t kindCode) {
+  if (std::unique_ptr<TqmObject> object = services_.NewObject(kindCode)) {
     project_->addObject(currentGroup_, std::move(object));
     project_->setModified(true);
   }
   RefreshTree();
 }
 
-void TfrmProject::miNewButtonClick() {
-  auto &f = projectEntryPoints().NewButton;
-  newObject(f ? f(*this) : nullptr);
-}
-void TfrmProject::miNewLabelClick() {
-  auto &f = projectEntryPoints().NewLabel;
-  newObject(f ? f(*this) : nullptr);
-}
-void TfrmProject::miNewImageClick() {
-  auto &f = projectEntryPoints().NewImage;
-  newObject(f ? f(*this) : nullptr);
-}
-void TfrmProject::miNewPageClick() {
-  auto &f = projectEntryPoints().NewPage;
-  newObject(f ? f(*this) : nullptr);
-}
-void TfrmProject::miNewBannerClick() {
-  auto &f = projectEntryPoints().NewBanner;
-  newObject(f ? f(*this) : nullptr);
-}
+void TfrmProject::miNewButtonClick() { newObject(kind::Button); }
+void TfrmProject::miNewLabelClick() { newObject(kind::Label); }
+void TfrmProject::miNewImageClick() { newObject(kind::Image); }
+void TfrmProject::miNewPageClick() { newObject(kind::Page); }
+void TfrmProject::miNewBannerClick() { newObject(kind::Banner); }
 
 void TfrmProject::miBtnClipArtClick() {
   QTreeWidgetItem *node = selectedNode();
@@ -282,34 +222,27 @@ void TfrmProject::miBtnClipArtClick() {
     return;
   }
   currentObject_ = button;
-  auto &f = projectEntryPoints().ButtonClipArt;
-  if (f && f(*button)) project_->setModified(true);
+  if (services_.ButtonClipArt(*button)) project_->setModified(true);
   RefreshTree();
 }
 
-void TfrmProject::exportSelected(int which) {
+void TfrmProject::exportSelected(ImageFileFormat format) {
   QTreeWidgetItem *node = selectedNode();
   if (!node || kindOf(node) == NodeKind::Root) {
     showErrorBox(QString::fromLatin1(kNoSelectedItem));
     return;
   }
   TqmObject *object = objectOf(node);
-  const TBitmap *bitmap = object ? bitmapOf(*object) : nullptr;
-  if (!bitmap) return;  // a folder or a page
-  const auto &points = projectEntryPoints();
-  const auto &f = which == 0 ? points.ShowGIFExport
-                  : which == 1 ? points.ShowJPEGExport
-                               : points.ShowBMPExport;
-  if (f) f(*bitmap);
+  const TBitmap *picture = object ? std::as_const(*object).picture() : nullptr;
+  if (!picture) return;  // a folder or a page
+  services_.ShowExport(*picture, format);
 }
 
-void TfrmProject::GIF89aExport1Click() { exportSelected(0); }
-void TfrmProject::JPEGExport1Click() { exportSelected(1); }
-void TfrmProject::BMPExport1Click() { exportSelected(2); }
+void TfrmProject::GIF89aExport1Click() { exportSelected(ImageFileFormat::GIF); }
+void TfrmProject::JPEGExport1Click() { exportSelected(ImageFileFormat::JPEG); }
+void TfrmProject::BMPExport1Click() { exportSelected(ImageFileFormat::BMP); }
 
-void TfrmProject::Publish() {
-  if (auto &f = projectEntryPoints().Publish) f(*project_);
-}
+void TfrmProject::Publish() { services_.PublishProject(*project_); }
 
 // ---- project file
 
@@ -365,11 +298,9 @@ bool TfrmProject::FormCloseQuery() {
                              MsgIcon::Question, MsgButtons::YesNoCancel)) {
     case MsgResult::No:
       return true;
-    case MsgResult::Yes: {
+    case MsgResult::Yes:
       // A cancelled or failed save keeps the window and its project.
-      auto &save = projectEntryPoints().SaveProject;
-      return save ? save(*this) : SaveAsFileSave();
-    }
+      return SaveAsFileSave();
     default:
       return false;
   }
@@ -478,28 +409,10 @@ void TfrmProject::ProjectTreeChange(QTreeWidgetItem *node) {
     case NodeKind::Object:
       break;
   }
-  TqmObject *object = objectOf(node);
-  auto page = [&](const char *name) {
-    notes_->setCurrentWidget(layoutChild<QWidget>(this, QString::fromLatin1(name)));
-  };
-  if (auto *b = dynamic_cast<TqmButton *>(object)) {
-    page("button");
-    btnView_->ShowButton(*b);
-  } else if (auto *l = dynamic_cast<TqmLabel *>(object)) {
-    page("label");
-    lblView_->ShowLabel(*l);
-  } else if (auto *i = dynamic_cast<TqmImage *>(object)) {
-    page("image");
-    imgView_->ShowImage(*i);
-    imgView_->CenterImage();
-  } else if (auto *n = dynamic_cast<TqmBanner *>(object)) {
-    page("banner");
-    bnrView_->ShowBanner(*n);
-    bnrView_->CenterBanner();
-  } else if (auto *p = dynamic_cast<TqmPage *>(object)) {
-    page("page");
-    pageView_->ShowPage(*p, *project_);
-  }
+  const TqmObject *object = objectOf(node);
+  QWidget *page = layoutChild<QWidget>(this, QString::fromLatin1(objectKindOf(*object).viewPage));
+  notes_->setCurrentWidget(page);
+  if (ObjectView *view = viewOn(page)) view->ShowObject(*object, *project_);
   currentGroup_ = object->Group;
 }
 

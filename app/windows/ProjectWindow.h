@@ -5,6 +5,7 @@
 // decorate and export objects; the main window merges those menus into its
 // own while the window is active.
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,22 +20,21 @@ class QTreeWidgetItem;
 
 namespace qm {
 
-class TBannerView;
-class TButtonView;
+class ProjectServices;
 class TImageView;
-class TLabelView;
-class TPageView;
 class TProject;
 class TqmObject;
+enum class ImageFileFormat;
 
 class TfrmProject : public QWidget {
   Q_OBJECT
  public:
-  explicit TfrmProject(QWidget *parent = nullptr);
+  // `services` outlives the window.
+  explicit TfrmProject(ProjectServices &services, QWidget *parent = nullptr);
   ~TfrmProject() override;
 
   // A new project window in its own sub-window of `area`, freed when closed.
-  static TfrmProject *createIn(QMdiArea *area);
+  static TfrmProject *createIn(QMdiArea *area, ProjectServices &services);
 
   TProject &project() { return *project_; }
   const TProject &project() const { return *project_; }
@@ -105,8 +105,8 @@ class TfrmProject : public QWidget {
   void FormCreate();
   void BuildPluginMenus();
   void pluginItemClick(int kind, const std::string &name);
-  void newObject(std::unique_ptr<TqmObject> object);
-  void exportSelected(int which);
+  void newObject(int32_t kindCode);
+  void exportSelected(ImageFileFormat format);
   bool FormCloseQuery();
   void ProjectTreeChange(QTreeWidgetItem *node);
   void updateCaption();
@@ -116,6 +116,7 @@ class TfrmProject : public QWidget {
   QTreeWidgetItem *addObjectNode(QTreeWidgetItem *parent, TqmObject &object);
   void forgetObject(const TqmObject *object);
 
+  ProjectServices &services_;
   QSize designedSize_;
   std::unique_ptr<TProject> project_;
   TqmObject *currentObject_ = nullptr;
@@ -124,11 +125,7 @@ class TfrmProject : public QWidget {
   QTreeWidget *tree_;
   QLabel *lblCurrent_;
   QStackedWidget *notes_;
-  TButtonView *btnView_;
-  TLabelView *lblView_;
   TImageView *imgView_;
-  TPageView *pageView_;
-  TBannerView *bnrView_;
 };
 
 }  // namespace qm

@@ -19,7 +19,7 @@ class ProjectClipArt : public test::ProjectWindowTest {
  protected:
   void SetUp() override {
     test::ProjectWindowTest::SetUp();
-    projectEntryPoints().ButtonClipArt = ButtonClipArt;
+    services.clipArt = ButtonClipArt;
     hadHome_ = qEnvironmentVariableIsSet("QUARTZMINT_HOME");
     savedHome_ = qgetenv("QUARTZMINT_HOME");
     qputenv("QUARTZMINT_HOME", QFile::encodeName(home_.path()));

@@ -18,7 +18,7 @@
 #include "app/dialogs/NewObjectDialog.h"
 #include "app/model/Project.h"
 #include "app/plugins/Plugins.h"
-#include "app/windows/ProjectEntryPoints.h"
+#include "app/windows/ProgramServices.h"
 #include "app/windows/ProjectWindow.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedSeams.h"
@@ -30,8 +30,6 @@ TEST(CreateBannerRoad, NewBannerFromTheStandardPluginIsSavedAndReopened) {
   QTemporaryDir dir;
   const QString savedDir = QDir::currentPath();
   QDir::setCurrent(dir.path());  // the exchange file goes here
-  projectEntryPoints() = ProjectEntryPoints{};
-  installCreationDialogs();
   LoadAllPlugins({});
   ASSERT_TRUE(Plugins());
 
@@ -39,7 +37,7 @@ TEST(CreateBannerRoad, NewBannerFromTheStandardPluginIsSavedAndReopened) {
   auto *area = new QMdiArea;
   frame.setCentralWidget(area);
   frame.resize(800, 600);
-  TfrmProject *window = TfrmProject::createIn(area);
+  TfrmProject *window = TfrmProject::createIn(area, programServices());
   frame.show();
   window->NewProject();
   window->miCreateNewGroupClick();
@@ -77,7 +75,6 @@ TEST(CreateBannerRoad, NewBannerFromTheStandardPluginIsSavedAndReopened) {
   delete area;
   QApplication::processEvents();
   FreePlugins();
-  projectEntryPoints() = ProjectEntryPoints{};
   QDir::setCurrent(savedDir);
 }
 

@@ -18,9 +18,9 @@
 #include "app/core/model/QmLabel.h"
 #include "app/core/model/QmPage.h"
 #include "app/dialogs/NewObjectDialog.h"
-#include "app/windows/ProjectEntryPoints.h"
 #include "platform/base/Exceptions.h"
 #include "platform/ui/Layout.h"
+#include "support/FakeServices.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
@@ -30,12 +30,14 @@
 namespace qm {
 namespace {
 
-using Factory = std::function<std::unique_ptr<TfrmNewObject>()>;
-using Launcher = std::unique_ptr<TqmObject> (*)();
+using Factory = std::function<std::unique_ptr<TfrmNewObject>(PluginRunner &)>;
+using Launcher = std::unique_ptr<TqmObject> (*)(PluginRunner &);
 
 template <class T>
 Factory factory() {
-  return [] { return std::unique_ptr<TfrmNewObject>(TfrmNewObject::create<T>(nullptr)); };
+  return [](PluginRunner &plugins) {
+    return std::unique_ptr<TfrmNewObject>(TfrmNewObject::create<T>(nullptr, plugins));
+  };
 }
 
 struct Family {
@@ -64,18 +66,10 @@ const std::vector<Family> &families() {
   return f;
 }
 
-const TBitmap *bitmapOf(const TqmObject &o) {
-  if (auto *b = dynamic_cast<const TqmButton *>(&o)) return &b->Bitmap;
-  if (auto *l = dynamic_cast<const TqmLabel *>(&o)) return &l->Bitmap;
-  if (auto *i = dynamic_cast<const TqmImage *>(&o)) return &i->Bitmap;
-  if (auto *b = dynamic_cast<const TqmBanner *>(&o)) return &b->Bitmap;
-  return nullptr;
-}
-
 // Runs `launch`; once its dialog is shown, `drive` gets it and then the named
 // button closes it.
-std::unique_ptr<TqmObject> launchWith(Launcher launch, std::function<void(TfrmNewObject &)> drive,
-                                      const char *button) {
+std::unique_ptr<TqmObject> launchWith(Launcher launch, PluginRunner &plugins,
+                                      std::function<void(TfrmNewObject &)> drive, const char *button) {
   QTimer::singleShot(0, [drive, button] {
     auto *dlg = qobject_cast<TfrmNewObject *>(QApplication::activeModalWidget());
     if (!dlg) {
@@ -86,36 +80,38 @@ std::unique_ptr<TqmObject> launchWith(Launcher launch, std::function<void(TfrmNe
     drive(*dlg);
     layoutChild<QPushButton>(dlg, QString::fromLatin1(button))->click();
   });
-  return launch();
+  return launch(plugins);
 }
 
 class NewObjectDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     test::resetScripted();
-    auto &p = projectEntryPoints();
-    p = ProjectEntryPoints{};
-    p.GetNames = [this](int kind) { return names[kind]; };
-    p.StartPlugin = [this](int kind, const std::string &name, TqmObject &object,
-                           const std::function<void()> &) {
-      runs.push_back({kind, name});
+    plugins.plugin = [this](TqmObject &object, const std::function<void()> &) {
       if (plugin) plugin(object);
     };
   }
-  void TearDown() override {
-    projectEntryPoints() = ProjectEntryPoints{};
-    test::resetScripted();
+  void TearDown() override { test::resetScripted(); }
+
+  template <class T>
+  std::unique_ptr<T> create() {
+    return TfrmNewObject::create<T>(nullptr, plugins);
+  }
+  std::vector<std::pair<int, std::string>> runs() const {
+    std::vector<std::pair<int, std::string>> out;
+    for (const test::FakeServices::PluginCall &c : plugins.calls) out.emplace_back(c.kind, c.name);
+    return out;
   }
 
-  std::map<int, std::vector<std::string>> names;
-  std::vector<std::pair<int, std::string>> runs;
+  test::FakeServices plugins;
+  std::map<int, std::vector<std::string>> &names = plugins.pluginNames;
   std::function<void(TqmObject &)> plugin;
 };
 
 TEST_F(NewObjectDialog, FamilyTable) {
   for (const Family &f : families()) {
     SCOPED_TRACE(f.title);
-    auto dlg = f.make();
+    auto dlg = f.make(plugins);
     dlg->show();
     EXPECT_EQ(dlg->windowTitle(), QString::fromLatin1(f.title));
     EXPECT_EQ(dlg->size(), f.client);
@@ -130,34 +126,32 @@ TEST_F(NewObjectDialog, FamilyTable) {
     EXPECT_TRUE(problems.empty());
     for (const QString &p : problems) ADD_FAILURE() << p.toStdString();
 
-    std::unique_ptr<TqmObject> made = launchWith(f.launch, [](TfrmNewObject &) {}, "btnOK");
+    std::unique_ptr<TqmObject> made = launchWith(f.launch, plugins, [](TfrmNewObject &) {}, "btnOK");
     ASSERT_TRUE(made);
     EXPECT_EQ(made->kindCode(), f.objectKind);
     EXPECT_EQ(made->Name, f.defaultName);
     if (f.w) {
-      const TBitmap *b = bitmapOf(*made);
+      const TBitmap *b = made->picture();
       ASSERT_TRUE(b);
       EXPECT_EQ(b->width(), f.w);
       EXPECT_EQ(b->height(), f.h);
     } else {
       EXPECT_EQ(dynamic_cast<TqmPage &>(*made).HTML, pageTemplate("New Page"));
     }
-    EXPECT_FALSE(launchWith(f.launch, [](TfrmNewObject &) {}, "btnCancel"));
+    EXPECT_FALSE(launchWith(f.launch, plugins, [](TfrmNewObject &) {}, "btnCancel"));
   }
 }
 
 TEST_F(NewObjectDialog, TypedNameNamesTheObject) {
   for (const Family &f : families()) {
-    std::unique_ptr<TqmObject> made = launchWith(
-        f.launch,
+    std::unique_ptr<TqmObject> made = launchWith(f.launch, plugins,
         [](TfrmNewObject &dlg) { layoutChild<QLineEdit>(&dlg, "edName")->setText(QStringLiteral("Home")); },
         "btnOK");
     ASSERT_TRUE(made) << f.title;
     EXPECT_EQ(made->Name, "Home") << f.title;
   }
   // A page's title follows its name while the text is still the template.
-  std::unique_ptr<TqmObject> page = launchWith(
-      &NewPage,
+  std::unique_ptr<TqmObject> page = launchWith(&NewPage, plugins,
       [](TfrmNewObject &dlg) { layoutChild<QLineEdit>(&dlg, "edName")->setText(QStringLiteral("Home")); },
       "btnOK");
   EXPECT_EQ(dynamic_cast<TqmPage &>(*page).HTML, pageTemplate("Home"));
@@ -175,7 +169,7 @@ TEST_F(NewObjectDialog, PageTemplateBytes) {
 
 TEST_F(NewObjectDialog, PluginMenuListsEveryPluginOfTheKind) {
   names[4] = {"Standard Banner", "X-Ray", "Standard Banner", "a.b,c'd e"};
-  auto dlg = TfrmNewObject::create<TfrmNewBanner>(nullptr);
+  auto dlg = create<TfrmNewBanner>();
   const QList<QAction *> items = dlg->pluginMenu()->actions();
   ASSERT_EQ(items.size(), 4);
   const char *captions[] = {"Standard Banner", "X-Ray", "Standard Banner", "a.b,c'd e"};
@@ -188,9 +182,9 @@ TEST_F(NewObjectDialog, PluginMenuListsEveryPluginOfTheKind) {
   }
   EXPECT_EQ(layoutChild<TKitSpeedButton>(dlg.get(), "KitSpeedButton1")->dropDownMenu(),
             dlg->pluginMenu());
-  auto none = TfrmNewObject::create<TfrmNewButton>(nullptr);
+  auto none = create<TfrmNewButton>();
   EXPECT_TRUE(none->pluginMenu()->actions().isEmpty());
-  EXPECT_EQ(bitmapOf(*none->object())->width(), 120);
+  EXPECT_EQ(none->object()->picture()->width(), 120);
 }
 
 // A plug-in result of 200 x 50 whose left half is red and right half blue.
@@ -207,18 +201,18 @@ void redBlue(TqmObject &o) {
 TEST_F(NewObjectDialog, PluginResultSetsTheFieldsAndResizingKeepsItsLeftPart) {
   names[1] = {"Maker"};
   plugin = redBlue;
-  auto dlg = TfrmNewObject::create<TfrmNewButton>(nullptr);
+  auto dlg = create<TfrmNewButton>();
   dlg->show();
   dlg->pluginMenu()->actions().first()->trigger();
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0], (std::pair<int, std::string>{1, "Maker"}));
+  ASSERT_EQ(runs().size(), 1u);
+  EXPECT_EQ(runs()[0], (std::pair<int, std::string>{1, "Maker"}));
   auto *edWidth = layoutChild<TKitSpinEdit>(dlg.get(), "edWidth");
   auto *edHeight = layoutChild<TKitSpinEdit>(dlg.get(), "edHeight");
   EXPECT_EQ(edWidth->text(), QStringLiteral("200"));
   EXPECT_EQ(edHeight->text(), QStringLiteral("50"));
   EXPECT_EQ(dlg->findChild<QLabel *>(QStringLiteral("Preview"))->pixmap().size(), QSize(200, 50));
 
-  const TBitmap &b = *bitmapOf(*dlg->object());
+  const TBitmap &b = *dlg->object()->picture();
   edWidth->setValue(100);
   ASSERT_EQ(b.width(), 100);
   for (int x = 0; x < 100; ++x) ASSERT_EQ(b.image().pixel(x, 10), qRgb(255, 0, 0)) << x;
@@ -230,10 +224,10 @@ TEST_F(NewObjectDialog, PluginResultSetsTheFieldsAndResizingKeepsItsLeftPart) {
 }
 
 TEST_F(NewObjectDialog, TypedSizesOutsideTheBoundsAreRefused) {
-  auto dlg = TfrmNewObject::create<TfrmNewButton>(nullptr);
+  auto dlg = create<TfrmNewButton>();
   dlg->show();
   auto *edWidth = layoutChild<TKitSpinEdit>(dlg.get(), "edWidth");
-  const TBitmap &b = *bitmapOf(*dlg->object());
+  const TBitmap &b = *dlg->object()->picture();
   edWidth->setText(QStringLiteral("100000"));
   EXPECT_EQ(b.width(), 120);
   EXPECT_EQ(edWidth->text(), QStringLiteral("120"));
@@ -245,26 +239,26 @@ TEST_F(NewObjectDialog, TypedSizesOutsideTheBoundsAreRefused) {
   names[1] = {"Huge"};
   plugin = [](TqmObject &o) { dynamic_cast<TqmButton &>(o).setBitmap(TBitmap(5000, 20)); };
   dlg.reset();
-  dlg = TfrmNewObject::create<TfrmNewButton>(nullptr);
+  dlg = create<TfrmNewButton>();
   dlg->pluginMenu()->actions().first()->trigger();
-  EXPECT_EQ(bitmapOf(*dlg->object())->width(), 5000);
+  EXPECT_EQ(dlg->object()->picture()->width(), 5000);
   EXPECT_EQ(layoutChild<TKitSpinEdit>(dlg.get(), "edWidth")->text(), QStringLiteral("5000"));
 }
 
 TEST_F(NewObjectDialog, FailedPluginRunLeavesTheObjectAndShowsTheError) {
   names[1] = {"Broken"};
   plugin = [](TqmObject &) { throw Exception(QStringLiteral("Stream read error")); };
-  auto dlg = TfrmNewObject::create<TfrmNewButton>(nullptr);
+  auto dlg = create<TfrmNewButton>();
   dlg->pluginMenu()->actions().first()->trigger();
   ASSERT_EQ(test::scripted().boxes.size(), 1u);
   EXPECT_TRUE(test::scripted().boxes[0].text.startsWith(QStringLiteral("Stream read error")));
   EXPECT_EQ(dlg->object()->Name, "New Button");
-  EXPECT_EQ(bitmapOf(*dlg->object())->width(), 120);
+  EXPECT_EQ(dlg->object()->picture()->width(), 120);
 }
 
 TEST_F(NewObjectDialog, ImageDialogHatchCoversViewAndPicture) {
   names[2] = {"Big", "Small"};
-  auto dlg = TfrmNewObject::create<TfrmNewImage>(nullptr);
+  auto dlg = create<TfrmNewImage>();
   dlg->show();
   auto *shape = dlg->findChild<QWidget *>(QStringLiteral("Shape1"));
   auto *view = dlg->findChild<QScrollArea *>(QStringLiteral("View"));
@@ -285,7 +279,7 @@ TEST_F(NewObjectDialog, ImageDialogHatchCoversViewAndPicture) {
 }
 
 TEST_F(NewObjectDialog, HatchShowsAroundThePicture) {
-  auto dlg = TfrmNewObject::create<TfrmNewButton>(nullptr);
+  auto dlg = create<TfrmNewButton>();
   dlg->show();
   const QImage shot = dlg->findChild<QWidget *>(QStringLiteral("Shape1"))->grab().toImage();
   ASSERT_EQ(shot.size(), QSize(271, 87));

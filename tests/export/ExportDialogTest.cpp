@@ -26,17 +26,17 @@ using test::Bytes;
 using test::scripted;
 
 struct DialogCase {
-  void (*show)(const TBitmap &);
+  ImageFileFormat format;
   std::function<std::unique_ptr<TfrmExport>()> make;
   const char *caption, *saveTitle, *filter, *ext;
 };
 
 const DialogCase kDialogs[] = {
-    {ShowGIFExport, [] { return std::unique_ptr<TfrmExport>(TfrmExport::create<TfrmExpGIF>(nullptr)); },
+    {ImageFileFormat::GIF, [] { return std::unique_ptr<TfrmExport>(TfrmExport::create<TfrmExpGIF>(nullptr)); },
      "GIF89a Export", "GIF98a Export", "GIF files|*.gif|All files|*.*", "gif"},
-    {ShowJPEGExport, [] { return std::unique_ptr<TfrmExport>(TfrmExport::create<TfrmExpJPEG>(nullptr)); },
+    {ImageFileFormat::JPEG, [] { return std::unique_ptr<TfrmExport>(TfrmExport::create<TfrmExpJPEG>(nullptr)); },
      "JPEG Export", "JPEG Export", "JPEG files|*.jpg;*.jpeg|All files|*.*", "jpg"},
-    {ShowBMPExport, [] { return std::unique_ptr<TfrmExport>(TfrmExport::create<TfrmExpBMP>(nullptr)); },
+    {ImageFileFormat::BMP, [] { return std::unique_ptr<TfrmExport>(TfrmExport::create<TfrmExpBMP>(nullptr)); },
      "Windows Bitmap Export", "Window Bitmap Export", "Bitmap files|*.bmp|All files|*.*", "bmp"},
 };
 
@@ -46,7 +46,7 @@ class ExportDialogTest : public ::testing::Test {
 
   // Shows the dialog as the project window does, presses `button` in it and
   // returns whether a dialog was shown.
-  bool runDialog(void (*show)(const TBitmap &), const TBitmap &bitmap, const char *button,
+  bool runDialog(ImageFileFormat format, const TBitmap &bitmap, const char *button,
                  std::function<void(TfrmExport &)> look = {}) {
     bool shown = false;
     QTimer::singleShot(0, [&] {
@@ -59,15 +59,15 @@ class ExportDialogTest : public ::testing::Test {
       if (look) look(*dlg);
       layoutChild<QPushButton>(dlg, QString::fromLatin1(button))->click();
     });
-    show(bitmap);
+    ShowExport(bitmap, format);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog is still open";
     return shown;
   }
 
   // Exports through the dialog into `name`, which the save dialog answers.
-  void exportTo(void (*show)(const TBitmap &), const TBitmap &bitmap, const QString &name) {
+  void exportTo(ImageFileFormat format, const TBitmap &bitmap, const QString &name) {
     scripted().fileNames.push_back(name);
-    ASSERT_TRUE(runDialog(show, bitmap, "btnExport"));
+    ASSERT_TRUE(runDialog(format, bitmap, "btnExport"));
   }
 
   QTemporaryDir dir;
@@ -93,7 +93,7 @@ TEST_F(ExportDialogTest, LayoutCaptionsAndSaveDialogOfEachDialog) {
 
     // A cancelled save dialog writes nothing, and the export dialog closes.
     test::resetScripted();
-    EXPECT_TRUE(runDialog(c.show, test::webPicture(8, 4, PixelFormat::Bit24), "btnExport"));
+    EXPECT_TRUE(runDialog(c.format, test::webPicture(8, 4, PixelFormat::Bit24), "btnExport"));
     ASSERT_EQ(scripted().fileDialogs.size(), 1u);
     const FileDialogOptions &o = scripted().fileDialogs[0];
     EXPECT_EQ(o.title, QString::fromLatin1(c.saveTitle));
@@ -108,7 +108,7 @@ TEST_F(ExportDialogTest, LayoutCaptionsAndSaveDialogOfEachDialog) {
 TEST_F(ExportDialogTest, CancelClosesWithoutAskingForAFile) {
   for (const DialogCase &c : kDialogs) {
     test::resetScripted();
-    EXPECT_TRUE(runDialog(c.show, test::webPicture(8, 4, PixelFormat::Bit24), "btnCancel"));
+    EXPECT_TRUE(runDialog(c.format, test::webPicture(8, 4, PixelFormat::Bit24), "btnCancel"));
     EXPECT_TRUE(scripted().fileDialogs.empty());
   }
 }
@@ -126,7 +126,7 @@ TEST_F(ExportDialogTest, JpegIsWhatCjpegWritesForTheSamePixels) {
     TBitmap bmp;
     bmp.assign(img, PixelFormat::Bit24);
     const QString out = dir.filePath(QStringLiteral("p%1.jpg").arg(n++));
-    exportTo(ShowJPEGExport, bmp, out);
+    exportTo(ImageFileFormat::JPEG, bmp, out);
     const Bytes written = test::fileBytes(out);
     ASSERT_FALSE(written.empty());
     const Bytes start = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
@@ -140,14 +140,14 @@ TEST_F(ExportDialogTest, JpegIsWhatCjpegWritesForTheSamePixels) {
 TEST_F(ExportDialogTest, BmpIsTheBitmapsOwnBytes) {
   // A loaded bitmap writes back the very bytes it came from.
   const Bytes hand = test::handMadeBmp8();
-  exportTo(ShowBMPExport, test::loadBitmap(hand), dir.filePath("hand.bmp"));
+  exportTo(ImageFileFormat::BMP, test::loadBitmap(hand), dir.filePath("hand.bmp"));
   EXPECT_EQ(test::fileBytes(dir.filePath("hand.bmp")), hand);
 
   // Pictures in each format read back the same pixels in other readers.
   for (PixelFormat f : {PixelFormat::Bit1, PixelFormat::Bit8, PixelFormat::Bit24, PixelFormat::Bit32}) {
     const TBitmap bmp = test::webPicture(13, 7, f);
     const QString out = dir.filePath(QStringLiteral("f%1.bmp").arg(int(f)));
-    exportTo(ShowBMPExport, bmp, out);
+    exportTo(ImageFileFormat::BMP, bmp, out);
     EXPECT_EQ(test::fileBytes(out), bmp.saveToBytes());
     EXPECT_EQ(test::magickPixels(out), test::rgbBytes(bmp.image())) << int(f);
   }
@@ -156,7 +156,7 @@ TEST_F(ExportDialogTest, BmpIsTheBitmapsOwnBytes) {
 TEST_F(ExportDialogTest, GifReadsBackPixelExactInOtherReaders) {
   const TBitmap bmp = test::webPicture(120, 28, PixelFormat::Bit24);
   const QString out = dir.filePath("b.gif");
-  exportTo(ShowGIFExport, bmp, out);
+  exportTo(ImageFileFormat::GIF, bmp, out);
   const Bytes written = test::fileBytes(out);
   ASSERT_GE(written.size(), 13u);
   EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(written.data()), 6), "GIF87a");
@@ -172,7 +172,7 @@ TEST_F(ExportDialogTest, GifReadsBackPixelExactInOtherReaders) {
 TEST_F(ExportDialogTest, TheCallersBitmapStaysAsItWas) {
   const TBitmap bmp = test::webPicture(20, 10, PixelFormat::Bit32);
   const Bytes before = bmp.saveToBytes();
-  exportTo(ShowGIFExport, bmp, dir.filePath("c.gif"));
+  exportTo(ImageFileFormat::GIF, bmp, dir.filePath("c.gif"));
   EXPECT_EQ(bmp.pixelFormat(), PixelFormat::Bit32);
   EXPECT_EQ(bmp.saveToBytes(), before);
 }
@@ -180,7 +180,7 @@ TEST_F(ExportDialogTest, TheCallersBitmapStaysAsItWas) {
 TEST_F(ExportDialogTest, APictureLargerThanTheScrollBoxIsWrittenWhole) {
   const TBitmap bmp = test::webPicture(600, 400, PixelFormat::Bit24);
   scripted().fileNames.push_back(dir.filePath("big.bmp"));
-  ASSERT_TRUE(runDialog(ShowBMPExport, bmp, "btnExport", [](TfrmExport &dlg) {
+  ASSERT_TRUE(runDialog(ImageFileFormat::BMP, bmp, "btnExport", [](TfrmExport &dlg) {
     auto *box = layoutChild<QScrollArea>(&dlg, "ScrollBox1");
     EXPECT_EQ(box->widget()->size(), QSize(600, 400));
     EXPECT_GT(box->horizontalScrollBar()->maximum(), 0);
@@ -192,25 +192,25 @@ TEST_F(ExportDialogTest, AnExistingFileIsReplacedWithoutAQuestion) {
   const QString out = dir.filePath("old.bmp");
   test::writeBytes(out, Bytes(100, 0xAB));
   const Bytes hand = test::handMadeBmp8();
-  exportTo(ShowBMPExport, test::loadBitmap(hand), out);
+  exportTo(ImageFileFormat::BMP, test::loadBitmap(hand), out);
   EXPECT_EQ(test::fileBytes(out), hand);
   EXPECT_TRUE(scripted().boxes.empty());
 }
 
 TEST_F(ExportDialogTest, FailuresAreShownAndLeaveNoFileOrTheOldOne) {
   // A folder that does not exist.
-  exportTo(ShowGIFExport, test::webPicture(4, 4, PixelFormat::Bit24), "/nonexistent/d/a.gif");
+  exportTo(ImageFileFormat::GIF, test::webPicture(4, 4, PixelFormat::Bit24), "/nonexistent/d/a.gif");
   ASSERT_EQ(scripted().boxes.size(), 1u);
   EXPECT_EQ(scripted().boxes[0].text, "Cannot create file /nonexistent/d/a.gif.");
   EXPECT_FALSE(QFile::exists("/nonexistent/d/a.gif"));
 
   // A writer that fails on an empty picture leaves the older file intact.
-  struct Case { void (*show)(const TBitmap &); const char *name; const char *message; };
-  for (const Case &c : {Case{ShowJPEGExport, "e.jpg", "JPEG error #32."}}) {
+  struct Case { ImageFileFormat format; const char *name; const char *message; };
+  for (const Case &c : {Case{ImageFileFormat::JPEG, "e.jpg", "JPEG error #32."}}) {
     test::resetScripted();
     const QString out = dir.filePath(QString::fromLatin1(c.name));
     test::writeBytes(out, Bytes(10, 0x55));
-    exportTo(c.show, TBitmap(), out);
+    exportTo(c.format, TBitmap(), out);
     ASSERT_EQ(scripted().boxes.size(), 1u);
     EXPECT_EQ(scripted().boxes[0].text, QString::fromLatin1(c.message));
     EXPECT_EQ(test::fileBytes(out), Bytes(10, 0x55));
@@ -228,15 +228,15 @@ namespace {
 // dialog's, and an existing file is taken without a question.
 TEST_F(ExportDialogTest, TheRealSaveDialogAddsTheExtensionAndDoesNotAsk) {
   std::unique_ptr<Seams> scriptedSeams = installSeams(std::make_unique<QtSeams>());
-  const struct { void (*show)(const TBitmap &); const char *typed, *written; } cases[] = {
-      {ShowJPEGExport, "pic", "pic.jpg"}, {ShowBMPExport, "pic", "pic.bmp"},
-      {ShowGIFExport, "pic", "pic.gif"}, {ShowBMPExport, "pic.bmp", "pic.bmp"},
-      {ShowGIFExport, "named.jpg", "named.jpg"},
+  const struct { ImageFileFormat format; const char *typed, *written; } cases[] = {
+      {ImageFileFormat::JPEG, "pic", "pic.jpg"}, {ImageFileFormat::BMP, "pic", "pic.bmp"},
+      {ImageFileFormat::GIF, "pic", "pic.gif"}, {ImageFileFormat::BMP, "pic.bmp", "pic.bmp"},
+      {ImageFileFormat::GIF, "named.jpg", "named.jpg"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
     bool typed = false;
-    EXPECT_TRUE(runDialog(c.show, test::webPicture(6, 3, PixelFormat::Bit24), "btnExport",
+    EXPECT_TRUE(runDialog(c.format, test::webPicture(6, 3, PixelFormat::Bit24), "btnExport",
                           [&](TfrmExport &) {
                             QTimer::singleShot(0, [&] {
                               auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());

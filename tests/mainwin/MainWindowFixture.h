@@ -1,6 +1,6 @@
 #pragma once
-// The main window over a fresh program folder and INI folder, with fakes
-// behind the project windows' entry points.
+// The main window over a fresh program folder and INI folder, with fake
+// services behind its project windows.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -18,9 +18,9 @@
 #include "app/core/model/QmButton.h"
 #include "app/model/Project.h"
 #include "app/windows/MainWindow.h"
-#include "app/windows/ProjectEntryPoints.h"
 #include "app/windows/ProjectWindow.h"
 #include "platform/ui/Layout.h"
+#include "support/FakeServices.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedSeams.h"
@@ -30,29 +30,18 @@ namespace qm::test {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto &p = projectEntryPoints();
-    p = ProjectEntryPoints{};
-    p.GetNames = [](int) { return std::vector<std::string>{}; };
-    p.NewButton = [this](TfrmProject &) -> std::unique_ptr<TqmObject> {
-      ++newButtons;
+    // Every creation dialog makes a 4 x 3 button named "Made".
+    services.newObject = [](int32_t) -> std::unique_ptr<TqmObject> {
       auto b = std::make_unique<TqmButton>();
       b->Name = "Made";
       b->setBitmap(TBitmap(4, 3));
       return b;
     };
-    auto exportTo = [this](int which) { return [this, which](const TBitmap &) { exports.push_back(which); }; };
-    p.ShowGIFExport = exportTo(0);
-    p.ShowJPEGExport = exportTo(1);
-    p.ShowBMPExport = exportTo(2);
-    p.Publish = [this](TProject &) { ++publishes; };
   }
-  void TearDown() override {
-    main.reset();
-    projectEntryPoints() = ProjectEntryPoints{};
-  }
+  void TearDown() override { main.reset(); }
 
   TfrmQuartzMint &open() {
-    main = std::make_unique<TfrmQuartzMint>();
+    main = std::make_unique<TfrmQuartzMint>(services);
     main->show();
     return *main;
   }
@@ -91,10 +80,8 @@ class MainWindowTest : public ::testing::Test {
   QTemporaryDir dir;
   ScopedEnv home{"QUARTZMINT_HOME", dir.path().toLocal8Bit()};
   ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() + "/config").toLocal8Bit()};
+  FakeServices services;
   std::unique_ptr<TfrmQuartzMint> main;
-  int newButtons = 0;
-  int publishes = 0;
-  std::vector<int> exports;
 };
 
 }  // namespace qm::test

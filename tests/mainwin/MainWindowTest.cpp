@@ -31,7 +31,7 @@ bool enabled(QObject *command) {
 }
 
 TEST_F(MainWindowTest, FrameCaptionBoundsAndFirstShowMaximized) {
-  main = std::make_unique<TfrmQuartzMint>();
+  main = std::make_unique<TfrmQuartzMint>(services);
   EXPECT_EQ(main->windowTitle(), "Tolvesen QuartzMint");
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   EXPECT_EQ(main->geometry(), QRect(10, 30, screen.width() - 20, screen.height() - 30));
@@ -128,8 +128,9 @@ TEST_F(MainWindowTest, CommandsWithoutAProjectWindowDoNothing) {
   }
   EXPECT_TRUE(scripted().fileDialogs.empty());
   EXPECT_TRUE(scripted().boxes.empty());
-  EXPECT_TRUE(exports.empty());
-  EXPECT_EQ(publishes + newButtons, 0);
+  EXPECT_TRUE(services.exports.empty());
+  EXPECT_EQ(services.publishes, 0);
+  EXPECT_TRUE(services.creations.empty());
   EXPECT_TRUE(projects().empty());
 }
 
@@ -164,7 +165,7 @@ TEST_F(MainWindowTest, CommandsRunOnTheActiveProjectWindow) {
   trigger("miCreate");
   TfrmProject *p = projects().front();
   trigger("miCreateButton");
-  EXPECT_EQ(newButtons, 1);
+  EXPECT_EQ(services.creations, std::vector<int32_t>{kind::Button});
   ASSERT_EQ(p->project().objects().size(), 1u);
   EXPECT_TRUE(p->project().modified());
 
@@ -172,10 +173,13 @@ TEST_F(MainWindowTest, CommandsRunOnTheActiveProjectWindow) {
   tree->setCurrentItem(tree->findItems("Made", Qt::MatchExactly | Qt::MatchRecursive).front());
   for (const char *name : {"miExpGIF", "miExpJPEG", "miExpBMP"}) trigger(name);
   for (const char *name : {"btnGIFExp", "btnJPGExp", "btnBMPExp"}) emit child<TKitSpeedButton>(name)->clicked();
-  EXPECT_EQ(exports, std::vector<int>({0, 1, 2, 0, 1, 2}));
+  std::vector<ImageFileFormat> formats;
+  for (const FakeServices::ExportCall &e : services.exports) formats.push_back(e.format);
+  const auto gif = ImageFileFormat::GIF, jpeg = ImageFileFormat::JPEG, bmp = ImageFileFormat::BMP;
+  EXPECT_EQ(formats, std::vector<ImageFileFormat>({gif, jpeg, bmp, gif, jpeg, bmp}));
 
   emit child<TKitSpeedButton>("btnPublish")->clicked();
-  EXPECT_EQ(publishes, 1);
+  EXPECT_EQ(services.publishes, 1);
   emit child<TKitSpeedButton>("btnCreateGroup")->clicked();
   EXPECT_EQ(p->project().groups(), std::vector<std::string>{"New Group"});
 }

@@ -27,7 +27,6 @@
 #include "app/core/model/QmBanner.h"
 #include "app/model/Project.h"
 #include "app/windows/MainWindow.h"
-#include "app/windows/ProjectEntryPoints.h"
 #include "app/windows/ProjectWindow.h"
 #include "platform/ui/Layout.h"
 #include "support/ModalDriver.h"
@@ -99,7 +98,6 @@ class RequestRoad : public ::testing::Test {
     }
     QApplication::processEvents();
     endProgram();
-    projectEntryPoints() = ProjectEntryPoints{};
     test::resetScripted();
     QDir::setCurrent(savedDir);
   }

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -97,14 +98,16 @@ TEST_F(ProjectCloseTest, YesOnAnUnnamedProjectAsksForAName) {
 
 TEST_F(ProjectCloseTest, AFailedSaveKeepsTheWindow) {
   openChanged("a.qm1");
-  projectEntryPoints().SaveProject = [](TfrmProject &) -> bool {
-    throw Exception(QStringLiteral("Cannot create file x"));
-  };
+  // A folder where the file goes: no one, root included, can replace it.
+  ASSERT_TRUE(QFile::remove(path("a.qm1")));
+  ASSERT_TRUE(QDir().mkdir(path("a.qm1")));
   scripted().answers = {MsgResult::Yes};
   EXPECT_FALSE(sub->close());
   settle();
   ASSERT_FALSE(window.isNull());
-  EXPECT_EQ(boxTexts(), QStringList({"Project has been modified. Save it?", "Cannot create file x."}));
+  EXPECT_EQ(boxTexts(),
+            QStringList({"Project has been modified. Save it?", "Cannot create file " + path("a.qm1") + "."}));
+  EXPECT_TRUE(window->project().modified());
 }
 
 TEST_F(ProjectCloseTest, OpeningTitlesTheWindowAndListsTheProject) {

@@ -1,3 +1,6 @@
+#include <array>
+
+#include "app/core/model/ObjectKinds.h"
 #include "windows/ProjectWindowFixture.h"
 
 namespace qm::test {
@@ -13,29 +16,67 @@ TEST_F(ProjectWindowTest, CommandsActOnlyOnTheirKindOfSelection) {
   const char *image = "No selected image in project.";
   const char *page = "No selected page in project.";
   const char *banner = "No selected banner in project.";
-  // Columns: button, label, image, page and banner plug-ins; clip art; the
-  // GIF, JPEG and BMP exports; delete object.
-  struct Row {
-    const char *selection;
-    std::vector<const char *> results;
-  };
-  const Row rows[] = {
-      {nullptr, {item, item, item, item, item, item, item, item, item, item}},
-      {"noname.qm1", {item, item, item, item, item, item, item, item, item, item}},
-      {"F", {"", "", "", "", "", "", "", "", "", ""}},
-      {"btn", {"run", label, image, page, banner, "run", "run", "run", "run", "run"}},
-      {"lbl", {button, "run", image, page, banner, button, "run", "run", "run", "run"}},
-      {"img", {button, label, "run", page, banner, button, "run", "run", "run", "run"}},
-      {"pg", {button, label, image, "run", banner, button, "", "", "", "run"}},
-      {"bnr", {button, label, image, page, "run", button, "run", "run", "run", "run"}},
-  };
+  const char *run = "run";
+  // The selections each command meets, in the order of its results: none,
+  // the root, a folder, then one object of each kind.
+  const char *const selections[] = {nullptr, "noname.qm1", "F", "btn", "lbl", "img", "pg", "bnr"};
   const std::map<std::string, QSize> sizes = {
       {"btn", {11, 12}}, {"lbl", {13, 14}}, {"img", {15, 16}}, {"bnr", {17, 18}}};
-  const int pluginKinds[] = {1, 0, 2, 3, 4};
-  const char *kindMenus[] = {"mnButtons", "mnLabels", "mnImages", "mnPages", "mnBanners"};
-  for (const Row &row : rows) {
-    for (int col = 0; col < 10; ++col) {
-      SCOPED_TRACE(std::string(row.selection ? row.selection : "none") + " column " + std::to_string(col));
+
+  using Results = std::array<const char *, 8>;
+  struct Command {
+    const char *name;
+    std::function<void()> trigger;
+    // Whether the command did its work on the selected object.
+    std::function<bool(const std::string &selected)> worked;
+    Results results;
+  };
+  size_t objectsBefore = 0;
+  auto pluginRow = [&](const char *name, const char *menu, int kind, Results results) {
+    return Command{name, [this, menu] { layoutChild<QMenu>(window, menu)->actions().back()->trigger(); },
+                   [this, kind](const std::string &selected) {
+                     if (calls.size() != 1) return false;
+                     EXPECT_EQ(calls[0].kind, kind);
+                     EXPECT_EQ(calls[0].name, "P");
+                     EXPECT_EQ(calls[0].object->Name, selected);
+                     EXPECT_EQ(window->currentObject(), calls[0].object);
+                     return true;
+                   },
+                   results};
+  };
+  auto exportRow = [&](const char *name, const char *action, ImageFileFormat format, Results results) {
+    return Command{name, [this, action] { trigger(action); },
+                   [this, format, &sizes](const std::string &selected) {
+                     if (services.exports.size() != 1) return false;
+                     EXPECT_EQ(services.exports[0], (FakeServices::ExportCall{format, sizes.at(selected)}));
+                     return true;
+                   },
+                   results};
+  };
+  const Command commands[] = {
+      pluginRow("button plug-in", "mnButtons", kButtonPlugins, {item, item, "", run, button, button, button, button}),
+      pluginRow("label plug-in", "mnLabels", kLabelPlugins, {item, item, "", label, run, label, label, label}),
+      pluginRow("image plug-in", "mnImages", kImagePlugins, {item, item, "", image, image, run, image, image}),
+      pluginRow("page plug-in", "mnPages", kPagePlugins, {item, item, "", page, page, page, run, page}),
+      pluginRow("banner plug-in", "mnBanners", kBannerPlugins, {item, item, "", banner, banner, banner, banner, run}),
+      {"clip art", [this] { trigger("miBtnClipArt"); },
+       [this](const std::string &) { return services.clipArtRuns == 1; },
+       {item, item, "", run, button, button, button, button}},
+      exportRow("GIF export", "GIF89aExport1", ImageFileFormat::GIF, {item, item, "", run, run, run, "", run}),
+      exportRow("JPEG export", "JPEGExport1", ImageFileFormat::JPEG, {item, item, "", run, run, run, "", run}),
+      exportRow("BMP export", "BMPExport1", ImageFileFormat::BMP, {item, item, "", run, run, run, "", run}),
+      {"delete object", [this] { trigger("miDeleteObject"); },
+       [&](const std::string &selected) {
+         if (window->project().objects().size() != objectsBefore - 1) return false;
+         EXPECT_EQ(node(QString::fromStdString(selected)), nullptr);
+         return true;
+       },
+       {item, item, "", run, run, run, run, run}},
+  };
+  for (const Command &command : commands) {
+    for (size_t i = 0; i < std::size(selections); ++i) {
+      const char *selection = selections[i];
+      SCOPED_TRACE(std::string(command.name) + " on " + (selection ? selection : "nothing"));
       open();
       window->project().addGroup("F");
       add<TqmButton>("F", "btn", 11, 12);
@@ -44,50 +85,23 @@ TEST_F(ProjectWindowTest, CommandsActOnlyOnTheirKindOfSelection) {
       add<TqmPage>("F", "pg");
       add<TqmBanner>("", "bnr", 17, 18);
       window->RefreshTree();
-      if (row.selection) select(row.selection);
+      if (selection) select(selection);
       else tree()->clearSelection();
       scripted().boxes.clear();
       calls.clear();
-      exports.clear();
-      clipArtRuns = 0;
-      const size_t objectsBefore = window->project().objects().size();
+      services.exports.clear();
+      services.clipArtRuns = 0;
+      objectsBefore = window->project().objects().size();
 
-      if (col < 5) layoutChild<QMenu>(window, kindMenus[col])->actions().back()->trigger();
-      else if (col == 5) trigger("miBtnClipArt");
-      else if (col == 6) trigger("GIF89aExport1");
-      else if (col == 7) trigger("JPEGExport1");
-      else if (col == 8) trigger("BMPExport1");
-      else trigger("miDeleteObject");
+      command.trigger();
 
-      const QString expected = QString::fromLatin1(row.results[size_t(col)]);
-      bool ran = false;
-      if (col < 5) {
-        ran = calls.size() == 1;
-        if (ran) {
-          EXPECT_EQ(calls[0].kind, pluginKinds[col]);
-          EXPECT_EQ(calls[0].name, "P");
-          EXPECT_EQ(calls[0].object->Name, row.selection);
-          EXPECT_EQ(window->currentObject(), calls[0].object);
-        }
-      } else if (col == 5) {
-        ran = clipArtRuns == 1;
-      } else if (col < 9) {
-        ran = exports.size() == 1;
-        if (ran) {
-          EXPECT_EQ(exports[0].first, col - 6);
-          EXPECT_EQ(exports[0].second, sizes.at(row.selection));
-        }
-      } else {
-        ran = window->project().objects().size() == objectsBefore - 1;
-        if (ran) {
-          EXPECT_EQ(node(row.selection), nullptr);
-        }
-      }
-      if (expected == "run") {
-        EXPECT_TRUE(ran);
+      const QString expected = QString::fromLatin1(command.results[i]);
+      const bool worked = command.worked(selection ? selection : "");
+      if (expected == run) {
+        EXPECT_TRUE(worked);
         EXPECT_TRUE(scripted().boxes.empty());
       } else {
-        EXPECT_FALSE(ran);
+        EXPECT_FALSE(worked);
         EXPECT_EQ(boxTexts(), expected.isEmpty() ? QStringList() : QStringList({expected}));
         EXPECT_EQ(window->project().objects().size(), objectsBefore);
       }
@@ -104,8 +118,8 @@ TEST_F(ProjectWindowTest, ExportsHandTheSelectedPicture) {
   window->RefreshTree();
   select("lbl");
   window->ExportBMP();
-  ASSERT_EQ(exports.size(), 1u);
-  EXPECT_EQ(exports[0], (std::pair<int, QSize>{2, QSize(13, 14)}));
+  ASSERT_EQ(services.exports.size(), 1u);
+  EXPECT_EQ(services.exports[0], (FakeServices::ExportCall{ImageFileFormat::BMP, QSize(13, 14)}));
 }
 
 TEST_F(ProjectWindowTest, PluginMenusListEveryPluginAfterTheLastSeparator) {

@@ -19,12 +19,7 @@ TEST_F(ProjectWindowTest, RunsARealPluginFromItsKindMenu) {
   {
     TPlugins host(folder.path());
     host.LoadPlugins(kBannerPlugins);
-    auto &p = projectEntryPoints();
-    p.GetNames = [&](int kind) { return host.GetNames(kind); };
-    p.StartPlugin = [&](int kind, const std::string &name, TqmObject &object,
-                        const std::function<void()> &changed) {
-      host.StartPlugin(kind, name, object, changed);
-    };
+    services.host = &host;
     open();
     auto &banner = add<TqmBanner>("", "Top", 40, 10);
     window->RefreshTree();
@@ -38,6 +33,7 @@ TEST_F(ProjectWindowTest, RunsARealPluginFromItsKindMenu) {
     window->project().setModified(false);
     sub->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    services.host = nullptr;
   }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A project window in an MDI area, with fakes behind its entry points.
+// A project window in an MDI area, with fake services.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -18,46 +18,28 @@
 #include "app/core/model/QmLabel.h"
 #include "app/core/model/QmPage.h"
 #include "app/model/Project.h"
-#include "app/windows/ProjectEntryPoints.h"
 #include "app/windows/ProjectWindow.h"
 #include "platform/ui/Layout.h"
+#include "support/FakeServices.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
 
 namespace qm::test {
 
-struct PluginCall {
-  int kind;
-  std::string name;
-  TqmObject *object;
-};
-
 class ProjectWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto &p = projectEntryPoints();
-    p = ProjectEntryPoints{};
-    p.GetNames = [this](int kind) { return pluginNames[kind]; };
-    p.StartPlugin = [this](int kind, const std::string &name, TqmObject &object,
-                           const std::function<void()> &changed) {
-      calls.push_back({kind, name, &object});
+    // A plug-in that changes the object appends "+" to its name.
+    services.plugin = [this](TqmObject &object, const std::function<void()> &changed) {
       if (pluginChanges) {
         object.Name += "+";
         changed();
       }
     };
-    p.ButtonClipArt = [this](TqmButton &) {
-      ++clipArtRuns;
-      return true;
-    };
-    auto exportTo = [this](int which) {
-      return [this, which](const TBitmap &b) { exports.push_back({which, QSize(b.width(), b.height())}); };
-    };
-    p.ShowGIFExport = exportTo(0);
-    p.ShowJPEGExport = exportTo(1);
-    p.ShowBMPExport = exportTo(2);
-    p.NewButton = [this](TfrmProject &) -> std::unique_ptr<TqmObject> {
-      if (nextNames.empty()) return nullptr;
+    // The button dialog hands out buttons named as `nextNames` says, in
+    // turn, and is cancelled once they are used up.
+    services.newObject = [this](int32_t kindCode) -> std::unique_ptr<TqmObject> {
+      if (kindCode != kind::Button || nextNames.empty()) return nullptr;
       auto b = std::make_unique<TqmButton>();
       b->Name = nextNames.front();
       nextNames.erase(nextNames.begin());
@@ -66,11 +48,10 @@ class ProjectWindowTest : public ::testing::Test {
     frame.setCentralWidget(area);
     frame.resize(800, 600);
   }
-  void TearDown() override { projectEntryPoints() = ProjectEntryPoints{}; }
 
   // A window with the plug-in names given so far, shown in the area.
   TfrmProject *open() {
-    window = TfrmProject::createIn(area);
+    window = TfrmProject::createIn(area, services);
     sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
     frame.show();
     return window;
@@ -105,16 +86,15 @@ class ProjectWindowTest : public ::testing::Test {
     return out;
   }
 
+  FakeServices services;
+  std::map<int, std::vector<std::string>> &pluginNames = services.pluginNames;
+  std::vector<FakeServices::PluginCall> &calls = services.calls;
+  bool pluginChanges = false;
+  std::vector<std::string> nextNames;
   QMainWindow frame;
   QMdiArea *area = new QMdiArea(&frame);
   QPointer<TfrmProject> window;
   QPointer<QMdiSubWindow> sub;
-  std::map<int, std::vector<std::string>> pluginNames;
-  bool pluginChanges = false;
-  std::vector<PluginCall> calls;
-  int clipArtRuns = 0;
-  std::vector<std::pair<int, QSize>> exports;
-  std::vector<std::string> nextNames;
 };
 
 }  // namespace qm::test

@@ -15,6 +15,8 @@ class TqmButton final : public TqmObject {
   TqmButton &operator=(const TqmButton &) = default;
 
   int32_t kindCode() const override { return kind::Button; }
+  TBitmap *picture() override { return &Bitmap; }
+  const TBitmap *picture() const override { return &Bitmap; }
   void saveToStream(ByteWriter &out, RecordForm form) const override;
   void loadFromStream(ByteReader &in, RecordForm form) override;
   void assign(const TqmObject &source) override;

@@ -15,6 +15,8 @@ class TqmLabel final : public TqmObject {
   TqmLabel &operator=(const TqmLabel &) = default;
 
   int32_t kindCode() const override { return kind::Label; }
+  TBitmap *picture() override { return &Bitmap; }
+  const TBitmap *picture() const override { return &Bitmap; }
   void saveToStream(ByteWriter &out, RecordForm form) const override;
   void loadFromStream(ByteReader &in, RecordForm form) override;
   void assign(const TqmObject &source) override;

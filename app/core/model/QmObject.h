@@ -10,6 +10,8 @@
 
 namespace qm {
 
+class TBitmap;
+
 // Kind codes written before each record in a project file.
 namespace kind {
 inline constexpr int32_t Button = 1;
@@ -26,6 +28,10 @@ class TqmObject {
   virtual ~TqmObject() = default;
 
   virtual int32_t kindCode() const = 0;
+
+  // The picture the object holds; null for a kind without one (a page).
+  virtual TBitmap *picture() { return nullptr; }
+  virtual const TBitmap *picture() const { return nullptr; }
 
   // The whole record in the given form: the base part, then the kind's fields.
   virtual void saveToStream(ByteWriter &out, RecordForm form) const;

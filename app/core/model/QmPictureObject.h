@@ -16,6 +16,8 @@ class TqmPictureObject final : public TqmObject {
   TqmPictureObject &operator=(const TqmPictureObject &) = default;
 
   int32_t kindCode() const override { return Kind; }
+  TBitmap *picture() override { return &Bitmap; }
+  const TBitmap *picture() const override { return &Bitmap; }
   void saveToStream(ByteWriter &out, RecordForm form) const override;
   void loadFromStream(ByteReader &in, RecordForm form) override;
   void assign(const TqmObject &source) override {
