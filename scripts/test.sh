@@ -13,7 +13,8 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 if [ "${QM_QUICK:-0}" != 1 ]; then
   scripts/build.sh asan
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
   scripts/build.sh fuzz
