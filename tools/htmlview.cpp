@@ -1,0 +1,111 @@
+// Loads a page file, lays it out at a width and prints the document dump,
+// the reading-order text, or writes a PNG of the drawn page.
+//
+//   htmlview [--width N] [--dump | --layout | --words | --png FILE] page.htm
+//
+// Runs headless (QT_QPA_PLATFORM=offscreen); images are not fetched.
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "html/control/QtViewerHost.h"
+#include "html/doc/DocumentDump.h"
+#include "html/doc/HtmlErrors.h"
+#include "html/doc/Section.h"
+#include "html/parse/HtmlParser.h"
+#include "platform/text/Ansi.h"
+
+namespace {
+
+using namespace qm;
+
+// A host that measures with Qt and shows no pictures or widgets.
+class ToolHost : public ViewerHost {
+ public:
+  const FontMeasure &measure(const ViewerFont &font) const override { return measurer.measure(font); }
+  const SystemPalette &palette() const override { return palette_; }
+  ImageFetch fetchImage(const std::string &, Transparency) override { return {}; }
+  void releaseImage(const std::string &) override {}
+  std::unique_ptr<FormWidget> createFormWidget(FormWidgetKind) override { return nullptr; }
+  void invalidate(const QRect &) override {}
+  void scrollIntoView(int) override {}
+  void submitForm(FormSubmission) override {}
+  void showError(const QString &message) override { std::fprintf(stderr, "%s\n", message.toUtf8().constData()); }
+  QtTextMeasurer measurer;
+
+ private:
+  SystemPalette palette_ = SystemPalette::classic();
+};
+
+// Every section's text in document order, one section a line.
+void words(const TCell &cell, std::string &out) {
+  for (const auto &block : cell.blocks()) {
+    if (auto *s = dynamic_cast<const TSection *>(block.get())) {
+      for (char c : s->Text)
+        if (c != TSection::kImageChar && c != TSection::kControlChar) out += c;
+      out += '\n';
+    }
+    block->forEachCell([&](TCell &inner) { words(inner, out); });
+  }
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: htmlview [--width N] [--dump | --layout | --words | --png FILE] page.htm\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QGuiApplication app(argc, argv);
+  int width = 600;
+  std::string mode = "--layout", png, page;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--width" && i + 1 < argc)
+      width = std::atoi(argv[++i]);
+    else if (a == "--png" && i + 1 < argc)
+      mode = a, png = argv[++i];
+    else if (a == "--dump" || a == "--layout" || a == "--words")
+      mode = a;
+    else if (!a.empty() && a[0] != '-')
+      page = a;
+    else
+      return usage();
+  }
+  if (page.empty() || width <= 0) return usage();
+  ToolHost host;
+  TSectionList doc(host);
+  doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
+  HtmlParser parser(doc);
+  try {
+    parser.ParseHtmlFromFile(QFile::decodeName(page.c_str()));
+  } catch (const Exception &e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  int maxWidth = 0;
+  constexpr int kMargin = 10, kTop = 5;
+  const int height = doc.LayOutDocument(kTop, width, maxWidth);
+  if (mode == "--words") {
+    std::string out;
+    words(doc, out);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  } else if (mode == "--png") {
+    QImage image(std::max(width, maxWidth) + 2 * kMargin, std::max(1, height + 2 * kTop), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QtViewerCanvas canvas(painter, host.measurer);
+    doc.DrawDocument(canvas, image.rect(), kMargin, kTop, width);
+    painter.end();
+    if (!image.save(QString::fromStdString(png))) return 1;
+  } else {
+    const std::string out = dumpDocument(doc, {mode == "--layout"});
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+  return 0;
+}
