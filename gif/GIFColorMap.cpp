@@ -130,17 +130,18 @@ bool TGIFColorMap::optimizeFor(std::span<uint8_t> pixels, int *transparent, bool
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return uses[static_cast<size_t>(a)] > uses[static_cast<size_t>(b)]; });
   bool same = true;
   for (int i = 0; i < count_; ++i) same = same && order[size_t(i)] == i;
-  if (!same) {
-    std::array<uint8_t, 256> remap{};
-    for (int i = 0; i < 256; ++i) remap[size_t(i)] = uint8_t(i);  // out-of-map values stay
-    for (int i = 0; i < count_; ++i) remap[size_t(order[size_t(i)])] = uint8_t(i);
-    for (uint8_t &p : pixels) p = remap[p];
-    if (transparent && *transparent >= 0 && *transparent < 256) *transparent = remap[size_t(*transparent)];
-    std::vector<uint8_t> moved(entries_.size());
-    for (int i = 0; i < count_; ++i)
-      std::copy_n(entries_.begin() + order[size_t(i)] * 3, 3, moved.begin() + i * 3);
-    entries_ = std::move(moved);
-  }
+  // Already in order of use: nothing moves, nothing is cut and no change
+  // is reported.
+  if (same) return true;
+  std::array<uint8_t, 256> remap{};
+  for (int i = 0; i < 256; ++i) remap[size_t(i)] = uint8_t(i);  // out-of-map values stay
+  for (int i = 0; i < count_; ++i) remap[size_t(order[size_t(i)])] = uint8_t(i);
+  for (uint8_t &p : pixels) p = remap[p];
+  if (transparent && *transparent >= 0 && *transparent < 256) *transparent = remap[size_t(*transparent)];
+  std::vector<uint8_t> moved(entries_.size());
+  for (int i = 0; i < count_; ++i)
+    std::copy_n(entries_.begin() + order[size_t(i)] * 3, 3, moved.begin() + i * 3);
+  entries_ = std::move(moved);
   if (truncate) {
     int used = 0;
     while (used < count_ && uses[size_t(order[size_t(used)])] > 0) ++used;

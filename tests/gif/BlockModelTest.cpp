@@ -130,6 +130,24 @@ TEST(ColorMap, OptimizeSortsByUseRemapsAndTruncates) {
   EXPECT_FALSE(one.sortBy(px, nullptr, true));
 }
 
+TEST(ColorMap, OptimizeInOrderAlreadyOnlyMarksTheMapSorted) {
+  // Entries already in order of use: the unused entry stays although
+  // truncation is asked for, and no change is reported.
+  RecordingMap map;
+  const uint32_t a = bgr(10, 0, 0), b = bgr(20, 0, 0), c = bgr(30, 0, 0);
+  for (uint32_t col : {a, b, c}) map.add(col);
+  const int changesBefore = map.changes;
+  Bytes px = {0, 0, 0, 1};
+  int transparent = 1;
+  EXPECT_TRUE(map.sortBy(px, &transparent, true));
+  EXPECT_TRUE(map.sorted());
+  EXPECT_EQ(px, (Bytes{0, 0, 0, 1}));
+  EXPECT_EQ(transparent, 1);
+  ASSERT_EQ(map.count(), 3);
+  EXPECT_EQ(map.colors(2), c);
+  EXPECT_EQ(map.changes, changesBefore);
+}
+
 Bytes minimalFile() {
   // 1x1 frame, 2-entry local map, pixel 1.
   return test::wrapFrame(1, 1, 1, false, {0x02, 0x02, 0x4C, 0x01, 0x00});
