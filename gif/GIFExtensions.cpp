@@ -202,19 +202,22 @@ const TGIFExtensionClass &TGIFTextExtension::extensionClass() {
 TGIFTextExtension::TGIFTextExtension(TGIFFrame *frame) : TGIFExtension(frame) { header[0] = 12; }
 
 void TGIFTextExtension::saveBody(ByteWriter &out) {
-  out.u8(12);  // the size of the fields written, whatever was read
-  out.bytes(std::span<const uint8_t>(header).subspan(1));
+  const size_t size = header[0];
+  out.bytes(std::span<const uint8_t>(header).first(1 + std::min<size_t>(size, 12)));
+  for (size_t i = 12; i < size; ++i) out.u8(i - 12 < extra.size() ? extra[i - 12] : 0);
   writeTextBlocks(out, text);
 }
 
 void TGIFTextExtension::loadBody(ByteReader &in) {
-  // A block of another size keeps the fields that fit and skips the rest.
+  // A block of another size keeps the fields that fit, and the text after
+  // the block is still found.
   header.fill(0);
   header[0] = readByte(in);
   const size_t size = header[0];
   requireBytes(in, size);
   const auto fields = in.take(size);
   std::copy_n(fields.begin(), std::min<size_t>(size, 12), header.begin() + 1);
+  extra.assign(fields.begin() + std::ptrdiff_t(std::min<size_t>(size, 12)), fields.end());
   text = readTextBlocks(in);
 }
 

@@ -90,8 +90,11 @@ class TGIFTextExtension : public TGIFExtension {
   uint8_t label() const override { return 0x01; }
 
   // The 13 bytes before the text: block size, grid left, top, width,
-  // height, cell width, height, foreground and background index.
+  // height, cell width, height, foreground and background index. The block
+  // is written with its size as held: a block read with fewer fields
+  // writes only those, one read with more writes its extra bytes too.
   std::array<uint8_t, 13> header{};
+  std::vector<uint8_t> extra;
   std::vector<std::string> text;
 
  protected:

@@ -155,7 +155,7 @@ TEST(Extensions, GraphicControlToleratesOddSizesAndWarnsWhenCut) {
   }
 }
 
-TEST(Extensions, PlainTextOfAnotherBlockSizeKeepsItsText) {
+TEST(Extensions, PlainTextBlockOfAnySizeKeepsItsTextAndIsWrittenAsRead) {
   TGIFPicture pic;
   struct Case {
     const char *what;
@@ -174,9 +174,8 @@ TEST(Extensions, PlainTextOfAnotherBlockSizeKeepsItsText) {
     auto &plain = dynamic_cast<TGIFTextExtension &>(frame.extensions().items(0));
     EXPECT_EQ(plain.text, std::vector<std::string>{"Hi"}) << c.what;
     EXPECT_EQ(plain.header[5], c.gridWidth) << c.what;
-    const Bytes written = bytesOf(plain);
-    EXPECT_EQ(written[2], 12) << c.what;
-    EXPECT_EQ(written.size(), 2u + 13u + 4u) << c.what;
+    // Written back as read, its size byte and every byte of the block.
+    EXPECT_EQ(bytesOf(plain), concat({{0x21, 0x01}, c.body, {2, 'H', 'i', 0}})) << c.what;
   }
 }
 
