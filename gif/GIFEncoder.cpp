@@ -96,24 +96,44 @@ void TGIFEncoder::forEachPixel(F &&f) {
   }
 }
 
-THashTable::THashTable() : slots_(kSlots, 0xFFFFFFFFu) {}
+THashTable::THashTable() : slots_(kSlots, kEmpty) {}
 
-void THashTable::reset() { std::fill(slots_.begin(), slots_.end(), 0xFFFFFFFFu); }
+void THashTable::reset() { std::fill(slots_.begin(), slots_.end(), kEmpty); }
+
+namespace {
+// The probe sequence of a key: the hash slot, then doubling steps until
+// they come round, then every slot after the last one in order.
+class Probe {
+ public:
+  explicit Probe(uint32_t key) : index_(THashTable::hashKey(key)) {}
+  uint32_t index() const { return index_; }
+  void next() {
+    if (steps_ < THashTable::kDoublingSteps) {
+      ++steps_;
+      index_ = THashTable::nextSlot(index_);
+    } else {
+      index_ = index_ + 1 == THashTable::kSlots ? 0 : index_ + 1;
+    }
+  }
+
+ private:
+  uint32_t index_;
+  uint32_t steps_ = 0;
+};
+}  // namespace
 
 void THashTable::insert(uint32_t key, int code) {
-  uint32_t i = slotOf(key);
   // Never full: at most 4094 strings between resets.
-  while (slots_[i] != 0xFFFFFFFFu) i = (i + 1) & (kSlots - 1);
-  slots_[i] = key << 12 | (uint32_t(code) & 0xFFF);
+  Probe probe(key);
+  while (!isEmpty(slots_[probe.index()])) probe.next();
+  slots_[probe.index()] = key << 12 | (uint32_t(code) & 0xFFF);
 }
 
 int THashTable::lookup(uint32_t key) const {
-  uint32_t i = slotOf(key);
-  for (;;) {
-    const uint32_t s = slots_[i];
-    if (s == 0xFFFFFFFFu) return -1;
+  for (Probe probe(key);; probe.next()) {
+    const uint32_t s = slots_[probe.index()];
+    if (isEmpty(s)) return -1;
     if ((s >> 12) == key) return int(s & 0xFFF);
-    i = (i + 1) & (kSlots - 1);
   }
 }
 

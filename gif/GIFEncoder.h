@@ -90,20 +90,34 @@ class TGIFEncoder {
   int firstFree_ = 0;
 };
 
-// Dictionary of the LZW coder: string (prefix code, pixel) to code. The
-// codes written do not depend on its layout, only on its contents.
+// Dictionary of the LZW coder: string (prefix code << 8 | pixel) to code,
+// by open addressing over 8009 slots. A slot holds key << 12 | code; an
+// empty one has its top 20 bits set.
 class THashTable {
  public:
+  static constexpr uint32_t kSlots = 8009;
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  // Doubling steps that reach every slot a probe can reach that way.
+  static constexpr uint32_t kDoublingSteps = 4005;
+
   THashTable();
   void reset();
   void insert(uint32_t key, int code);
+  // The code of `key`, or -1.
   int lookup(uint32_t key) const;
+  uint32_t slot(uint32_t index) const { return slots_[index]; }
+
+  static uint32_t hashKey(uint32_t key) { return (key ^ (key >> 4)) % kSlots; }
+  // Each step doubles the index modulo the (prime) slot count, which visits
+  // only 4004 slots from any start; a probe that has come round falls back
+  // to the slots in order, so that neither insert nor lookup can loop.
+  static uint32_t nextSlot(uint32_t index) {
+    const uint32_t step = index == 0 ? 1 : kSlots - index;
+    return index >= step ? index - step : index + kSlots - step;
+  }
 
  private:
-  // Twice the codes entered between clears, and small enough for the
-  // first-level cache: each lookup waits on the one before.
-  static constexpr uint32_t kSlots = 8192;
-  static uint32_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 19; }
+  static bool isEmpty(uint32_t slot) { return (slot >> 12) == 0xFFFFFu; }
   std::vector<uint32_t> slots_;
 };
 
