@@ -383,13 +383,17 @@ void TGIFPicture::saveToClipboardFormat(QMimeData &data) {
   if (const TBitmap *b = bitmap()) data.setImageData(b->image());
   ByteWriter out;
   writeStream(out);
-  data.setData(kGIFMimeType, QByteArray(reinterpret_cast<const char *>(out.data().data()), qsizetype(out.size())));
+  const QByteArray bytes(reinterpret_cast<const char *>(out.data().data()), qsizetype(out.size()));
+  data.setData(kGIFClipboardFormat, bytes);
+  data.setData(kGIFMimeType, bytes);
 }
 
 void TGIFPicture::loadFromClipboardFormat(const QMimeData &data) {
-  if (data.hasFormat(kGIFMimeType)) {
-    const QByteArray bytes = data.data(kGIFMimeType);
-    ByteReader in(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
+  for (const char *format : {kGIFClipboardFormat, kGIFMimeType}) {
+    if (!data.hasFormat(format)) continue;
+    const QByteArray bytes = data.data(format);
+    ByteReader in(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
     loadFromStream(in);
     return;
   }
@@ -407,10 +411,12 @@ int unitLoads = 0;
 void registerGIFPicture() {
   if (unitLoads++ > 0) return;
   PictureFormats::registerFileFormat("GIF", "GIF Image", [] { return std::make_unique<TGIFPicture>(); });
+  PictureFormats::registerClipboardFormat(kGIFClipboardFormat, [] { return std::make_unique<TGIFPicture>(); });
 }
 
 void unregisterGIFPicture() {
   if (unitLoads == 0 || --unitLoads > 0) return;
+  PictureFormats::unregisterClipboardFormat(kGIFClipboardFormat);
   PictureFormats::unregisterFileFormat("GIF");
 }
 

@@ -162,9 +162,10 @@ class TGIFPicture : public TGraphic {
   // The painter drawing now, or null. GUI thread.
   TGIFPainter *painter();
 
-  // The clipboard: "image/gif" bytes, and the composed picture as an image.
+  // The clipboard: the GIF stream as "GIF Image" (and as "image/gif" for
+  // other programs), and the composed picture as an image.
   void saveToClipboardFormat(QMimeData &data);
-  // GIF bytes when present, else any image converted to one frame.
+  // The GIF stream when present, else any image converted to one frame.
   void loadFromClipboardFormat(const QMimeData &data);
 
   virtual void reportWarning(const void *sender, int severity, const std::string &message);
@@ -195,11 +196,14 @@ class TGIFPicture : public TGraphic {
   std::unique_ptr<TBitmap> bitmap_;
 };
 
-// The clipboard's name for GIF bytes.
+// The clipboard format of the GIF stream, and the MIME type that other
+// programs use for it.
+inline constexpr const char *kGIFClipboardFormat = "GIF Image";
 inline constexpr const char *kGIFMimeType = "image/gif";
 
-// Registers TGIFPicture as "GIF" ("GIF Image") with the picture formats;
-// counted, so that every registration is matched by one unregistration.
+// Registers TGIFPicture as "GIF" ("GIF Image") with the picture formats and
+// as the reader of the "GIF Image" clipboard format; counted, so that every
+// registration is matched by one unregistration.
 void registerGIFPicture();
 void unregisterGIFPicture();
 

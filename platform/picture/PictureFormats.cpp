@@ -1,6 +1,7 @@
 #include "platform/picture/PictureFormats.h"
 
 #include <QFileInfo>
+#include <QMimeData>
 #include <algorithm>
 #include <mutex>
 
@@ -19,9 +20,15 @@ std::string upper(std::string_view s) {
   return out;
 }
 
+struct ClipboardFormat {
+  std::string name;
+  GraphicFactory create;
+};
+
 struct Registry {
   std::mutex lock;
   std::vector<PictureFormat> formats;
+  std::vector<ClipboardFormat> clipboard;
 
   Registry() {
     formats.push_back({"BMP", "Bitmaps", [] { return std::make_unique<TBitmap>(); }});
@@ -31,6 +38,10 @@ struct Registry {
   auto at(const std::string &ext) {
     return std::find_if(formats.begin(), formats.end(),
                         [&](const PictureFormat &f) { return f.extension == ext; });
+  }
+  auto clipboardAt(std::string_view name) {
+    return std::find_if(clipboard.begin(), clipboard.end(),
+                        [&](const ClipboardFormat &f) { return f.name == name; });
   }
 };
 
@@ -82,6 +93,49 @@ std::unique_ptr<TGraphic> PictureFormats::loadFromFile(const QString &fileName) 
   std::unique_ptr<TGraphic> graphic = format->create();
   graphic->loadFromFile(fileName);
   return graphic;
+}
+
+void PictureFormats::registerClipboardFormat(std::string_view format, GraphicFactory create) {
+  Registry &r = registry();
+  std::lock_guard guard(r.lock);
+  auto it = r.clipboardAt(format);
+  if (it != r.clipboard.end())
+    it->create = std::move(create);
+  else
+    r.clipboard.push_back({std::string(format), std::move(create)});
+}
+
+void PictureFormats::unregisterClipboardFormat(std::string_view format) {
+  Registry &r = registry();
+  std::lock_guard guard(r.lock);
+  auto it = r.clipboardAt(format);
+  if (it != r.clipboard.end()) r.clipboard.erase(it);
+}
+
+bool PictureFormats::hasClipboardFormat(std::string_view format) {
+  Registry &r = registry();
+  std::lock_guard guard(r.lock);
+  return r.clipboardAt(format) != r.clipboard.end();
+}
+
+std::unique_ptr<TGraphic> PictureFormats::loadFromClipboard(const QMimeData &data) {
+  std::vector<ClipboardFormat> formats;
+  {
+    Registry &r = registry();
+    std::lock_guard guard(r.lock);
+    formats = r.clipboard;
+  }
+  for (const ClipboardFormat &f : formats) {
+    const QString name = QString::fromStdString(f.name);
+    if (!f.create || !data.hasFormat(name)) continue;
+    const QByteArray bytes = data.data(name);
+    ByteReader in(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                           size_t(bytes.size())));
+    std::unique_ptr<TGraphic> graphic = f.create();
+    graphic->loadFromStream(in);
+    return graphic;
+  }
+  return nullptr;
 }
 
 }  // namespace qm

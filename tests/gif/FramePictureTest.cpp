@@ -475,10 +475,20 @@ TEST(Picture, RegistersAsGIFImageAndLoadsThroughTheRegistry) {
   auto loaded = PictureFormats::loadFromFile(path);
   ASSERT_TRUE(dynamic_cast<TGIFPicture *>(loaded.get()));
   EXPECT_EQ(loaded->width(), 5);
+  // The clipboard format "GIF Image" is read as a GIF picture, too.
+  QMimeData clip;
+  const Bytes bytes = save(pic);
+  clip.setData("GIF Image", QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
+  auto pasted = PictureFormats::loadFromClipboard(clip);
+  ASSERT_TRUE(dynamic_cast<TGIFPicture *>(pasted.get()));
+  EXPECT_EQ(save(*dynamic_cast<TGIFPicture *>(pasted.get())), bytes);
   unregisterGIFPicture();
   EXPECT_TRUE(PictureFormats::find("gif")) << "one registration is still open";
+  EXPECT_TRUE(PictureFormats::hasClipboardFormat("GIF Image"));
   unregisterGIFPicture();
   EXPECT_FALSE(PictureFormats::find("gif"));
+  EXPECT_FALSE(PictureFormats::hasClipboardFormat("GIF Image"));
+  EXPECT_EQ(PictureFormats::loadFromClipboard(clip), nullptr);
 }
 
 TEST(Picture, ClipboardCarriesGIFBytesOrAnImage) {
@@ -488,9 +498,17 @@ TEST(Picture, ClipboardCarriesGIFBytesOrAnImage) {
   pic.copyFrom(bmp);
   QMimeData data;
   pic.saveToClipboardFormat(data);
-  ASSERT_TRUE(data.hasFormat("image/gif"));
-  const QByteArray bytes = data.data("image/gif");
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), save(pic));
+  for (const char *format : {"GIF Image", "image/gif"}) {
+    ASSERT_TRUE(data.hasFormat(format)) << format;
+    const QByteArray bytes = data.data(format);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), save(pic)) << format;
+    // Either format alone is read back.
+    QMimeData alone;
+    alone.setData(format, bytes);
+    TGIFPicture back;
+    back.loadFromClipboardFormat(alone);
+    EXPECT_EQ(save(back), save(pic)) << format;
+  }
   EXPECT_EQ(qvariant_cast<QImage>(data.imageData()).pixel(1, 1), qRgb(200, 0, 0));
   TGIFPicture back;
   back.loadFromClipboardFormat(data);
