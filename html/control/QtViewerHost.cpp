@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 
+#include "html/images/MaskedDrawing.h"
 #include "platform/picture/Bitmap.h"
 #include "platform/picture/Graphic.h"
 #include "platform/picture/PictureFont.h"
@@ -100,22 +101,10 @@ void QtViewerCanvas::drawText(int x, int baseline, std::string_view text, const 
 void QtViewerCanvas::drawPicture(const TGraphic &picture, const TBitmap *mask, const QRect &target) {
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
   const auto *bitmap = dynamic_cast<const TBitmap *>(&picture);
-  if (!bitmap) {
+  if (bitmap && mask)
+    drawThroughMask(painter_, *bitmap, *mask, target);
+  else
     picture.draw(painter_, target);
-    return;
-  }
-  QImage image = bitmap->image().convertToFormat(QImage::Format_ARGB32);
-  if (mask && mask->image().size() == image.size()) {
-    // White mask pixels are transparent.
-    const QImage m = mask->image().convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-      auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-      const auto *mrow = reinterpret_cast<const QRgb *>(m.constScanLine(y));
-      for (int x = 0; x < image.width(); ++x)
-        if ((mrow[x] & 0xFFFFFF) == 0xFFFFFF) row[x] = 0;
-    }
-  }
-  painter_.drawImage(target, image);
 }
 
 void QtViewerCanvas::line(QPoint from, QPoint to, TColor pen) {
