@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "gif/GIFPicture.h"
+#include "html/images/ViewerGIF.h"
 #include "platform/io/ByteStream.h"
 #include "platform/picture/Jpeg.h"
 
@@ -153,6 +153,8 @@ LoadedPicture loadPictureStream(std::span<const uint8_t> data, Transparency requ
   if (data.size() < 20) return out;
   std::unique_ptr<TBitmap> bmp = decodeBitmap(data);
   if (!bmp) return out;
+  // A host's JPEG is never transparent.
+  if (sniffPicture(data) == PictureKind::Jpeg) requested = Transparency::None;
   if (requested == Transparency::LeftBottom) {
     out.mask = makeMask(*bmp);
     if (out.mask) out.transp = Transparency::LeftBottom;
@@ -163,41 +165,22 @@ LoadedPicture loadPictureStream(std::span<const uint8_t> data, Transparency requ
 
 LoadedPicture loadGifPicture(std::span<const uint8_t> data, Transparency requested) {
   LoadedPicture out;
-  try {
-    auto gif = std::make_unique<gif::TGIFPicture>();
-    ByteReader in(data);
-    gif->loadFromStream(in);
-    if (gif->isEmpty() || gif->width() == 0 || gif->height() == 0) return out;
-    // The logical screen comes from the file; a still picture is drawn at its size.
-    if (int64_t(gif->width()) * gif->height() > kMaxJpegPixels) return out;
-    if (gif->images().count() > 1) {
-      out.picture = std::move(gif);
-      return out;
-    }
-    gif::TGIFFrame &frame = gif->images().frames(0);
-    auto bmp = std::make_unique<TBitmap>();
-    gif->copyTo(*bmp);
-    if (bmp->isEmpty()) return out;
-    if (frame.hasMask()) {
-      const QImage &m = frame.mask();
-      QImage mask(bmp->width(), bmp->height(), QImage::Format_Mono);
-      mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-      mask.fill(0);
-      const int ox = frame.left(), oy = frame.top();
-      for (int y = 0; y < m.height(); ++y)
-        for (int x = 0; x < m.width(); ++x)
-          if (mask.valid(ox + x, oy + y) && m.pixelIndex(x, y) == 1) mask.setPixel(ox + x, oy + y, 1);
-      out.mask = std::make_unique<TBitmap>();
-      out.mask->assign(mask, PixelFormat::Bit1);
-      out.transp = Transparency::GifColor;
-    } else if (requested == Transparency::LeftBottom) {
-      out.mask = makeMask(*bmp);
-      if (out.mask) out.transp = Transparency::LeftBottom;
-    }
-    out.picture = std::move(bmp);
-  } catch (const std::exception &) {
-    return LoadedPicture{};
+  bool notAnimated = false;
+  std::unique_ptr<TViewerGIF> gif = TViewerGIF::CreateGifFromStream(data, notAnimated);
+  if (!gif || gif->width() == 0 || gif->height() == 0) return out;
+  if (!notAnimated) {
+    out.picture = std::move(gif);
+    return out;
   }
+  std::unique_ptr<TBitmap> bmp = gif->StillPicture();
+  if (gif->AnyTransparent()) {
+    out.mask = gif->StillMask();
+    out.transp = Transparency::GifColor;
+  } else if (requested == Transparency::LeftBottom) {
+    out.mask = makeMask(*bmp);
+    if (out.mask) out.transp = Transparency::LeftBottom;
+  }
+  out.picture = std::move(bmp);
   return out;
 }
 

@@ -44,8 +44,8 @@ struct LoadedPicture {
 LoadedPicture loadPictureFile(const QString &fileName, Transparency requested);
 // BMP and JPEG content of a host stream of at least 20 bytes.
 LoadedPicture loadPictureStream(std::span<const uint8_t> data, Transparency requested);
-// A GIF through the GIF codec: a single frame becomes a still bitmap with
-// the frame's own mask; an animation stays a GIF picture.
+// A GIF through the viewer's own decoder: a single frame becomes a still
+// bitmap with its own mask; an animation stays a viewer GIF.
 LoadedPicture loadGifPicture(std::span<const uint8_t> data, Transparency requested);
 
 // A host's answer to an image request.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "html/images/ImageCache.h"
 #include "html/images/PictureLoading.h"
+#include "html/images/ViewerGIF.h"
 #include "platform/picture/Jpeg.h"
 
 namespace qm {
@@ -205,6 +207,20 @@ TEST_F(ImageRequestTest, FailuresGiveNoPicture) {
   EXPECT_EQ(cache.count(), 0u);
 }
 
+TEST_F(ImageRequestTest, JpegFromTheHostGetsNoMask) {
+  TJPEGImage jpeg;
+  jpeg.assign(pattern());
+  answer.data = jpeg.saveToBytes();
+  ImageFetch f = requestImage(cache, "photo.jpg", Transparency::LeftBottom, handler);
+  ASSERT_NE(f.picture, nullptr);
+  EXPECT_EQ(f.mask, nullptr);
+  EXPECT_EQ(f.transp, Transparency::None);
+  answer.data = pattern().saveToBytes();
+  ImageFetch b = requestImage(cache, "picture.bmp", Transparency::LeftBottom, handler);
+  ASSERT_NE(b.mask, nullptr) << "a bitmap from the host still gets one";
+  EXPECT_EQ(b.transp, Transparency::LeftBottom);
+}
+
 TEST_F(ImageRequestTest, GifStreamKeepsItsOwnMask) {
   answer.data = tinyGif(1);
   ImageFetch f = requestImage(cache, "t.gif", Transparency::None, handler);
@@ -215,6 +231,23 @@ TEST_F(ImageRequestTest, GifStreamKeepsItsOwnMask) {
   auto *bmp = dynamic_cast<TBitmap *>(f.picture);
   ASSERT_NE(bmp, nullptr);
   EXPECT_EQ(bmp->image().pixel(0, 0) & 0xFFFFFF, 0x112233u);
+}
+
+TEST_F(ImageRequestTest, AnimatedGifStaysAViewerGif) {
+  QFile f(QStringLiteral(QM_TEST_FIXTURES "/viewergif/transparent-previous.gif"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  answer.data.assign(bytes.begin(), bytes.end());
+  ImageFetch first = requestImage(cache, "anim.gif", Transparency::LeftBottom, handler);
+  auto *gif = dynamic_cast<TViewerGIF *>(first.picture);
+  ASSERT_NE(gif, nullptr);
+  EXPECT_EQ(gif->FrameCount(), 3);
+  EXPECT_EQ(first.mask, nullptr) << "its frames carry their own transparency";
+  ImageFetch again = requestImage(cache, "ANIM.GIF", Transparency::None, handler);
+  EXPECT_TRUE(again.fromCache);
+  EXPECT_EQ(again.picture, first.picture);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(cache.peek("ANIM.GIF")->UseCount, 2);
 }
 
 TEST_F(ImageRequestTest, GifWithAHugeScreenGivesNoPicture) {
