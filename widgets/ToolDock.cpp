@@ -7,6 +7,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/base/Exceptions.h"
 #include "widgets/KitColors.h"
+#include "widgets/SortList.h"
 #include "widgets/ToolWindow.h"
 
 namespace qm {
@@ -85,7 +86,59 @@ void TToolDock::applyMargins() {
 
 void TToolDock::setColor(TColor v) {
   color_ = v;
+  // The transparent tile is drawn in this colour.
+  backgroundChanged();
+}
+
+void TToolDock::setBackground(const TBitmap &picture) {
+  background_ = picture;
+  backgroundChanged();
+}
+
+void TToolDock::setBackgroundOnToolbars(bool v) {
+  backgroundOnToolbars_ = v;
+  repaintWithToolbars();
+}
+
+void TToolDock::setBackgroundTransparent(bool v) {
+  backgroundTransparent_ = v;
+  if (!background_.isEmpty()) backgroundChanged();
+}
+
+void TToolDock::backgroundChanged() {
+  tile_ = QPixmap();
+  repaintWithToolbars();
+}
+
+void TToolDock::repaintWithToolbars() {
   update();
+  for (auto *w : windows_) w->update();
+}
+
+const QPixmap &TToolDock::backgroundTile() const {
+  if (tile_.isNull() && !background_.isEmpty()) {
+    QImage image = background_.image().convertToFormat(QImage::Format_RGB32);
+    if (backgroundTransparent_) {
+      const QRgb from = image.pixel(0, image.height() - 1);
+      const QRgb to = widgetColor(color_, palette()).rgb();
+      for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::replace(line, line + image.width(), from, to);
+      }
+    }
+    tile_ = QPixmap::fromImage(image);
+  }
+  return tile_;
+}
+
+void TToolDock::paintBackground(QPainter &painter, const QRect &area, QPoint clientOrigin) const {
+  if (background_.isEmpty()) return;
+  const QPixmap &tile = backgroundTile();
+  // drawTiledPixmap takes the offset into the tile of the area's first pixel.
+  const QPoint into = area.topLeft() - clientOrigin;
+  const int w = tile.width(), h = tile.height();
+  const QPoint offset(((into.x() % w) + w) % w, ((into.y() % h) + h) % h);
+  painter.drawTiledPixmap(area, tile, offset);
 }
 
 void TToolDock::setFixAlign(bool v) {
@@ -158,10 +211,12 @@ void TToolDock::arrange() {
     thickness_ = fixAlign_ ? 1 : 0;
   } else {
     raise();
-    std::vector<TCustomToolWindow *> list = windows_;
-    std::stable_sort(list.begin(), list.end(), [](auto *a, auto *b) {
-      return a->dockRow_ != b->dockRow_ ? a->dockRow_ < b->dockRow_ : a->dockPos_ < b->dockPos_;
+    // The list keeps the sorted order; equal keys come out as this sort leaves them.
+    SortList(windows_, [](const TCustomToolWindow *a, const TCustomToolWindow *b) {
+      if (a->dockRow_ != b->dockRow_) return a->dockRow_ < b->dockRow_ ? -1 : 1;
+      return a->dockPos_ < b->dockPos_ ? -1 : a->dockPos_ > b->dockPos_ ? 1 : 0;
     });
+    const std::vector<TCustomToolWindow *> &list = windows_;
     if (limitToOneRow_)
       for (auto *w : list) w->dockRow_ = 0;
     // Close up rows that no window uses.
@@ -242,9 +297,14 @@ void TToolDock::resizeEvent(QResizeEvent *) {
   emit resized();
 }
 
+void TToolDock::moveEvent(QMoveEvent *) {
+  if (!background_.isEmpty()) update();
+}
+
 void TToolDock::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.fillRect(rect(), widgetColor(color_, palette()));
+  paintBackground(p, contentsRect(), contentsRect().topLeft());
   const QRect r = rect();
   if (r.width() < 2 || r.height() < 2) return;
   const QColor shadow = widgetColor(clBtnShadow, palette());

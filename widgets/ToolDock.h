@@ -1,8 +1,10 @@
 #pragma once
 // A strip along one edge of a form that holds tool windows in rows.
+#include <QPixmap>
 #include <QWidget>
 #include <vector>
 
+#include "platform/picture/Bitmap.h"
 #include "platform/picture/Color.h"
 
 namespace qm {
@@ -18,6 +20,8 @@ enum DockType { dtNone = 0, dtHorizontal = 1, dtVertical = 2 };
 class TToolDock : public QWidget {
   Q_OBJECT
   Q_PROPERTY(bool AllowDrag READ allowDrag WRITE setAllowDrag)
+  Q_PROPERTY(bool BackgroundOnToolbars READ backgroundOnToolbars WRITE setBackgroundOnToolbars)
+  Q_PROPERTY(bool BackgroundTransparent READ backgroundTransparent WRITE setBackgroundTransparent)
   Q_PROPERTY(int BoundLines READ boundLines WRITE setBoundLines)
   Q_PROPERTY(quint32 Color READ color WRITE setColor)
   Q_PROPERTY(bool FixAlign READ fixAlign WRITE setFixAlign)
@@ -30,6 +34,23 @@ class TToolDock : public QWidget {
 
   bool allowDrag() const { return allowDrag_; }
   void setAllowDrag(bool v);
+  // Tiled behind the rows from the client area's top-left corner.
+  const TBitmap &background() const { return background_; }
+  void setBackground(const TBitmap &picture);
+  // Docked windows show the same tiles behind their contents.
+  bool backgroundOnToolbars() const { return backgroundOnToolbars_; }
+  void setBackgroundOnToolbars(bool v);
+  // The colour of the picture's bottom-left pixel is drawn in the dock's Color.
+  bool backgroundTransparent() const { return backgroundTransparent_; }
+  void setBackgroundTransparent(bool v);
+  bool backgroundShowsOnToolbars() const {
+    return backgroundOnToolbars_ && !background_.isEmpty();
+  }
+  // Tiles `area` (painter co-ordinates) with the background, the tile grid
+  // starting at `clientOrigin`, where the painter sees the dock's client
+  // top-left corner. Does nothing without a background.
+  void paintBackground(QPainter &painter, const QRect &area, QPoint clientOrigin) const;
+
   int boundLines() const { return boundLines_; }
   void setBoundLines(int v);
   TColor color() const { return color_; }
@@ -63,13 +84,14 @@ class TToolDock : public QWidget {
   void insertRemoveBar(TCustomToolWindow *bar, bool inserting, bool append);
 
  signals:
-  void insertRemoveBarEvent(TCustomToolWindow *bar, bool inserting);
-  void requestDock(TCustomToolWindow *bar, bool &accept);
+  void insertRemoveBarEvent(qm::TCustomToolWindow *bar, bool inserting);
+  void requestDock(qm::TCustomToolWindow *bar, bool &accept);
   void resized();
 
  protected:
   void paintEvent(QPaintEvent *) override;
   void resizeEvent(QResizeEvent *) override;
+  void moveEvent(QMoveEvent *) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
@@ -77,8 +99,17 @@ class TToolDock : public QWidget {
   void applyMargins();
   void alignToParent();
   void checkParent(QWidget *parent) const;
+  void backgroundChanged();
+  void repaintWithToolbars();
+  const QPixmap &backgroundTile() const;
 
   bool allowDrag_ = true;
+  TBitmap background_;
+  bool backgroundOnToolbars_ = true;
+  bool backgroundTransparent_ = false;
+  // The background ready for tiling (with the transparent colour replaced);
+  // built on first use.
+  mutable QPixmap tile_;
   int boundLines_ = 0;
   TColor color_;
   bool fixAlign_ = false;

@@ -1,68 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
-#include <memory>
 
 #include "platform/base/Exceptions.h"
-#include "widgets/ToolWindow.h"
+#include "support/ScriptedSeams.h"
+#include "widgets/DragOutline.h"
+#include "widgets/KitColors.h"
+#include "widgets/ToolDockFixture.h"
 
 namespace qm {
 namespace {
-
-// A bar whose contents are `len` long along the dock and `thick` across it.
-class TBar : public TCustomToolWindow {
- public:
-  TBar(QWidget *parent, int len, int thick) : TCustomToolWindow(nullptr), len_(len), thick_(thick) {
-    if (parent) setParentControl(parent);
-  }
-
- protected:
-  int DockedThickness(int) const override { return thick_; }
-  QSize MinimumClientSize() const override { return QSize(10, 10); }
-  QSize ArrangeContents(bool, int dockType, TToolDock *) override {
-    return dockType == dtVertical ? QSize(thick_, len_) : QSize(len_, thick_);
-  }
-
- private:
-  int len_, thick_;
-};
-
-// Docked outer size of a 50x20 bar: 2-pixel frame plus the 9-pixel grip.
-constexpr int kBarW = 50 + 2 + 9 + 2, kBarH = 20 + 4;
-
-struct Form {
-  std::unique_ptr<QWidget> form = std::make_unique<QWidget>();
-  TToolDock *top, *bottom;
-  Form() {
-    form->setGeometry(100, 100, 400, 300);
-    top = new TToolDock(form.get());
-    bottom = new TToolDock(form.get());
-    bottom->setPosition(dpBottom);
-  }
-  TBar *bar(TToolDock *dock, int row, int pos, int len = 50, int thick = 20) {
-    // Placement first, as a layout sets it before the window lands on its dock.
-    auto *b = new TBar(nullptr, len, thick);
-    b->setDockRow(row);
-    b->setDockPos(pos);
-    b->setParentControl(dock);  // owned by the dock from here
-    return b;
-  }
-};
-
-void mouse(QWidget *w, QEvent::Type type, QPoint global, Qt::KeyboardModifiers mods = {}) {
-  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent e(type, QPointF(w->mapFromGlobal(global)), QPointF(global), button, held, mods);
-  QCoreApplication::sendEvent(w, &e);
-}
-
-void drag(QWidget *w, QPoint grabLocal, QPoint toGlobal, Qt::KeyboardModifiers mods = {}) {
-  mouse(w, QEvent::MouseButtonPress, w->mapToGlobal(grabLocal), mods);
-  mouse(w, QEvent::MouseMove, toGlobal, mods);
-  mouse(w, QEvent::MouseButtonRelease, toGlobal, mods);
-}
 
 TEST(ToolDock, EmptyDockThickness) {
   Form f;
@@ -84,8 +33,11 @@ struct ArrangeCase {
 
 TEST(ToolDock, ArrangesRowsAndPositions) {
   const ArrangeCase cases[] = {
+      // The dock's quicksort exchanges a pair of equal keys: the later window comes first.
       {"same slot goes one after the other", {{0, 0}, {0, 0}}, false,
-       {{0, 0}, {kBarW, 0}}, kBarH},
+       {{kBarW, 0}, {0, 0}}, kBarH},
+      {"three in one slot come out reversed", {{0, 0}, {0, 0}, {0, 0}}, false,
+       {{2 * kBarW, 0}, {kBarW, 0}, {0, 0}}, kBarH},
       {"empty rows close up", {{0, 10}, {3, 20}}, false, {{10, 0}, {20, kBarH}}, 2 * kBarH},
       {"one row only", {{0, 0}, {2, 5}}, true, {{0, 0}, {kBarW, 0}}, kBarH},
       {"overflow pulls back", {{0, 390}}, false, {{400 - kBarW, 0}}, kBarH},
@@ -205,12 +157,14 @@ TEST(ToolDock, InsertRemoveEventsAndHiddenWindowsTakeNoRoom) {
   EXPECT_EQ(spy.last().at(1).toBool(), false);
   EXPECT_EQ(f.top->height(), kBarH);
   EXPECT_EQ(b->dockRow(), 0);
-  // Shown again with row 0 and position 0, it follows b, which holds the same slot.
+  // Shown again, a is listed after b with the same row and position; the
+  // sort exchanges the pair, so a comes first.
   a->show();
+  EXPECT_EQ(spy.last().at(0).value<TCustomToolWindow *>(), a);
   EXPECT_EQ(spy.last().at(1).toBool(), true);
   EXPECT_EQ(f.top->height(), kBarH);
-  EXPECT_EQ(b->pos(), QPoint(0, 0));
-  EXPECT_EQ(a->pos(), QPoint(kBarW, 0));
+  EXPECT_EQ(a->pos(), QPoint(0, 0));
+  EXPECT_EQ(b->pos(), QPoint(kBarW, 0));
 }
 
 TEST(ToolDock, DragMovesBarToAnotherDock) {
@@ -238,11 +192,12 @@ TEST(ToolDock, DropOnRowEdgeMakesNewRow) {
   EXPECT_EQ(a->dockRow(), 0);
   EXPECT_EQ(b->dockRow(), 1);
   EXPECT_EQ(b->pos(), QPoint(295, kBarH));
-  // Back onto the middle of row 0 at a's slot: the tie keeps a first, row 1 closes.
+  // Back onto the middle of row 0 at a's slot: the sort exchanges the tied
+  // pair, so b takes the slot and a follows; row 1 closes.
   drag(b, QPoint(5, 10), form + QPoint(5, 10));
   EXPECT_EQ(b->dockRow(), 0);
-  EXPECT_EQ(a->pos(), QPoint(0, 0));
-  EXPECT_EQ(b->pos(), QPoint(kBarW, 0));
+  EXPECT_EQ(b->pos(), QPoint(0, 0));
+  EXPECT_EQ(a->pos(), QPoint(kBarW, 0));
   EXPECT_EQ(f.top->height(), kBarH);
 }
 
@@ -341,6 +296,257 @@ TEST(ToolDock, DoubleClickFloatsAndReturnsHome) {
   EXPECT_EQ(b->dockRow(), 0);
   EXPECT_EQ(b->dockPos(), 0);
   EXPECT_EQ(f.bottom->height(), kBarH);
+}
+
+
+void key(QWidget *w, QEvent::Type type, int k) {
+  QKeyEvent e(type, k, type == QEvent::KeyPress && k == Qt::Key_Control ? Qt::ControlModifier
+                                                                        : Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+QRect workArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+TEST(ToolDock, OutlineFollowsTheDragInTheSizeOfWhereTheWindowWouldGo) {
+  Form f;
+  auto *b = f.bar(f.top, 0, 0);
+  f.form->show();
+  const QPoint form = f.form->mapToGlobal(QPoint(0, 0));
+  mouse(b, QEvent::MouseButtonPress, b->mapToGlobal(QPoint(5, 10)));
+  ASSERT_NE(b->outlineWindow(), nullptr);
+  // At the start the outline stands on the window itself, over its dock.
+  EXPECT_EQ(b->dragTarget(), f.top);
+  EXPECT_EQ(b->outlineWindow()->geometry(), QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+
+  struct Step {
+    const char *name;
+    QPoint cursor;
+    TToolDock *target;
+    QRect outline;  // screen pixels
+    int thickness;
+  };
+  // Floating: 58x43 (4-pixel sizing frame and 15-pixel caption round 50x20);
+  // the grab point (5, 10) keeps its share: (5 * 58 / 63, 10 * 43 / 24).
+  const Step steps[] = {
+      {"over the bottom dock", form + QPoint(200, 295), f.bottom,
+       QRect(form + QPoint(195, 285), QSize(kBarW, kBarH)), 1},
+      {"in the open", form + QPoint(200, 150), nullptr,
+       QRect(form + QPoint(200 - 4, 150 - 17), QSize(58, 43)), TCustomToolWindow::kFloatingFrame},
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.name);
+    mouse(b, QEvent::MouseMove, s.cursor);
+    EXPECT_EQ(b->dragTarget(), s.target);
+    EXPECT_EQ(b->dragOutline(), s.outline);
+    EXPECT_TRUE(b->outlineWindow()->isVisible());
+    EXPECT_EQ(b->outlineWindow()->geometry(), s.outline);
+    EXPECT_EQ(b->outlineWindow()->thickness(), s.thickness);
+  }
+  mouse(b, QEvent::MouseButtonRelease, form + QPoint(200, 150));
+  EXPECT_FALSE(b->outlineWindow()->isVisible());
+  EXPECT_EQ(b->floatingHost()->geometry(), QRect(form + QPoint(196, 133), QSize(58, 43)));
+}
+
+TEST(ToolDock, FixedFloatingFrameGivesAThinnerOutline) {
+  Form f;
+  auto *b = f.bar(f.top, 0, 0);
+  b->setResizable(false);
+  f.form->show();
+  const QPoint to = f.form->mapToGlobal(QPoint(200, 150));
+  mouse(b, QEvent::MouseButtonPress, b->mapToGlobal(QPoint(0, 0)));
+  mouse(b, QEvent::MouseMove, to);
+  // A 3-pixel dialog frame: 56x41.
+  EXPECT_EQ(b->dragOutline(), QRect(to, QSize(56, 41)));
+  EXPECT_EQ(b->outlineWindow()->thickness(), TCustomToolWindow::kFixedFrame);
+}
+
+TEST(ToolDock, ControlKeyKeepsTheWindowFromDockingWhileHeld) {
+  Form f;
+  auto *b = f.bar(f.top, 0, 0);
+  f.form->show();
+  const QPoint over = f.form->mapToGlobal(QPoint(200, 295));
+  mouse(b, QEvent::MouseButtonPress, b->mapToGlobal(QPoint(5, 10)));
+  mouse(b, QEvent::MouseMove, over);
+  ASSERT_EQ(b->dragTarget(), f.bottom);
+  key(b, QEvent::KeyPress, Qt::Key_Control);
+  EXPECT_EQ(b->dragTarget(), nullptr);
+  EXPECT_EQ(b->dragOutline().size(), QSize(58, 43));
+  key(b, QEvent::KeyRelease, Qt::Key_Control);
+  EXPECT_EQ(b->dragTarget(), f.bottom);
+  mouse(b, QEvent::MouseButtonRelease, over);
+  EXPECT_EQ(b->dockedTo(), f.bottom);
+}
+
+TEST(ToolDock, AnotherPressEndsTheDragWithoutCompleting) {
+  Form f;
+  auto *b = f.bar(f.top, 0, 30);
+  f.form->show();
+  const QPoint to = f.form->mapToGlobal(QPoint(200, 150));
+  mouse(b, QEvent::MouseButtonPress, b->mapToGlobal(QPoint(5, 10)));
+  mouse(b, QEvent::MouseMove, to);
+  mouse(b, QEvent::MouseButtonPress, to);
+  EXPECT_FALSE(b->dragging());
+  EXPECT_FALSE(b->outlineWindow()->isVisible());
+  mouse(b, QEvent::MouseButtonRelease, to);
+  EXPECT_EQ(b->dockedTo(), f.top);
+  EXPECT_EQ(b->pos(), QPoint(30, 0));
+}
+
+TEST(ToolDock, DropFarOutsideTheWorkAreaKeepsTheWindowWithinReach) {
+  Form f;
+  auto *b = f.bar(f.top, 0, 0);
+  f.form->show();
+  const QRect wa = workArea();
+  drag(b, QPoint(5, 10), wa.topLeft() - QPoint(3000, 3000));
+  ASSERT_NE(b->floatingHost(), nullptr);
+  // The cursor is held at the work area's corner and the outline placed by
+  // the grab point (4, 17); its top may rise above the work area by no more
+  // than frame + caption - 4 = 15 pixels.
+  EXPECT_EQ(b->floatingHost()->pos(), wa.topLeft() + QPoint(-4, -15));
+  drag(b, QPoint(20, 8), wa.bottomRight() + QPoint(3000, 3000));
+  // Now held at the bottom-right corner: the grab point (20, 8) puts the
+  // window's top-left at the corner minus (20, 8), well inside.
+  EXPECT_EQ(b->floatingHost()->pos(), wa.bottomRight() - QPoint(20, 8));
+}
+
+TEST(ToolDock, WindowWithoutAFormCannotBeDragged) {
+  TBar orphan(nullptr, 50, 20);
+  orphan.setObjectName(QStringLiteral("TW9"));
+  mouse(&orphan, QEvent::MouseButtonPress, orphan.mapToGlobal(QPoint(5, 5)));
+  EXPECT_FALSE(orphan.dragging());
+  ASSERT_EQ(test::scripted().boxes.size(), 1u);
+  EXPECT_EQ(test::scripted().boxes[0].text, "Control 'TW9' has no parent window.");
+  try {
+    orphan.floatAt(QPoint(0, 0));
+    FAIL() << "no error";
+  } catch (const EInvalidOperation &e) {
+    EXPECT_EQ(e.message(), "Control 'TW9' has no parent window");
+  }
+}
+
+TEST(ToolDock, HidingTheFormDoesNotTakeWindowsOffTheirDock) {
+  Form f;
+  auto *a = f.bar(f.top, 0, 0);
+  auto *b = f.bar(f.top, 0, 0);
+  f.form->show();
+  ASSERT_EQ(a->pos(), QPoint(kBarW, 0));
+  QSignalSpy spy(f.top, &TToolDock::insertRemoveBarEvent);
+  f.form->hide();
+  f.form->show();
+  EXPECT_EQ(spy.count(), 0);
+  EXPECT_EQ(f.top->toolWindows(), (std::vector<TCustomToolWindow *>{b, a}));
+  EXPECT_EQ(a->pos(), QPoint(kBarW, 0));
+}
+
+TEST(ToolDock, BoundLinesTakeAPixelEachAndAreDrawnInShadowAndHighlight) {
+  Form f;
+  f.top->setBoundLines(blTop | blBottom | blLeft | blRight);
+  auto *b = f.bar(f.top, 0, 10);
+  f.form->show();
+  EXPECT_EQ(f.top->height(), kBarH + 2);
+  EXPECT_EQ(b->pos(), QPoint(1 + 10, 1));
+  const QImage img = f.top->grab().toImage();
+  const QRgb shadow = widgetColor(clBtnShadow, f.top->palette()).rgb();
+  const QRgb light = widgetColor(clBtnHighlight, f.top->palette()).rgb();
+  const QRgb face = widgetColor(clBtnFace, f.top->palette()).rgb();
+  EXPECT_EQ(img.pixel(200, 0), shadow);
+  EXPECT_EQ(img.pixel(0, 12), shadow);
+  EXPECT_EQ(img.pixel(200, kBarH + 1), light);
+  EXPECT_EQ(img.pixel(399, 12), light);
+  EXPECT_EQ(img.pixel(200, 12), face);
+  // Only the bottom line: one pixel thicker than the rows.
+  f.top->setBoundLines(blBottom);
+  EXPECT_EQ(f.top->height(), kBarH + 1);
+  EXPECT_EQ(b->pos(), QPoint(10, 0));
+}
+
+// A 3x2 picture of pure colours; its bottom-left pixel is blue, like one other.
+TBitmap backgroundPicture() {
+  QImage image(3, 2, QImage::Format_RGB32);
+  const QRgb colours[2][3] = {{qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)},
+                              {qRgb(0, 0, 255), qRgb(0, 255, 255), qRgb(255, 0, 255)}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) image.setPixel(x, y, colours[y][x]);
+  TBitmap bmp;
+  bmp.assign(image, PixelFormat::Bit24);
+  return bmp;
+}
+
+TEST(ToolDock, BackgroundIsTiledFromTheClientCornerWithItsTransparentColour) {
+  const TBitmap picture = backgroundPicture();
+  const QImage tile = picture.image().convertToFormat(QImage::Format_RGB32);
+  const QRgb blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0);
+  struct Case {
+    const char *name;
+    int boundLines;
+    bool transparent;
+  };
+  for (const Case &c : {Case{"plain", 0, false}, Case{"after bound lines", blTop | blLeft, false},
+                        Case{"transparent", blLeft, true}}) {
+    SCOPED_TRACE(c.name);
+    Form f;
+    f.top->setBoundLines(c.boundLines);
+    f.top->setBackground(picture);
+    f.top->setBackgroundTransparent(c.transparent);
+    f.top->setColor(rgbColor(0, 255, 0));
+    f.bar(f.top, 0, 200);
+    f.form->show();
+    const QImage img = f.top->grab().toImage();
+    const QPoint origin = f.top->contentsRect().topLeft();
+    for (int y = origin.y(); y < f.top->height(); ++y)
+      for (int x = origin.x(); x < 150; ++x) {
+        QRgb want = tile.pixel((x - origin.x()) % 3, (y - origin.y()) % 2);
+        if (c.transparent && want == blue) want = green;
+        ASSERT_EQ(img.pixel(x, y), want) << x << "," << y;
+      }
+  }
+}
+
+TEST(ToolDock, DockedWindowsShowTheDocksTilesAlignedOnTheDock) {
+  Form f;
+  f.top->setBoundLines(blLeft);
+  f.top->setBackground(backgroundPicture());
+  auto *b = f.bar(f.top, 0, 31);
+  f.form->show();
+  const QImage tile = f.top->background().image().convertToFormat(QImage::Format_RGB32);
+  const QPalette &pal = b->palette();
+  const QRgb face = widgetColor(clBtnFace, pal).rgb(), light = widgetColor(clBtnHighlight, pal).rgb(),
+             shadow = widgetColor(clBtnShadow, pal).rgb();
+  // The bar's left edge is at dock x 32, client x 31.
+  auto tileAt = [&](int x, int y) { return tile.pixel((31 + x) % 3, y % 2); };
+  QImage img = b->grab().toImage();
+  // Raised outer edge; inside it the tiles, the inner frame and the grip strip included.
+  EXPECT_EQ(img.pixel(0, 5), light);
+  EXPECT_EQ(img.pixel(kBarW - 1, 5), shadow);
+  for (QPoint p : {QPoint(1, 5), QPoint(5, 1), QPoint(10, 7), QPoint(11, 7), QPoint(40, 12),
+                   QPoint(kBarW - 2, kBarH - 2)})
+    EXPECT_EQ(img.pixel(p), tileAt(p.x(), p.y())) << p.x() << "," << p.y();
+  // The grip: two raised bars over the client height; the highlight runs to the bar's end.
+  const int bottom = kBarH - 3;
+  EXPECT_EQ(img.pixel(4, 10), light);
+  EXPECT_EQ(img.pixel(5, 10), face);
+  EXPECT_EQ(img.pixel(6, 10), shadow);
+  EXPECT_EQ(img.pixel(7, 10), light);
+  EXPECT_EQ(img.pixel(9, 10), shadow);
+  EXPECT_EQ(img.pixel(4, bottom), light);
+  EXPECT_EQ(img.pixel(5, bottom), shadow);
+  EXPECT_EQ(img.pixel(4, 1), tileAt(4, 1));
+  // Without the background on toolbars the window is drawn in its own colour.
+  f.top->setBackgroundOnToolbars(false);
+  img = b->grab().toImage();
+  EXPECT_EQ(img.pixel(1, 5), face);
+  EXPECT_EQ(img.pixel(40, 12), face);
+}
+
+TEST(ToolDock, BorderStyleNoneDrawsTheFrameInTheWindowsColour) {
+  Form f;
+  auto *b = f.bar(f.top, 0, 0);
+  b->setBorderStyle(0);
+  f.form->show();
+  const QImage img = b->grab().toImage();
+  const QRgb face = widgetColor(clBtnFace, b->palette()).rgb();
+  for (QPoint p : {QPoint(0, 5), QPoint(30, 0), QPoint(kBarW - 1, 5), QPoint(30, kBarH - 1)})
+    EXPECT_EQ(img.pixel(p), face) << p.x() << "," << p.y();
 }
 
 }  // namespace
