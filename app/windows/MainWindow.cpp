@@ -19,7 +19,9 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Layout.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/ui/ErrorHandler.h"
 #include "widgets/KitSpeedButton.h"
+#include "widgets/ToolWindowPlacements.h"
 
 namespace qm {
 
@@ -50,6 +52,9 @@ TfrmQuartzMint::~TfrmQuartzMint() {
   // The MDI area reports a null activation while it is being destroyed.
   disconnect(idleConnection_);
   disconnect(activatedConnection_);
+  // Tool windows keep their places in the settings file; the frame has none
+  // of its own, so this writes nothing and leaves the file as it is.
+  guarded([this] { SaveToolWindowPlacements(this, QStringLiteral("quartzmint.ini")); });
 }
 
 void TfrmQuartzMint::FormCreate() {

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "mainwin/MainWindowFixture.h"
+#include "widgets/ToolWindow.h"
 
 namespace qm::test {
 namespace {
@@ -138,6 +139,47 @@ TEST_F(Shutdown, YesWithAFailingSaveShowsTheErrorAndKeepsTheProject) {
   EXPECT_TRUE(p->project().modified());
   ASSERT_EQ(scripted().boxes.size(), 2u);
   EXPECT_EQ(scripted().boxes[1].icon, MsgIcon::Error);
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+class TSmallBar : public TCustomToolWindow {
+  int DockedThickness(int) const override { return 20; }
+  QSize MinimumClientSize() const override { return {10, 10}; }
+  QSize ArrangeContents(bool, int, TToolDock *) override { return {50, 20}; }
+};
+
+TEST_F(Shutdown, DestroyingTheFrameWithoutToolWindowsLeavesTheSettingsFileAlone) {
+  main = std::make_unique<TfrmQuartzMint>(services);
+  main.reset();
+  EXPECT_FALSE(QFile::exists(ini()));
+  QDir().mkpath(dir.path() + "/config");
+  const QByteArray before("[Other]\r\nKey=1\r\n");
+  {
+    QFile f(ini());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(before);
+  }
+  main = std::make_unique<TfrmQuartzMint>(services);
+  main.reset();
+  EXPECT_EQ(readAll(ini()), before);
+}
+
+TEST_F(Shutdown, ToolWindowsOnTheFrameAreSavedWhenItIsDestroyed) {
+  main = std::make_unique<TfrmQuartzMint>(services);
+  auto *dock = new TToolDock(main.get());
+  dock->setObjectName(QStringLiteral("Dock1"));
+  auto *bar = new TSmallBar;
+  bar->setObjectName(QStringLiteral("TW1"));
+  bar->setParentControl(dock);
+  main.reset();
+  EXPECT_EQ(readAll(ini()).toStdString(),
+            "[TW1]\r\nRev=2\r\nVisible=1\r\nDockedTo=Dock1\r\nDockRow=0\r\nDockPos=0\r\n"
+            "FloatLeft=0\r\nFloatTop=0\r\n");
 }
 
 }  // namespace

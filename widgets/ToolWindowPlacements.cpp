@@ -1,0 +1,168 @@
+#include "widgets/ToolWindowPlacements.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/base/Exceptions.h"
+#include "platform/settings/IniFile.h"
+#include "platform/text/Ansi.h"
+#include "widgets/ToolWindow.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int32_t kRevision = 2;
+const std::string kFloating = "+";
+
+std::vector<TCustomToolWindow *> toolWindowsOf(QWidget *form) {
+  std::vector<TCustomToolWindow *> out;
+  if (!form) return out;
+  for (TCustomToolWindow *w : TCustomToolWindow::instances())
+    if (w->form() == form) out.push_back(w);
+  return out;
+}
+
+// An INI file opened on first use, so that a form without tool windows
+// neither reads nor creates it.
+class IniPlacementStore : public TPlacementStore {
+ public:
+  explicit IniPlacementStore(QString fileName) : fileName_(std::move(fileName)) {}
+
+  int32_t readInteger(const std::string &section, const std::string &key,
+                      int32_t defaultValue) override {
+    return file().readInteger(section, key, defaultValue);
+  }
+  std::string readString(const std::string &section, const std::string &key,
+                         const std::string &defaultValue) override {
+    return file().readString(section, key, defaultValue);
+  }
+  void writeInteger(const std::string &section, const std::string &key, int32_t value) override {
+    file().writeInteger(section, key, value);
+  }
+  void writeString(const std::string &section, const std::string &key,
+                   const std::string &value) override {
+    file().writeString(section, key, value);
+  }
+  void commit() {
+    if (ini_) ini_->updateFile();
+  }
+
+ private:
+  IniFile &file() {
+    if (!ini_) ini_ = std::make_unique<IniFile>(fileName_);
+    return *ini_;
+  }
+
+  QString fileName_;
+  std::unique_ptr<IniFile> ini_;
+};
+
+// Holds every dock of the form from arranging until the last window is placed.
+class ArrangeHold {
+ public:
+  explicit ArrangeHold(QWidget *form) : docks_(form->findChildren<TToolDock *>()) {
+    for (TToolDock *d : docks_) d->beginArrange();
+  }
+  ~ArrangeHold() {
+    for (TToolDock *d : docks_) d->endArrange();
+  }
+  ArrangeHold(const ArrangeHold &) = delete;
+  ArrangeHold &operator=(const ArrangeHold &) = delete;
+
+  TToolDock *find(const std::string &name) const {
+    const QString wanted = fromAnsi(name);
+    for (TToolDock *d : docks_)
+      if (d->objectName().compare(wanted, Qt::CaseInsensitive) == 0) return d;
+    return nullptr;
+  }
+
+ private:
+  QList<TToolDock *> docks_;
+};
+
+}  // namespace
+
+void CustomSaveToolWindowPlacements(QWidget *form, TPlacementStore &store) {
+  for (TCustomToolWindow *w : toolWindowsOf(form)) {
+    const std::string section = toAnsi(w->objectName());
+    if (section.empty())
+      throw Exception(
+          QStringLiteral("Cannot save tool window's position because Name property is not set"));
+    std::string dockedTo;
+    if (TToolDock *dock = w->dockedTo()) {
+      if (dock->allowDrag()) {
+        dockedTo = toAnsi(dock->objectName());
+        if (dockedTo.empty())
+          throw Exception(QStringLiteral(
+              "Cannot save tool window's position because DockedTo's Name property not set"));
+      }
+    } else {
+      dockedTo = kFloating;
+    }
+    store.writeInteger(section, "Rev", kRevision);
+    store.writeInteger(section, "Visible", w->visibleSetting() ? 1 : 0);
+    store.writeString(section, "DockedTo", dockedTo);
+    store.writeInteger(section, "DockRow", w->dockRow());
+    store.writeInteger(section, "DockPos", w->dockPos());
+    store.writeInteger(section, "FloatLeft", w->floatLeft());
+    store.writeInteger(section, "FloatTop", w->floatTop());
+    w->WritePositionData(store, section);
+  }
+}
+
+void SaveToolWindowPlacements(QWidget *form, const QString &iniFileName) {
+  if (toolWindowsOf(form).empty()) return;
+  IniPlacementStore store(iniFileName);
+  try {
+    CustomSaveToolWindowPlacements(form, store);
+  } catch (...) {
+    // The sections written before the error stay in the file; the error
+    // that stopped the saving is the one to report.
+    try {
+      store.commit();
+    } catch (...) {
+    }
+    throw;
+  }
+  store.commit();
+}
+
+void CustomLoadToolWindowPlacements(QWidget *form, TPlacementStore &store) {
+  const std::vector<TCustomToolWindow *> windows = toolWindowsOf(form);
+  if (windows.empty()) return;
+  const ArrangeHold hold(form);
+  for (TCustomToolWindow *w : windows) {
+    const std::string section = toAnsi(w->objectName());
+    if (section.empty() || store.readInteger(section, "Rev", 0) != kRevision) continue;
+    const bool visible = store.readInteger(section, "Visible", w->visibleSetting() ? 1 : 0) != 0;
+    const std::string dockedTo = store.readString(section, "DockedTo", "");
+    const int32_t row = store.readInteger(section, "DockRow", w->dockRow());
+    const int32_t pos = store.readInteger(section, "DockPos", w->dockPos());
+    const QPoint floatPos(store.readInteger(section, "FloatLeft", w->floatLeft()),
+                          store.readInteger(section, "FloatTop", w->floatTop()));
+    w->ReadPositionData(store, section);
+    if (dockedTo == kFloating) {
+      w->setDockRow(row);
+      w->setDockPos(pos);
+      w->floatAt(floatPos);
+    } else {
+      w->setFloatLeft(floatPos.x());
+      w->setFloatTop(floatPos.y());
+      // A window of a dock that forbids dragging stays where it was built.
+      if (TToolDock *dock = dockedTo.empty() ? nullptr : hold.find(dockedTo);
+          dock && dock->allowDrag())
+        w->dockTo(dock, row, pos);
+    }
+    w->setVisible(visible);
+    w->DoneReadingPositionData(store, section);
+  }
+}
+
+void LoadToolWindowPlacements(QWidget *form, const QString &iniFileName) {
+  if (toolWindowsOf(form).empty()) return;
+  IniPlacementStore store(iniFileName);
+  CustomLoadToolWindowPlacements(form, store);
+}
+
+}  // namespace qm
