@@ -371,6 +371,19 @@ void TCustomToolWindow::endCapture() {
   if (outline_) outline_->hide();
 }
 
+bool TCustomToolWindow::cancelCapture() {
+  if (drag_.active) {
+    drag_ = Drag{};
+    endCapture();
+    return true;
+  }
+  if (resize_.active) {
+    endResize(false);
+    return true;
+  }
+  return false;
+}
+
 void TCustomToolWindow::mousePressEvent(QMouseEvent *e) {
   guarded([&] { pressed(e); });
 }
@@ -382,16 +395,7 @@ void TCustomToolWindow::pressed(QMouseEvent *e) {
     return;
   }
   // Another left press ends a drag or resize without completing it.
-  if (drag_.active) {
-    drag_ = Drag{};
-    endCapture();
-    return;
-  }
-  if (resize_.active) {
-    endResize(false);
-    return;
-  }
-  if (closePress_.active) return;
+  if (cancelCapture() || closePress_.active) return;
   const QPoint local = e->position().toPoint();
   const TToolHit hit = hitTest(local);
   if (hit == thNowhere || hit == thBorder) return;
@@ -542,12 +546,7 @@ void TCustomToolWindow::mouseReleaseEvent(QMouseEvent *e) {
 void TCustomToolWindow::keyPressEvent(QKeyEvent *e) {
   if (drag_.active || resize_.active) {
     if (e->key() == Qt::Key_Escape) {
-      if (drag_.active) {
-        drag_ = Drag{};
-        endCapture();
-      } else {
-        endResize(false);
-      }
+      cancelCapture();
     } else if (e->key() == Qt::Key_Control && drag_.active) {
       evaluateDrag(drag_.cursor, true);
     }
@@ -663,15 +662,7 @@ void TCustomToolWindow::endResize(bool accept) {
 void TCustomToolWindow::mouseDoubleClickEvent(QMouseEvent *e) {
   if (e->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(e);
   // A double-click ends a drag or resize without completing it.
-  if (drag_.active) {
-    drag_ = Drag{};
-    endCapture();
-    return;
-  }
-  if (resize_.active) {
-    endResize(false);
-    return;
-  }
+  if (cancelCapture()) return;
   const TToolHit hit = hitTest(e->position().toPoint());
   if (hit != thClient && hit != thCaption) return;
   guarded([&] {

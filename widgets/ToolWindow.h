@@ -237,6 +237,8 @@ class TCustomToolWindow : public QWidget {
   void trackResize(QPoint global);
   void endResize(bool accept);
   void endCapture();
+  // Ends a drag or resize without completing it; false when none runs.
+  bool cancelCapture();
   void showOutline(const QRect &r, int thickness);
   std::vector<TToolDock *> candidateDocks() const;
   void moveIntoWorkArea();

@@ -254,20 +254,30 @@ TEST(ToolDock, DragRulesThatPreventDocking) {
   }
 }
 
-TEST(ToolDock, EscapeCancelsDrag) {
-  Form f;
-  auto *b = f.bar(f.top, 0, 30);
-  f.form->show();
-  const QPoint to = f.form->mapToGlobal(QPoint(200, 295));
-  mouse(b, QEvent::MouseButtonPress, b->mapToGlobal(QPoint(5, 10)));
-  mouse(b, QEvent::MouseMove, to);
-  EXPECT_EQ(b->dragTarget(), f.bottom);
-  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  QCoreApplication::sendEvent(b, &esc);
-  EXPECT_FALSE(b->dragging());
-  mouse(b, QEvent::MouseButtonRelease, to);
-  EXPECT_EQ(b->dockedTo(), f.top);
-  EXPECT_EQ(b->pos(), QPoint(30, 0));
+TEST(ToolDock, EscapeAnotherPressOrDoubleClickEndsTheDragWithoutCompleting) {
+  for (const QEvent::Type end :
+       {QEvent::KeyPress, QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+    SCOPED_TRACE(int(end));
+    Form f;
+    auto *b = f.bar(f.top, 0, 30);
+    f.form->show();
+    const QPoint to = f.form->mapToGlobal(QPoint(200, 295));
+    mouse(b, QEvent::MouseButtonPress, b->mapToGlobal(QPoint(5, 10)));
+    mouse(b, QEvent::MouseMove, to);
+    EXPECT_EQ(b->dragTarget(), f.bottom);
+    EXPECT_TRUE(b->outlineWindow()->isVisible());
+    if (end == QEvent::KeyPress) {
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(b, &esc);
+    } else {
+      mouse(b, end, to);
+    }
+    EXPECT_FALSE(b->dragging());
+    EXPECT_FALSE(b->outlineWindow()->isVisible());
+    mouse(b, QEvent::MouseButtonRelease, to);
+    EXPECT_EQ(b->dockedTo(), f.top);
+    EXPECT_EQ(b->pos(), QPoint(30, 0));
+  }
 }
 
 TEST(ToolDock, NoDragOnDockThatForbidsIt) {
@@ -375,21 +385,6 @@ TEST(ToolDock, ControlKeyKeepsTheWindowFromDockingWhileHeld) {
   EXPECT_EQ(b->dragTarget(), f.bottom);
   mouse(b, QEvent::MouseButtonRelease, over);
   EXPECT_EQ(b->dockedTo(), f.bottom);
-}
-
-TEST(ToolDock, AnotherPressEndsTheDragWithoutCompleting) {
-  Form f;
-  auto *b = f.bar(f.top, 0, 30);
-  f.form->show();
-  const QPoint to = f.form->mapToGlobal(QPoint(200, 150));
-  mouse(b, QEvent::MouseButtonPress, b->mapToGlobal(QPoint(5, 10)));
-  mouse(b, QEvent::MouseMove, to);
-  mouse(b, QEvent::MouseButtonPress, to);
-  EXPECT_FALSE(b->dragging());
-  EXPECT_FALSE(b->outlineWindow()->isVisible());
-  mouse(b, QEvent::MouseButtonRelease, to);
-  EXPECT_EQ(b->dockedTo(), f.top);
-  EXPECT_EQ(b->pos(), QPoint(30, 0));
 }
 
 TEST(ToolDock, DropFarOutsideTheWorkAreaKeepsTheWindowWithinReach) {
