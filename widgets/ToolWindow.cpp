@@ -138,7 +138,10 @@ TCustomToolWindow::~TCustomToolWindow() {
 const std::vector<TCustomToolWindow *> &TCustomToolWindow::instances() { return allToolWindows(); }
 
 QWidget *TCustomToolWindow::form() const {
-  if (host_) return floatingHost()->parentForm();
+  if (host_) {
+    const TFloatingWindowParent *h = floatingHost();
+    return h ? h->parentForm() : nullptr;
+  }
   if (dockedTo_) return dockedTo_->window();
   QWidget *p = parentWidget();
   return p ? p->window() : nullptr;
@@ -228,8 +231,8 @@ void TCustomToolWindow::setParentControl(QWidget *parent) {
   dockedTo_ = dock;
   QWidget *newParent = parent;
   if (parent && !dock) {
-    if (!(oldHost && static_cast<TFloatingWindowParent *>(oldHost.data())->parentForm() == parent))
-      host_ = new TFloatingWindowParent(parent);
+    auto *reusable = qobject_cast<TFloatingWindowParent *>(oldHost.data());
+    if (!reusable || reusable->parentForm() != parent) host_ = new TFloatingWindowParent(parent);
     newParent = host_;
   } else {
     host_ = nullptr;

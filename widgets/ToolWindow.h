@@ -113,8 +113,9 @@ class TCustomToolWindow : public QWidget {
   bool docked() const { return dockedTo_ != nullptr; }
   TToolDock *homeDock() const { return homeDock_; }
   void setHomeDock(TToolDock *d) { homeDock_ = d; }
+  // None as well while the form is tearing the host down.
   TFloatingWindowParent *floatingHost() const {
-    return static_cast<TFloatingWindowParent *>(host_.data());
+    return qobject_cast<TFloatingWindowParent *>(host_.data());
   }
   // The form the window belongs to (the dock's or the floating host's), or none.
   QWidget *form() const;
