@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Layout.h"
 #include "platform/base/Exceptions.h"
 #include "widgets/KitColors.h"
 #include "widgets/SortList.h"
@@ -27,7 +28,6 @@ TToolDock::~TToolDock() {
   for (auto *w : windows_) w->dockedTo_ = nullptr;
   for (QObject *c : children())
     if (auto *w = qobject_cast<TCustomToolWindow *>(c)) w->dockedTo_ = nullptr;
-  if (parentWidget()) parentWidget()->removeEventFilter(this);
 }
 
 void TToolDock::checkParent(QWidget *parent) const {
@@ -38,31 +38,25 @@ void TToolDock::checkParent(QWidget *parent) const {
 
 void TToolDock::setParentControl(QWidget *parent) {
   checkParent(parent);
-  if (parentWidget()) parentWidget()->removeEventFilter(this);
   setParent(parent);
-  if (parent) {
-    parent->installEventFilter(this);
-    alignToParent();
-  }
-}
-
-bool TToolDock::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) alignToParent();
-  return QWidget::eventFilter(watched, event);
+  alignToParent();
 }
 
 void TToolDock::alignToParent() {
-  QWidget *p = parentWidget();
-  if (!p) return;
-  const int t = thickness_ + (dockType() == dtHorizontal
-                                  ? contentsMargins().top() + contentsMargins().bottom()
-                                  : contentsMargins().left() + contentsMargins().right());
-  switch (position_) {
-    case dpTop: setGeometry(0, 0, p->width(), t); break;
-    case dpBottom: setGeometry(0, p->height() - t, p->width(), t); break;
-    case dpLeft: setGeometry(0, 0, t, p->height()); break;
-    default: setGeometry(p->width() - t, 0, t, p->height()); break;
+  // The thickness across the dock; the parent's alignment gives the rest, the
+  // docks of each side stacked in creation order.
+  const QMargins m = contentsMargins();
+  if (dockType() == dtHorizontal) {
+    const int t = thickness_ + m.top() + m.bottom();
+    if (height() != t) resize(width(), t);
+  } else {
+    const int t = thickness_ + m.left() + m.right();
+    if (width() != t) resize(t, height());
   }
+  if (!parentWidget()) return;
+  static constexpr Align kAligns[] = {Align::Top, Align::Bottom, Align::Left, Align::Right};
+  if (alignOf(this) != kAligns[position_]) setAlign(this, kAligns[position_]);
+  else realign(parentWidget());
 }
 
 void TToolDock::setAllowDrag(bool v) {

@@ -92,7 +92,6 @@ class TToolDock : public QWidget {
   void paintEvent(QPaintEvent *) override;
   void resizeEvent(QResizeEvent *) override;
   void moveEvent(QMoveEvent *) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   friend class TCustomToolWindow;

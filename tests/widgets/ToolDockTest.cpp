@@ -98,6 +98,27 @@ TEST(ToolDock, VerticalDockPlacesAcross) {
   EXPECT_EQ(b->geometry(), QRect(0, 0, kBarH, kBarW));
 }
 
+TEST(ToolDock, SideDocksFillTheHeightBetweenTopAndBottomDocks) {
+  Form f;
+  auto *left = new TToolDock(f.form.get());
+  left->setPosition(dpLeft);
+  auto *right = new TToolDock(f.form.get());
+  right->setPosition(dpRight);
+  right->setFixAlign(true);
+  f.bar(f.top, 0, 0);
+  f.bar(f.bottom, 0, 0);
+  auto *b = f.bar(left, 0, 0);
+  f.form->show();
+  EXPECT_EQ(f.top->geometry(), QRect(0, 0, 400, kBarH));
+  EXPECT_EQ(f.bottom->geometry(), QRect(0, 300 - kBarH, 400, kBarH));
+  EXPECT_EQ(left->geometry(), QRect(0, kBarH, kBarH, 300 - 2 * kBarH));
+  EXPECT_EQ(right->geometry(), QRect(399, kBarH, 1, 300 - 2 * kBarH));
+  // A second row on top moves the side docks down.
+  f.bar(f.top, 1, 0);
+  EXPECT_EQ(left->geometry(), QRect(0, 2 * kBarH, kBarH, 300 - 3 * kBarH));
+  EXPECT_EQ(b->mapTo(f.form.get(), QPoint(0, 0)), QPoint(0, 2 * kBarH));
+}
+
 TEST(ToolDock, RowAtCoordinate) {
   Form f;
   f.bar(f.top, 0, 0, 50, 20);
