@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QPixmap>
 
 #include "app/plugins/Plugins.h"
@@ -17,6 +19,8 @@ constexpr int crGetColor = 11;
 }
 
 void prepareUnits() {
+  // The program's icon: its windows' and the about box's.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/MAINICON.png")));
   QPixmap dropper(QStringLiteral(":/cursors/GETCOL.xpm"));
   if (!dropper.isNull()) setScreenCursor(crGetColor, QCursor(dropper, 0, 15));
   gif::registerGIFPicture();

@@ -11,7 +11,8 @@ namespace qm {
 
 class TfrmQuartzMint;
 
-// The colour-picking cursor (screen cursor 11) and the GIF picture format.
+// The program's icon, the colour-picking cursor (screen cursor 11) and the
+// GIF picture format.
 void prepareUnits();
 
 // Shows the splash window, loads the plug-ins kind by kind with the splash

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/base/Exceptions.h"
 #include "platform/ui/ScreenCursors.h"
 
@@ -257,6 +258,24 @@ bool IsThreadWindowActive() {
   return QThread::currentThread() == QCoreApplication::instance()->thread() &&
          QApplication::activeWindow() != nullptr;
 }
+
+namespace {
+// Centres its window at the first show, then goes.
+class CenterOnFirstShow final : public QObject {
+ public:
+  explicit CenterOnFirstShow(QWidget *window) : QObject(window) { markInternal(this); }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show && watched == parent()) {
+      CenterWindowOnScreen(static_cast<QWidget *>(watched));
+      watched->removeEventFilter(this);
+      deleteLater();
+    }
+    return false;
+  }
+};
+}  // namespace
+
+void CenterWindowWhenShown(QWidget *window) { window->installEventFilter(new CenterOnFirstShow(window)); }
 
 void RegisterKitCursors() {
   static bool done = false;

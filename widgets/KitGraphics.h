@@ -77,6 +77,9 @@ void CenterWindowOnScreen(QWidget *window);
 QString ShortenText(const QString &text, const QFontMetrics &metrics, int maxWidth);
 // True when one of the program's windows is the active window.
 bool IsThreadWindowActive();
+// Centres the window on the primary screen when it is first shown, as the
+// program's dialogs open.
+void CenterWindowWhenShown(QWidget *window);
 
 // Loads the kit's cursors into the screen's cursor table (14000, 14001);
 // runs at start-up, and again does nothing.

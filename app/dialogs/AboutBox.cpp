@@ -37,6 +37,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowContextHelpButtonHint | Qt::WindowStaysOnTopHint) {
   loadLayout(this, &QDialog::staticMetaObject);
+  CenterWindowWhenShown(this);
   imIcon_ = layoutChild<QLabel>(this, QStringLiteral("imIcon"));
   secret_ = layoutChild<TSecretPanel>(this, QStringLiteral("Secret"));
   lHome_ = layoutChild<TKitLabel>(this, QStringLiteral("lHome"));
@@ -56,13 +57,6 @@ void TAboutBox::FormCreate() {
   secret_->hide();
   secret_->setActive(false);
   keyIndex_ = 1;
-}
-
-void TAboutBox::showEvent(QShowEvent *event) {
-  QDialog::showEvent(event);
-  if (centred_) return;
-  centred_ = true;
-  CenterWindowOnScreen(this);
 }
 
 bool TAboutBox::eventFilter(QObject *watched, QEvent *event) {

@@ -40,7 +40,6 @@ class TAboutBox : public QDialog {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
-  void showEvent(QShowEvent *event) override;
 
  private:
   void FormCreate();
@@ -52,7 +51,6 @@ class TAboutBox : public QDialog {
   QLabel *imIcon_ = nullptr;
   int helpContext_ = 0;
   uint8_t keyIndex_ = 1;
-  bool centred_ = false;
 };
 
 // Shows a fresh about box modally and frees it when it closes.

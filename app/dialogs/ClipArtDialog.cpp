@@ -17,6 +17,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/picture/PictureText.h"
 #include "platform/base/ProgramFolder.h"
+#include "widgets/KitGraphics.h"
 
 namespace qm {
 
@@ -36,6 +37,7 @@ QString TfrmBClipArt::clipArtFolder() { return programFolder() + QStringLiteral(
 
 void TfrmBClipArt::build() {
   loadLayout(this, &QDialog::staticMetaObject);
+  CenterWindowWhenShown(this);
   lbClipArt_ = layoutChild<QListWidget>(this, "lbClipArt");
   edCaption_ = layoutChild<QLineEdit>(this, "edCaption");
   styleChange_ = layoutChild<TStyleChange>(this, "StyleChange");

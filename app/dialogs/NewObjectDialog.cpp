@@ -19,6 +19,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Layout.h"
+#include "widgets/KitGraphics.h"
 #include "widgets/KitSpeedButton.h"
 #include "widgets/KitSpinEdit.h"
 
@@ -65,6 +66,7 @@ TfrmNewObject::TfrmNewObject(QWidget *parent, int32_t kindCode)
 
 void TfrmNewObject::build() {
   loadLayout(this, &QDialog::staticMetaObject);
+  CenterWindowWhenShown(this);
   edName_ = layoutChild<QLineEdit>(this, "edName");
   edWidth_ = findChild<TKitSpinEdit *>(QStringLiteral("edWidth"));
   edHeight_ = findChild<TKitSpinEdit *>(QStringLiteral("edHeight"));

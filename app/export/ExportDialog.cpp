@@ -52,15 +52,9 @@ TfrmExpBMP::TfrmExpBMP(QWidget *parent) : TfrmExport(parent, kBMP) {}
 
 void TfrmExport::build() {
   loadLayout(this, &QDialog::staticMetaObject);
+  CenterWindowWhenShown(this);
   image_ = layoutChild<QLabel>(this, QStringLiteral("Image"));
   setFixedSize(size());
-}
-
-void TfrmExport::showEvent(QShowEvent *event) {
-  QDialog::showEvent(event);
-  if (centred_) return;
-  centred_ = true;
-  CenterWindowOnScreen(this);
 }
 
 void TfrmExport::setPicture(const TBitmap &picture) {

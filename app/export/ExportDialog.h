@@ -10,7 +10,6 @@
 #include "platform/picture/Bitmap.h"
 
 class QLabel;
-class QShowEvent;
 
 namespace qm {
 
@@ -43,7 +42,6 @@ class TfrmExport : public QDialog {
 
  protected:
   TfrmExport(QWidget *parent, const Kind &kind);
-  void showEvent(QShowEvent *event) override;
 
  private:
   void build();
@@ -51,7 +49,6 @@ class TfrmExport : public QDialog {
   const Kind &kind_;
   TBitmap picture_;
   QLabel *image_ = nullptr;
-  bool centred_ = false;
 };
 
 class TfrmExpGIF : public TfrmExport {

@@ -32,6 +32,7 @@ std::unique_ptr<TfrmPublish> TfrmPublish::create(QWidget *parent) {
 
 void TfrmPublish::build() {
   loadLayout(this, &QDialog::staticMetaObject);
+  CenterWindowWhenShown(this);
   notes_ = layoutChild<QStackedWidget>(this, QStringLiteral("Notes"));
   deLocation_ = layoutChild<TDirectoryEdit>(this, QStringLiteral("deLocation"));
   rbJpeg_ = layoutChild<QRadioButton>(this, QStringLiteral("rbJpeg"));
@@ -45,13 +46,6 @@ void TfrmPublish::build() {
       ->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   setFixedSize(size());
   showPage("first");
-}
-
-void TfrmPublish::showEvent(QShowEvent *event) {
-  QDialog::showEvent(event);
-  if (centred_) return;
-  centred_ = true;
-  CenterWindowOnScreen(this);
 }
 
 void TfrmPublish::setProject(TProject *project) {

@@ -8,7 +8,6 @@
 class QLabel;
 class QProgressBar;
 class QRadioButton;
-class QShowEvent;
 class QStackedWidget;
 
 namespace qm {
@@ -30,9 +29,6 @@ class TfrmPublish : public QDialog {
  public slots:
   void btnNextClick();
 
- protected:
-  void showEvent(QShowEvent *event) override;
-
  private:
   explicit TfrmPublish(QWidget *parent);
   void build();
@@ -46,7 +42,6 @@ class TfrmPublish : public QDialog {
   QLabel *lbFile_ = nullptr;
   QProgressBar *progress_ = nullptr;
   QLabel *label2_ = nullptr;
-  bool centred_ = false;
 };
 
 // Runs the wizard modally on the project.

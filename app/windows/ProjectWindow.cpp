@@ -60,11 +60,12 @@ class TreeEditDelegate : public QStyledItemDelegate {
     auto *edit = qobject_cast<QLineEdit *>(editor);
     if (!edit) return;
     const QString oldText = index.data().toString();
-    const QString newText = edit->text();
+    // The node shows the name as it is stored, in 8-bit text.
+    const QString newText = fromAnsi(toAnsi(edit->text()));
     if (oldText == newText) return;
     bool accepted = false;
     guarded([&] { accepted = window_->ProjectTreeEdited(tree_->itemFromIndex(index), oldText, newText); });
-    if (accepted) QStyledItemDelegate::setModelData(editor, model, index);
+    if (accepted) model->setData(index, newText);
   }
 
  private:
@@ -99,6 +100,9 @@ void TfrmProject::FormCreate() {
   tree_->setItemDelegate(new TreeEditDelegate(this, tree_));
   auto *splitter = layoutChild<QSplitter>(this, QStringLiteral("Splitter1"));
   splitter->setSizes({185, std::max(100, width() - 185 - splitter->handleWidth())});
+  // A growing window widens the notebook only.
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
   notes_->setCurrentWidget(layoutChild<QWidget>(this, QStringLiteral("banner")));
   layoutChild<QMenu>(this, QStringLiteral("mnPages"))->menuAction()->setVisible(false);
   BuildPluginMenus();

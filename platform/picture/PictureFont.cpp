@@ -9,7 +9,11 @@
 namespace qm {
 namespace {
 
-bool usesDialogFont(const FontSpec &spec) { return spec.size == 0 || spec.name.empty(); }
+// A font without a name takes the dialog font's family, one without a size
+// its size.
+QString familyOf(const FontSpec &spec) {
+  return spec.name.empty() ? QString::fromLatin1(kDialogFontName) : fromAnsi(spec.name);
+}
 
 QFont baseFont(const QString &family, int pixels) {
   QFont f(family);
@@ -45,14 +49,13 @@ int64_t mulDiv(int64_t a, int64_t b, int64_t c) {
 int pointsToPixels(int32_t points) { return clampPixels(mulDiv(points, 96, 72)); }
 
 int fontPixelSize(const FontSpec &spec) {
-  if (usesDialogFont(spec)) return pointsToPixels(kDialogFontPoints);
+  if (spec.size == 0) return pointsToPixels(kDialogFontPoints);
   if (spec.size > 0) return pointsToPixels(spec.size);
-  return emForCellHeight(fromAnsi(spec.name), -int64_t(spec.size));
+  return emForCellHeight(familyOf(spec), -int64_t(spec.size));
 }
 
 QFont pictureFont(const FontSpec &spec) {
-  const QString family = usesDialogFont(spec) ? QString::fromLatin1(kDialogFontName) : fromAnsi(spec.name);
-  QFont f = baseFont(family, fontPixelSize(spec));
+  QFont f = baseFont(familyOf(spec), fontPixelSize(spec));
   f.setBold(spec.bold);
   f.setItalic(spec.italic);
   f.setUnderline(spec.underline);

@@ -13,9 +13,10 @@ namespace qm {
 // A font as drawing code asks for it: an 8-bit family name, a size, a colour
 // and the three style flags.
 struct FontSpec {
+  // Empty: the dialog font's family.
   std::string name;
   // Above 0: points. Below 0: the character cell's height in pixels.
-  // 0: no size (the dialog font is used).
+  // 0: no size (the dialog font's size is used).
   int32_t size = 0;
   TColor color = 0;
   bool bold = false;

@@ -12,6 +12,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Seams.h"
+#include "widgets/KitGraphics.h"
 #include "widgets/KitSpinEdit.h"
 
 namespace qm {
@@ -30,6 +31,7 @@ std::unique_ptr<TfrmStandard> TfrmStandard::create(QWidget *parent) {
 
 void TfrmStandard::build() {
   loadLayout(this, &QDialog::staticMetaObject);
+  CenterWindowWhenShown(this);
   seWidth_ = layoutChild<TKitSpinEdit>(this, "seWidth");
   seHeight_ = layoutChild<TKitSpinEdit>(this, "seHeight");
   cbBackground_ = layoutChild<TColorComboBox>(this, "cbBackground");

@@ -1,5 +1,8 @@
 // The exports of the banner plug-in: it edits banners.
 #include <QString>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "plugins/standard/BannerDialog.h"
 #include "app/core/model/QmBanner.h"
@@ -10,6 +13,28 @@
 namespace {
 
 constexpr char kDisplayName[] = "Standard Banner";
+
+// The library's version information, as the freedesktop.org package note
+// (owner "FDO", type 0xcafe1a7e, JSON text) that `readelf -n` prints.
+constexpr char kVersionJson[] =
+    R"({"type":"qmp","name":"standard","version":"1.0.0.102",)"
+    R"("fileDescription":"Standard Button Library","fileVersion":"1.0.0.102"})";
+
+struct VersionNote {
+  uint32_t nameSize;
+  uint32_t descSize;
+  uint32_t type;
+  std::array<char, 4> name;
+  std::array<char, (sizeof(kVersionJson) + 3) / 4 * 4> desc;
+};
+
+constexpr VersionNote makeVersionNote() {
+  VersionNote note{4, sizeof(kVersionJson), 0xcafe1a7e, {'F', 'D', 'O', '\0'}, {}};
+  for (size_t i = 0; i < sizeof(kVersionJson); ++i) note.desc[i] = kVersionJson[i];
+  return note;
+}
+
+[[gnu::used, gnu::section(".note.package")]] alignas(4) const VersionNote kVersionNote = makeVersionNote();
 
 bool editExchangeFile(const QString &exchangeFile) {
   qm::TqmBanner banner;

@@ -6,7 +6,6 @@
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -15,6 +14,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/Startup.h"
 #include "app/dialogs/AboutBox.h"
 #include "mainwin/MainWindowFixture.h"
 #include "platform/picture/Color.h"
@@ -33,21 +33,10 @@ int threadCount() {
   return static_cast<int>(tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
-// A picture no default icon looks like: red with a blue quarter.
-QPixmap markedIcon() {
-  QPixmap pm(32, 32);
-  pm.fill(Qt::red);
-  QPainter p(&pm);
-  p.fillRect(0, 0, 16, 16, Qt::blue);
-  return pm;
-}
-
-// Sets the application's icon for the life of the object.
+// Gives back the application's icon as it was before.
 class ScopedAppIcon {
  public:
-  explicit ScopedAppIcon(const QIcon &icon) : old_(QApplication::windowIcon()) {
-    QApplication::setWindowIcon(icon);
-  }
+  ScopedAppIcon() : old_(QApplication::windowIcon()) {}
   ~ScopedAppIcon() { QApplication::setWindowIcon(old_); }
 
  private:
@@ -88,7 +77,11 @@ class AboutBoxMenuTest : public MainWindowTest {
 };
 
 TEST_F(AboutBoxMenuTest, HelpAboutShowsTheBoxModallyAndFreesItOnOk) {
-  const ScopedAppIcon icon{QIcon(markedIcon())};
+  const ScopedAppIcon restore;
+  prepareUnits();  // the program's own icon among what it sets up
+  const struct Ended {
+    ~Ended() { endProgram(); }
+  } ended;
   open();
   QPointer<TAboutBox> seen;
   QString title;
@@ -139,8 +132,10 @@ TEST_F(AboutBoxMenuTest, HelpAboutShowsTheBoxModallyAndFreesItOnOk) {
   EXPECT_TRUE(onTop);
   EXPECT_TRUE(helpOnly);
   EXPECT_EQ(helpContext, 101);
-  EXPECT_EQ(iconShown.convertToFormat(QImage::Format_RGB32),
-            markedIcon().toImage().convertToFormat(QImage::Format_RGB32));
+  ASSERT_FALSE(iconShown.isNull());
+  const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
+  EXPECT_EQ(iconShown.convertToFormat(premultiplied),
+            QImage(QStringLiteral(":/images/MAINICON.png")).convertToFormat(premultiplied));
   EXPECT_TRUE(problems.empty()) << problems.front().toStdString();
   for (const QString &c : captions) EXPECT_FALSE(c.isEmpty());
   EXPECT_EQ(homeText, "Tolvesen Homepage");

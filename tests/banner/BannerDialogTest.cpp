@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,10 +12,12 @@
 #include "plugins/standard/BannerDialog.h"
 #include "plugins/standard/ColorComboBox.h"
 #include "app/core/model/QmBanner.h"
+#include "platform/text/Ansi.h"
 #include "platform/ui/Layout.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
+#include "widgets/FontComboBox.h"
 #include "widgets/KitSpinEdit.h"
 
 namespace qm {
@@ -167,6 +170,37 @@ TEST(BannerDialog, EveryChangeRedrawsAtTheChosenSize) {
   DrawBanner(expected, s);
   EXPECT_EQ(banner.Bitmap.image().convertToFormat(QImage::Format_RGB32),
             expected.image().convertToFormat(QImage::Format_RGB32));
+  test::resetScripted();
+}
+
+// A text size chosen before any font draws the text at that size, as the
+// font box's family would.
+TEST(BannerDialog, ASizeChosenWithoutAFontDrawsAtThatSize) {
+  TqmBanner banner;
+  banner.setBitmap(filled(468, 60, Qt::green));
+  test::resetScripted();
+  test::scripted().colors = {rgbColor(255, 255, 255)};  // black text shows on white
+  QString shownFont;
+  editWith(
+      banner,
+      [&](TfrmStandard &dlg) {
+        layoutChild<QPushButton>(&dlg, "btnBackground")->click();
+        auto *chooser = layoutChild<QWidget>(&dlg, "schText");
+        shownFont = layoutChild<TFontComboBox>(chooser, "cbFName")->ReadFontName();
+        layoutChild<QComboBox>(chooser, "cbFSize")->setEditText(QStringLiteral("20"));
+      },
+      "Button1");
+  auto drawnWith = [](const FontSpec &textFont) {
+    BannerSettings s = defaults();
+    s.background = rgbColor(255, 255, 255);
+    s.textFont = textFont;
+    TBitmap b(468, 60);
+    DrawBanner(b, s);
+    return b.image().convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage drawn = banner.Bitmap.image().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(drawn, drawnWith({toAnsi(shownFont), 20}));
+  EXPECT_NE(drawn, drawnWith({}));
   test::resetScripted();
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <cstdlib>
 
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Layout.h"
@@ -25,6 +30,26 @@ TEST(ShippedLayouts, EveryOneBuildsItsClass) {
     }
     EXPECT_TRUE(test::scripted().boxes.empty());
   }
+}
+
+// Every dialog opens centred on the screen, whatever place its layout gives.
+TEST(ShippedLayouts, EveryDialogOpensCentredOnTheScreen) {
+  const QPoint screen = QGuiApplication::primaryScreen()->geometry().center();
+  QStringList dialogs;
+  for (const QString &name : shippedLayouts()) {
+    QWidget owner;
+    auto *dialog = qobject_cast<QDialog *>(createObject(name, &owner));
+    if (!dialog) continue;
+    dialogs << name;
+    dialog->show();
+    QCoreApplication::processEvents();
+    const QPoint centre = dialog->frameGeometry().center();
+    EXPECT_LE(std::abs(centre.x() - screen.x()), 1) << name.toStdString();
+    EXPECT_LE(std::abs(centre.y() - screen.y()), 1) << name.toStdString();
+    dialog->hide();
+  }
+  for (const char *name : {"TfrmNewButton", "TfrmNewPage", "TfrmBClipArt", "TfrmStandard", "TAboutBox"})
+    EXPECT_TRUE(dialogs.contains(QLatin1String(name))) << name;
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ TEST_F(Startup, SplashReportsEachKindWhileShownThenTheMainWindowRemains) {
   EXPECT_EQ(Plugins()->GetNames(kBannerPlugins), std::vector<std::string>{"Tag"});
   EXPECT_TRUE(PictureFormats::find("GIF").has_value());
   EXPECT_EQ(screenCursor(11).shape(), Qt::BitmapCursor);
+  const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
+  EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage().convertToFormat(premultiplied),
+            QImage(QStringLiteral(":/images/MAINICON.png")).convertToFormat(premultiplied));
 
   main.reset();
   endProgram();

@@ -31,8 +31,9 @@ TEST(PictureFont, SizesBecomePixels) {
       {{"Arial", 10}, 13},
       {{"Arial", 12}, 16},
       {{"Arial", 1}, 1},
-      {{"Arial", 0}, 11},  // no size: the dialog font
-      {{"", 24}, 11},      // no name: the dialog font
+      {{"Arial", 0}, 11},  // no size: the dialog font's size
+      {{"", 24}, 32},      // no name: the dialog font's family, at the size given
+      {{"", 0}, 11},
       {{"Arial", 750}, 1000},
       {{"Arial", 751}, 1000},
       {{"Arial", INT_MAX}, 1000},

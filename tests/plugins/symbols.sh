@@ -3,6 +3,8 @@
 #   symbols.sh exports FILE   FILE exports exactly About, GetName and Start
 #   symbols.sh program FILE   FILE exports no symbol of our own code
 #   symbols.sh needed FILE    every library FILE needs is a system library
+#   symbols.sh version FILE DESCRIPTION VERSION
+#                             readelf shows FILE's version information
 set -eu
 mode=$1
 file=$2
@@ -35,8 +37,17 @@ case $mode in
       esac
     done
     ;;
+  version)
+    notes=$(readelf -n "$file")
+    for want in "\"fileDescription\":\"$3\"" "\"fileVersion\":\"$4\""; do
+      case $notes in
+        *"$want"*) ;;
+        *) echo "$file: no $want in its notes:"; echo "$notes"; exit 1 ;;
+      esac
+    done
+    ;;
   *)
-    echo "usage: symbols.sh exports|program|needed FILE" >&2
+    echo "usage: symbols.sh exports|program|needed|version FILE" >&2
     exit 2
     ;;
 esac

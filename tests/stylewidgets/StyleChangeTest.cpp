@@ -13,6 +13,9 @@
 #include "app/core/styles/StyleChange.h"
 #include "app/core/styles/StyleEditor.h"
 #include "app/core/styles/StyleEditorDialog.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/picture/PictureText.h"
+#include "platform/text/Ansi.h"
 #include "platform/ui/Layout.h"
 #include "ModalGuard.h"
 #include "support/LayoutCheck.h"
@@ -110,6 +113,25 @@ TEST_F(StyleChooser, FreshPanelShowsTheFirstStyleButHoldsAZeroRecord) {
   EXPECT_EQ(panel->size(), QSize(252, 129));
   EXPECT_EQ(panel->styleEditor()->fileName(), "quartzmint.qms");
   EXPECT_TRUE(scripted().boxes.empty());
+}
+
+// A size chosen before any font is drawn at that size, in the family the
+// font box shows.
+TEST_F(StyleChooser, ASizeWithoutAFontStillApplies) {
+  makePanel();
+  child<QComboBox>("cbFSize")->setEditText(QStringLiteral("20"));
+  ASSERT_EQ(panel->Current.size(), 20);
+  ASSERT_EQ(panel->Current.fontName(), "");
+  auto drawn = [](const FontSpec &font) {
+    TBitmap b(200, 40);
+    b.edit().fill(Qt::white);
+    drawText(b, font, {0, 0, 200, 40}, "Sample", HAlign::Center, VAlign::Center);
+    return b.image().convertToFormat(QImage::Format_RGB32);
+  };
+  const QString shown = child<TFontComboBox>("cbFName")->ReadFontName();
+  const QImage asShown = drawn({toAnsi(shown), 20});
+  EXPECT_EQ(drawn(panel->StyleFont()), asShown);
+  EXPECT_NE(drawn(FontSpec{}), asShown);
 }
 
 TEST_F(StyleChooser, PickingANamedStyleCopiesItWithTheUnchangedFlag) {

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <map>
 
 #include "app/core/containers/Box.h"
 #include "app/core/styles/SpectrumImage.h"
@@ -267,6 +269,47 @@ TEST_F(StyleEditorDialog, ColourDialogStartsFromThePreviewColour) {
   EXPECT_EQ(scripted().colorRequests, (std::vector<uint32_t>{0x000000FF, 0x000000FF}));
   EXPECT_EQ(dlg->previewFont().color, 0x00123456u);
   EXPECT_EQ(child<QLabel>("Preview")->palette().color(QPalette::WindowText), QColor(0x56, 0x34, 0x12));
+}
+
+// The colour of the "Example" text as drawn: every pixel that is neither the
+// panel's background nor its frame counts; the most frequent one wins.
+QRgb drawnTextColour(QLabel *preview) {
+  const QImage shot = preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb background = shot.pixel(shot.width() / 2, 3);
+  std::map<QRgb, int> counts;
+  for (int y = 2; y < shot.height() - 2; ++y)
+    for (int x = 2; x < shot.width() - 2; ++x)
+      if (shot.pixel(x, y) != background) ++counts[shot.pixel(x, y)];
+  QRgb most = background;
+  int best = 0;
+  for (const auto &[colour, n] : counts)
+    if (n > best) most = colour, best = n;
+  return most & 0xFFFFFF;
+}
+
+// However the colour reaches the preview, its text is drawn in it.
+TEST_F(StyleEditorDialog, PreviewDrawsTheTextInTheStylesColour) {
+  dlg->show();
+  auto *preview = child<QLabel>("Preview");
+  EXPECT_EQ(drawnTextColour(preview), 0x000000u) << "the dialog's own text colour";
+  struct Way {
+    const char *name;
+    std::function<void()> choose;
+    QRgb drawn;
+  } ways[] = {
+      {"a style", [&] { selectRow("Head"); }, 0xFF0000},
+      {"the spectrum", [&] { dlg->SpectrMouseUp(0x0000FF00); }, 0x00FF00},
+      {"the colour dialog",
+       [&] {
+         scripted().colors = {0x00FF0000};
+         click("btnColor");
+       },
+       0x0000FF},
+  };
+  for (const Way &w : ways) {
+    w.choose();
+    EXPECT_EQ(drawnTextColour(preview), w.drawn) << w.name;
+  }
 }
 
 TEST_F(StyleEditorDialog, LooksRight) {

@@ -156,6 +156,40 @@ TEST_F(ProjectWindowTest, RenamingMovesFoldersAndRefusesEmptyOrTakenNames) {
   EXPECT_EQ(node("b1"), nullptr);
 }
 
+// The tree shows a name as it is stored: characters the 8-bit text cannot
+// hold become "?" in the tree as in the project.
+TEST_F(ProjectWindowTest, RenamingShowsTheNameAsStored) {
+  open();
+  window->project().addGroup("A");
+  auto &a1 = add<TqmButton>("A", "a1");
+  window->RefreshTree();
+  const QString typed = QString::fromUtf8("Caf\u00e9 \u0394\u20ac");  // é and € are 8-bit, Δ is not
+  rename(tree(), node("a1"), typed);
+  EXPECT_EQ(a1.Name, "Caf\xe9 ?\x80");
+  EXPECT_NE(node(QString::fromUtf8("Caf\u00e9 ?\u20ac")), nullptr);
+  EXPECT_EQ(node(typed), nullptr);
+  rename(tree(), node("A"), QString::fromUtf8("\u0394"));
+  EXPECT_EQ(window->project().groups(), std::vector<std::string>{"?"});
+  EXPECT_EQ(a1.Group, "?");
+  EXPECT_NE(node("?"), nullptr);
+}
+
+// Only the notebook grows with the window; the tree keeps its width.
+TEST_F(ProjectWindowTest, TheTreePanelKeepsItsWidthWhenTheWindowGrows) {
+  open();
+  auto *panel = layoutChild<QWidget>(window, "Panel1");
+  auto *notes = layoutChild<QWidget>(window, "Notes");
+  ASSERT_EQ(panel->width(), 185);
+  const int notesBefore = notes->width();
+  sub->resize(sub->width() + 400, sub->height() + 100);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(panel->width(), 185);
+  EXPECT_EQ(notes->width(), notesBefore + 400);
+  sub->showMaximized();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(panel->width(), 185);
+}
+
 TEST_F(ProjectWindowTest, LooksRightAndShowsInItsSubWindow) {
   open();
   window->NewProject();

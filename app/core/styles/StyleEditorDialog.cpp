@@ -42,6 +42,7 @@ std::unique_ptr<TfrmStyleEditor> TfrmStyleEditor::create(QWidget *parent) {
 
 void TfrmStyleEditor::build() {
   loadLayout(this, &QDialog::staticMetaObject);
+  CenterWindowWhenShown(this);
   lbStyles_ = layoutChild<QListWidget>(this, "lbStyles");
   previewPanel_ = layoutChild<QLabel>(this, "Preview");
   edName_ = layoutChild<QLineEdit>(this, "edName");
@@ -68,13 +69,6 @@ void TfrmStyleEditor::build() {
   }
 }
 
-void TfrmStyleEditor::showEvent(QShowEvent *event) {
-  QDialog::showEvent(event);
-  if (centred_) return;
-  centred_ = true;
-  CenterWindowOnScreen(this);
-}
-
 void TfrmStyleEditor::LoadStyles(const QString &fileName) {
   stlNormal_.loadFromFile(fileName);
   fillList();
@@ -96,7 +90,11 @@ void TfrmStyleEditor::showPreview() {
   QFont font = pictureFont(preview_);
   previewPanel_->setFont(font);
   QPalette pal = previewPanel_->palette();
-  pal.setColor(QPalette::WindowText, widgetColor(preview_.color, pal));
+  // On its window-coloured background the panel draws its text in the Text
+  // role; WindowText stays the colour's name for what is shown.
+  const QColor colour = widgetColor(preview_.color, pal);
+  pal.setColor(QPalette::WindowText, colour);
+  pal.setColor(QPalette::Text, colour);
   previewPanel_->setPalette(pal);
 }
 

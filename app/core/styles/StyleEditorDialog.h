@@ -45,9 +45,6 @@ class TfrmStyleEditor : public QDialog {
   void btnChangeClick();
   void btnDeleteClick();
 
- protected:
-  void showEvent(QShowEvent *event) override;
-
  private:
   explicit TfrmStyleEditor(QWidget *parent);
   void build();
@@ -63,7 +60,6 @@ class TfrmStyleEditor : public QDialog {
   QListWidget *lbStyles_ = nullptr;
   QLabel *previewPanel_ = nullptr;
   QLineEdit *edName_ = nullptr;
-  bool centred_ = false;
 };
 
 }  // namespace qm
