@@ -1,5 +1,6 @@
 #include "widgets/SecretPanel.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -364,6 +365,12 @@ void TSecretPanel::setColor(uint c) {
 }
 
 void TSecretPanel::resizeEvent(QResizeEvent *) { changed(false); }
+
+void TSecretPanel::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  // The ticks draw with the font and its colour as they were prepared.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) changed(false);
+}
 
 QM_REGISTER_CLASS(TSecretPanel);
 

@@ -105,6 +105,7 @@ class TSecretPanel : public QWidget {
   virtual void TimerTick();
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
  private:
   void CalcRects();

@@ -110,6 +110,40 @@ TEST(SecretPanel, TicksDrawTheLinesIntoThePicture) {
   EXPECT_EQ(panel.scrollPos(), 0);
 }
 
+TEST(SecretPanel, AFontOrColourChangeWhilePlayingPreparesTheTextAgain) {
+  TSecretPanel panel;
+  panel.resize(120, 106);  // text rect 98 high
+  QPalette p;
+  p.setColor(QPalette::WindowText, Qt::black);
+  panel.setPalette(p);
+  panel.setColor(0xFFFFFF);
+  panel.setInterval(1);
+  panel.setCycled(true);
+  panel.setLines({QStringLiteral("WWWW"), QStringLiteral("WWWW"), QStringLiteral("WWWW")});
+  panel.setActive(true);
+  QFont big = panel.font();
+  big.setPixelSize(30);
+  panel.setFont(big);
+  const QFontMetrics fm(big);
+  EXPECT_EQ(panel.lineHeight(), fm.height() + fm.leading());
+  EXPECT_EQ(panel.scrollLength(), 98 + 3 * panel.lineHeight());
+
+  p.setColor(QPalette::WindowText, Qt::red);
+  panel.setPalette(p);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.scrollPos() > 60; }, 5000));
+  const QImage img = panel.offscreen();
+  int red = 0, black = 0;
+  for (int y = 0; y < img.height(); ++y) {
+    for (int x = 0; x < img.width(); ++x) {
+      red += img.pixel(x, y) == qRgb(255, 0, 0);
+      black += img.pixel(x, y) == qRgb(0, 0, 0);
+    }
+  }
+  EXPECT_GT(red, 0);
+  EXPECT_EQ(black, 0);
+  panel.setActive(false);
+}
+
 TEST(SecretPanel, NoLinesNeverDrawText) {
   TSecretPanel panel;
   panel.resize(100, 60);
