@@ -152,7 +152,7 @@ void DrawDropDownMark(QPainter &painter, int x, int y, const QColor &color) {
 QRect TKitButtonGlyph::Draw(QPainter &painter, const QRect &client, QPoint offset,
                             const QString &caption, TButtonLayout layout, int margin, int spacing,
                             TButtonState state, bool markDropDown, const QFont &font,
-                            const QPalette &palette) {
+                            const QColor &fontColor, const QPalette &palette) {
   const QSize g = glyphSize();
   const bool hasGlyph = !g.isEmpty();
   const bool vertical = layout == blGlyphTop || layout == blGlyphBottom;
@@ -205,7 +205,7 @@ QRect TKitButtonGlyph::Draw(QPainter &painter, const QRect &client, QPoint offse
   const bool disabled = state == bsDisabled;
   const QColor highlight = widgetColor(clBtnHighlight, palette);
   const QColor shadow = widgetColor(clBtnShadow, palette);
-  const QColor ink = widgetColor(clBtnText, palette);
+  const QColor buttonText = widgetColor(clBtnText, palette);
   if (!text.isEmpty()) {
     const QRect textRect(captionRect.topLeft(), textSize);
     painter.save();
@@ -215,7 +215,7 @@ QRect TKitButtonGlyph::Draw(QPainter &painter, const QRect &client, QPoint offse
       painter.drawText(textRect.translated(1, 1), flags, text);
       painter.setPen(shadow);
     } else {
-      painter.setPen(ink);
+      painter.setPen(fontColor);
     }
     painter.drawText(textRect, flags, text);
     painter.restore();
@@ -236,7 +236,7 @@ QRect TKitButtonGlyph::Draw(QPainter &painter, const QRect &client, QPoint offse
       DrawDropDownMark(painter, x + 1, y + 1, highlight);
       DrawDropDownMark(painter, x, y, shadow);
     } else {
-      DrawDropDownMark(painter, x, y, ink);
+      DrawDropDownMark(painter, x, y, buttonText);
     }
   }
   return captionRect;

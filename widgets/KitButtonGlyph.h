@@ -64,11 +64,12 @@ class TKitButtonGlyph {
   // Drops the images made so far (a new glyph, new system colours).
   void Invalidate();
 
-  // Paints glyph, caption and (when asked) the drop-down mark into `client`
-  // for a state; returns the caption rectangle.
+  // Paints glyph, caption (in `fontColor` unless disabled) and, when asked,
+  // the drop-down mark into `client` for a state; returns the caption
+  // rectangle.
   QRect Draw(QPainter &painter, const QRect &client, QPoint offset, const QString &caption,
              TButtonLayout layout, int margin, int spacing, TButtonState state, bool markDropDown,
-             const QFont &font, const QPalette &palette);
+             const QFont &font, const QColor &fontColor, const QPalette &palette);
 
  private:
   QImage makeImage(TButtonState state, const QPalette &palette) const;

@@ -221,8 +221,48 @@ QImage CreateCheckerBitmap(TColor color1, TColor color2) {
   return checker;
 }
 
-void RemovePendingMessage(QObject *receiver, int eventType) {
-  QCoreApplication::removePostedEvents(receiver, eventType);
+namespace {
+
+// Catches the waiting events of one type for one receiver while they are
+// delivered: the first one wanted is kept back, the others go back to wait.
+class PendingCatcher : public QObject {
+ public:
+  PendingCatcher(QObject *receiver, int type, const std::function<bool(const QEvent *)> &which)
+      : receiver_(receiver), type_(type), which_(which) {}
+  ~PendingCatcher() override {
+    for (auto &e : later_) QCoreApplication::postEvent(receiver_, e.release());
+  }
+
+  bool removed() const { return removed_; }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched != receiver_ || event->type() != type_) return false;
+    const bool take = !removed_ && (!which_ || which_(event));
+    removed_ = removed_ || take;
+    if (!take || event->type() == QEvent::Quit) later_.emplace_back(event->clone());
+    return true;
+  }
+
+ private:
+  QObject *receiver_;
+  int type_;
+  const std::function<bool(const QEvent *)> &which_;
+  bool removed_ = false;
+  std::vector<std::unique_ptr<QEvent>> later_;
+};
+
+}  // namespace
+
+bool RemovePendingMessage(QObject *receiver, int eventType,
+                          const std::function<bool(const QEvent *)> &which) {
+  // Qt removes posted events only all at once; so they are all delivered to
+  // a catcher that sees them first (an application filter installed last).
+  PendingCatcher catcher(receiver, eventType, which);
+  qApp->installEventFilter(&catcher);
+  QCoreApplication::sendPostedEvents(receiver, eventType);
+  qApp->removeEventFilter(&catcher);
+  return catcher.removed();
 }
 
 void FitRectToScreen(QRect &rect) {

@@ -6,11 +6,13 @@
 #include <QRect>
 #include <QString>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "platform/picture/Bitmap.h"
 #include "widgets/KitColors.h"
 
+class QEvent;
 class QFontMetrics;
 class QObject;
 class QPainter;
@@ -65,8 +67,12 @@ void DrawImageListDisabled(const QImage &image, QPainter &painter, int x, int y,
 // 8 by 8: colour 1, with colour 2 where row and column are both even or both odd.
 QImage CreateCheckerBitmap(TColor color1, TColor color2);
 
-// Drops the waiting events of that type for the receiver.
-void RemovePendingMessage(QObject *receiver, int eventType);
+// Removes the first waiting (posted) event of that type for the receiver
+// that `which` accepts (any one without a test); true when one was removed.
+// The events after it wait on in their order, behind events posted to
+// others since. A quit so removed waits again.
+bool RemovePendingMessage(QObject *receiver, int eventType,
+                          const std::function<bool(const QEvent *)> &which = {});
 // Moves the rectangle, keeping its size, into the primary screen: first
 // right and left, then bottom and top.
 void FitRectToScreen(QRect &rect);

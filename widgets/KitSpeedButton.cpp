@@ -33,26 +33,27 @@ void frameRect(QPainter &p, QRect &r, const QColor &color) { frame3D(p, r, color
 
 }  // namespace
 
-QPoint TKitSpeedButton::MenuPoint(TKitDropDownMenuPos position, TPopupAlignment alignment,
-                                  QSize size) {
+QPoint TKitSpeedButton::MenuPoint(TKitDropDownMenuPos position,
+                                  TPopupMenu::TPopupAlignment alignment, QSize size) {
   const int w = size.width(), h = size.height();
   if (position == dmpBottom) {
     switch (alignment) {
-      case paLeft: return QPoint(-1, h);
-      case paRight: return QPoint(w + 1, h);
-      case paCenter: return QPoint(w / 2, h);
+      case TPopupMenu::paLeft: return QPoint(-1, h);
+      case TPopupMenu::paRight: return QPoint(w + 1, h);
+      case TPopupMenu::paCenter: return QPoint(w / 2, h);
     }
   }
   switch (alignment) {
-    case paLeft: return QPoint(w, -1);
-    case paRight: return QPoint(-1, -1);
-    case paCenter: return QPoint(w / 2, h);
+    case TPopupMenu::paLeft: return QPoint(w, -1);
+    case TPopupMenu::paRight: return QPoint(-1, -1);
+    case TPopupMenu::paCenter: return QPoint(w / 2, h);
   }
   return QPoint();
 }
 
 TKitSpeedButton::TKitSpeedButton(QWidget *parent) : QWidget(parent) {
   resize(25, 25);
+  setForegroundRole(QPalette::Text);
   setAttribute(Qt::WA_Hover, false);
   glyph_.setOnChange([this] { update(); });
 }
@@ -251,7 +252,7 @@ void TKitSpeedButton::paintEvent(QPaintEvent *) {
   const QPoint offset = pressed ? QPoint(1, 1) : QPoint(0, 0);
   const State glyphState = state_ == S::bsDisabled || !grayedInactive_ ? state_ : look;
   glyph_.Draw(p, r, offset, caption_, layout_, margin_, spacing_, glyphState,
-              markDropDown_ && menu_, font(), pal);
+              markDropDown_ && menu_, font(), pal.color(foregroundRole()), pal);
 }
 
 void TKitSpeedButton::mousePressEvent(QMouseEvent *event) {
@@ -274,15 +275,22 @@ void TKitSpeedButton::press(const QPoint &pos) {
   dragging_ = true;
   menuShowing_ = true;
   menuShown_ = false;
-  if (menu_) {
+  if (menu_ && TPopupMenu::autoPopupOf(menu_)) {
     menuShown_ = true;
+    if (auto *popup = qobject_cast<TPopupMenu *>(menu_)) popup->setPopupComponent(this);
+    const QPoint at =
+        mapToGlobal(MenuPoint(menuPosition_, TPopupMenu::alignmentOf(menu_), size()));
     const QPointer<TKitSpeedButton> self(this);
-    menu_->exec(mapToGlobal(MenuPoint(menuPosition_, paLeft, size())));
+    menu_->exec(TPopupMenu::popupOrigin(menu_, at));
     if (!self) return;
     release(pos);
     // The click that closed the menu on this button must not press it again.
-    RemovePendingMessage(this, QEvent::MouseButtonPress);
-    RemovePendingMessage(this, QEvent::MouseButtonDblClick);
+    const auto leftInside = [this](const QEvent *e) {
+      const auto *m = static_cast<const QMouseEvent *>(e);
+      return m->button() == Qt::LeftButton && rect().contains(m->position().toPoint());
+    };
+    if (!RemovePendingMessage(this, QEvent::MouseButtonPress, leftInside))
+      RemovePendingMessage(this, QEvent::MouseButtonDblClick, leftInside);
   }
   menuShowing_ = false;
   if (allowTimer_) {

@@ -1,7 +1,8 @@
 #pragma once
 // A flat-capable speed button that can drop a pop-up menu below or beside
 // itself, repeat its click while held, draw a drop-down mark, and grey its
-// glyph while the mouse is elsewhere.
+// glyph while the mouse is elsewhere. Its caption is drawn in the font
+// colour, the foreground role of its palette (Text, the window-text colour).
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "platform/ui/PopupMenu.h"
 #include "widgets/KitButtonGlyph.h"
 
 class QShortcut;
@@ -46,12 +48,12 @@ class TKitSpeedButton : public QWidget {
   Q_ENUM(TKitDropDownMenuPos)
   enum TButtonStyle { bsAutoDetect, bsWin31, bsNew };
   Q_ENUM(TButtonStyle)
-  enum TPopupAlignment { paLeft, paRight, paCenter };
-  Q_ENUM(TPopupAlignment)
   using State = TKitButtonGlyph::TButtonState;
 
-  // Where the menu drops, in the button's co-ordinates.
-  static QPoint MenuPoint(TKitDropDownMenuPos position, TPopupAlignment alignment, QSize size);
+  // Where the menu drops, in the button's co-ordinates: the point its left
+  // edge, right edge or middle lines up with, by the menu's alignment.
+  static QPoint MenuPoint(TKitDropDownMenuPos position, TPopupMenu::TPopupAlignment alignment,
+                          QSize size);
 
   explicit TKitSpeedButton(QWidget *parent = nullptr);
   ~TKitSpeedButton() override;

@@ -306,5 +306,55 @@ TEST(IsThreadWindowActive, OnlyForTheProgramsOwnActiveWindow) {
   w.close();
 }
 
+// A posted event that carries a number, to tell the waiting ones apart.
+class NumberedEvent : public QEvent {
+ public:
+  static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 11);
+  explicit NumberedEvent(int n, Type type = kType) : QEvent(type), number(n) {}
+  NumberedEvent *clone() const override { return new NumberedEvent(*this); }
+  int number;
+};
+
+class EventLog : public QObject {
+ public:
+  std::vector<int> numbers;
+  int quits = 0;
+
+ protected:
+  bool event(QEvent *e) override {
+    if (e->type() == NumberedEvent::kType) numbers.push_back(static_cast<NumberedEvent *>(e)->number);
+    if (e->type() == QEvent::Quit) ++quits;
+    return QObject::event(e);
+  }
+};
+
+TEST(RemovePendingMessage, RemovesTheFirstWaitingEventOfItsTypeOnly) {
+  EventLog target, other;
+  for (int n : {1, 2, 3}) QCoreApplication::postEvent(&target, new NumberedEvent(n));
+  QCoreApplication::postEvent(&other, new NumberedEvent(9));
+  EXPECT_TRUE(RemovePendingMessage(&target, NumberedEvent::kType));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(target.numbers, (std::vector<int>{2, 3}));
+  EXPECT_EQ(other.numbers, std::vector<int>{9});
+  EXPECT_FALSE(RemovePendingMessage(&target, NumberedEvent::kType)) << "nothing waits any more";
+
+  // Only an event the test accepts is taken; the others wait on in order.
+  target.numbers.clear();
+  for (int n : {4, 5, 6}) QCoreApplication::postEvent(&target, new NumberedEvent(n));
+  EXPECT_TRUE(RemovePendingMessage(&target, NumberedEvent::kType, [](const QEvent *e) {
+    return static_cast<const NumberedEvent *>(e)->number == 5;
+  }));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(target.numbers, (std::vector<int>{4, 6}));
+}
+
+TEST(RemovePendingMessage, AQuitThatWasTakenWaitsAgain) {
+  EventLog target;
+  QCoreApplication::postEvent(&target, new QEvent(QEvent::Quit));
+  EXPECT_TRUE(RemovePendingMessage(&target, QEvent::Quit));
+  QCoreApplication::sendPostedEvents(&target, QEvent::Quit);
+  EXPECT_EQ(target.quits, 1);
+}
+
 }  // namespace
 }  // namespace qm

@@ -2,12 +2,14 @@
 
 #include <QDialog>
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include "platform/ui/PopupMenu.h"
 #include "widgets/GlyphCache.h"
 #include "widgets/KitSpeedButton.h"
 
@@ -84,14 +86,15 @@ TEST(KitButtonLayout, PlacesGlyphAndCaptionByMarginAndSpacing) {
 
 TEST(KitSpeedButton, MenuDropsAtTheComputedPoint) {
   using B = TKitSpeedButton;
+  using M = TPopupMenu;
   struct Case {
     B::TKitDropDownMenuPos pos;
-    B::TPopupAlignment align;
+    M::TPopupAlignment align;
     QPoint expected;
   } cases[] = {
-      {B::dmpBottom, B::paLeft, {-1, 20}},  {B::dmpBottom, B::paRight, {31, 20}},
-      {B::dmpBottom, B::paCenter, {15, 20}}, {B::dmpRight, B::paLeft, {30, -1}},
-      {B::dmpRight, B::paRight, {-1, -1}},  {B::dmpRight, B::paCenter, {15, 20}},
+      {B::dmpBottom, M::paLeft, {-1, 20}},  {B::dmpBottom, M::paRight, {31, 20}},
+      {B::dmpBottom, M::paCenter, {15, 20}}, {B::dmpRight, M::paLeft, {30, -1}},
+      {B::dmpRight, M::paRight, {-1, -1}},  {B::dmpRight, M::paCenter, {15, 20}},
   };
   for (const Case &c : cases)
     EXPECT_EQ(B::MenuPoint(c.pos, c.align, QSize(30, 20)), c.expected) << c.pos << c.align;
@@ -260,6 +263,90 @@ TEST(KitSpeedButton, ClickWhileTheMenuIsOpenClosesItWithoutReopening) {
   QTimer::singleShot(50, [&] { menu.close(); });
   QTest::mouseClick(t.b, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(shown.count(), 2);
+}
+
+TEST(KitSpeedButton, MenuLinesUpWithItsPointByItsAlignment) {
+  using M = TPopupMenu;
+  struct Case {
+    TKitSpeedButton::TKitDropDownMenuPos pos;
+    M::TPopupAlignment align;
+  } cases[] = {{TKitSpeedButton::dmpBottom, M::paLeft},
+               {TKitSpeedButton::dmpBottom, M::paRight},
+               {TKitSpeedButton::dmpBottom, M::paCenter},
+               {TKitSpeedButton::dmpRight, M::paLeft},
+               {TKitSpeedButton::dmpRight, M::paRight}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pos << "," << c.align);
+    Button t;
+    t.parent.setGeometry(200, 100, 400, 300);  // room for the menu on every side
+    t.b->setGeometry(150, 100, 30, 20);
+    M menu;
+    menu.addAction(QStringLiteral("A longer menu entry"));
+    menu.setAlignment(c.align);
+    t.b->setDropDownMenu(&menu);
+    t.b->setMenuPosition(c.pos);
+    t.parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+    QRect shownAt;
+    QTimer::singleShot(50, [&] {
+      shownAt = menu.geometry();
+      menu.close();
+    });
+    QTest::mouseClick(t.b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(menu.popupComponent(), t.b);
+    const QPoint at = t.b->mapToGlobal(TKitSpeedButton::MenuPoint(c.pos, c.align, t.b->size()));
+    EXPECT_EQ(shownAt.top(), at.y());
+    const int x = c.align == M::paLeft    ? shownAt.left()
+                  : c.align == M::paRight ? shownAt.left() + shownAt.width()
+                                          : shownAt.left() + shownAt.width() / 2;
+    EXPECT_LE(std::abs(x - at.x()), 2) << "the style may nudge a menu by its frame";
+  }
+}
+
+TEST(KitSpeedButton, APressWaitingInsideTheButtonWhenTheMenuClosesIsDropped) {
+  Button t;
+  QMenu menu;
+  menu.addAction(QStringLiteral("One"));
+  t.b->setDropDownMenu(&menu);
+  t.parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+  QSignalSpy shown(&menu, &QMenu::aboutToShow);
+  QTimer::singleShot(50, [&] {
+    const QPointF inside(5, 5);
+    QCoreApplication::postEvent(t.b, new QMouseEvent(QEvent::MouseButtonPress, inside,
+                                                     t.b->mapToGlobal(inside), Qt::LeftButton,
+                                                     Qt::LeftButton, Qt::NoModifier));
+    menu.close();
+  });
+  QTest::mouseClick(t.b, Qt::LeftButton, {}, QPoint(5, 5));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(shown.count(), 1) << "the waiting press did not open the menu again";
+}
+
+TEST(KitSpeedButton, CaptionTakesTheFontColourAndTheMarkTheButtonText) {
+  Button t;
+  QMenu menu;
+  menu.addAction(QStringLiteral("One"));
+  t.b->setDropDownMenu(&menu);
+  t.b->setGeometry(0, 0, 60, 25);
+  t.b->setCaption(QStringLiteral("WWW"));
+  QPalette p = classic();
+  p.setColor(QPalette::Text, QColor(kRed));
+  p.setColor(QPalette::ButtonText, QColor(0, 0, 0xFF));
+  t.b->setPalette(p);
+  t.parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+  const QImage img = t.shot();
+  int reddish = 0, blue = 0;
+  for (int y = 2; y < 23; ++y) {
+    for (int x = 2; x < 58; ++x) {
+      const QColor c = img.pixelColor(x, y);
+      reddish += c.red() > 150 && c.green() < 120 && c.blue() < 120;
+      blue += img.pixel(x, y) == qRgb(0, 0, 0xFF);
+    }
+  }
+  EXPECT_GT(reddish, 0) << "the caption is drawn in the font colour";
+  EXPECT_GT(blue, 0) << "the mark is drawn in the button text colour";
 }
 
 TEST(KitSpeedButton, HeldButtonRepeatsAfterThePauseWhileOnTheButton) {
