@@ -8,6 +8,7 @@
 
 #include "platform/ui/ClassRegistry.h"
 #include "platform/text/Words.h"
+#include "widgets/BrowseFolderDlg.h"
 
 namespace qm {
 
@@ -103,8 +104,9 @@ void TDirectoryEdit::buttonAction() {
   // 3. Start at the initial folder, or the root when there is none.
   if (temp.isEmpty()) temp = initialDir_.isEmpty() ? QStringLiteral("/") : initialDir_;
   if (!folderExists(temp)) temp = QStringLiteral("/");
-  // 4. The folder dialog.
-  action = selectDirectory(temp, int(dialogOptions_), this);
+  // 4. The folder dialog, or the folder browser.
+  action = dialogKind_ == dkWin32 ? ChooseFolder(temp, dialogText_, helpContext_)
+                                  : selectDirectory(temp, int(dialogOptions_), this);
   if (focusPolicy() != Qt::NoFocus && isEnabled()) setFocus();
   emit afterDialog(temp, action);
   if (!action) return;

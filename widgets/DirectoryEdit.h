@@ -1,8 +1,9 @@
 #pragma once
 // Edits that hold file or folder names: TFileDirEdit takes names dropped from
 // the file manager and offers the text with long or short path forms;
-// TDirectoryEdit's button opens the folder-choice dialog and puts the chosen
-// folder into the text (appended after ";" with MultipleDirs).
+// TDirectoryEdit's button opens the folder-choice dialog (dkVCL) or the
+// folder browser (dkWin32) and puts the chosen folder into the text
+// (appended after ";" with MultipleDirs).
 #include "platform/ui/FolderUtils.h"
 #include "widgets/ComboEdit.h"
 
@@ -60,6 +61,7 @@ class TDirectoryEdit : public TFileDirEdit {
   Q_PROPERTY(QString DialogText READ dialogText WRITE setDialogText)
   Q_PROPERTY(TSelectDirOpts DialogOptions READ dialogOptions WRITE setDialogOptions)
   Q_PROPERTY(QString InitialDir READ initialDir WRITE setInitialDir)
+  Q_PROPERTY(int HelpContext READ helpContext WRITE setHelpContext)
 
  public:
   enum TDirDialogKind { dkVCL, dkWin32 };
@@ -86,6 +88,8 @@ class TDirectoryEdit : public TFileDirEdit {
   void setDialogOptions(TSelectDirOpts options) { dialogOptions_ = options; }
   QString initialDir() const { return initialDir_; }
   void setInitialDir(const QString &dir) { initialDir_ = dir; }
+  int helpContext() const { return helpContext_; }
+  void setHelpContext(int context) { helpContext_ = context; }
 
   // Chooses a folder (see the class comment).
   void buttonAction() override;
@@ -98,6 +102,7 @@ class TDirectoryEdit : public TFileDirEdit {
   QString dialogText_;
   TSelectDirOpts dialogOptions_;
   QString initialDir_;
+  int helpContext_ = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDirectoryEdit::TSelectDirOpts)

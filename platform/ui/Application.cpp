@@ -3,7 +3,9 @@
 #include <QFont>
 #include <vector>
 
+#include "platform/base/ProgramFolder.h"
 #include "platform/ui/ErrorHandler.h"
+#include "platform/ui/Seams.h"
 
 namespace qm {
 namespace {
@@ -31,6 +33,8 @@ bool Application::notify(QObject *receiver, QEvent *event) {
     return false;
   }
 }
+
+void showHelpContext(int) { seams().shellOpen(programFolder() + QStringLiteral("DOCS/index.htm")); }
 
 void installFontSubstitutions() {
   QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));

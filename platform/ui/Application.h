@@ -18,6 +18,10 @@ class Application : public QApplication {
 // One added after the application exists runs at once.
 void addStartupRoutine(void (*routine)());
 
+// Opens the program's help (the page DOCS/index.htm in the program's folder)
+// for a help context; the page serves every context.
+void showHelpContext(int context);
+
 // Substitutes the Windows font names that stored styles use with the
 // metric-compatible Liberation families.
 void installFontSubstitutions();

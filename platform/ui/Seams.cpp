@@ -105,6 +105,10 @@ std::optional<QString> QtSeams::chooseFolder(const QString &caption, const QStri
   return TFolderChooser::choose(caption, initial, parent);
 }
 
+std::optional<QString> QtSeams::browseFolder(const FolderBrowseOptions &options) {
+  return TFolderChooser::browse(options);
+}
+
 bool QtSeams::shellOpen(const QString &target) {
   const QUrl url = target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("mailto:"))
                        ? QUrl(target)

@@ -5,6 +5,7 @@
 // no test blocks in a modal loop.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,21 @@ struct FileDialogOptions {
   QWidget *parent = nullptr;
 };
 
+// The folder browser: a tree of the folders below `root` with a line of
+// text above it, from which only an existing folder can be taken.
+struct FolderBrowseOptions {
+  QString text;          // above the tree; none when empty
+  QString folder;        // selected at the start when it is an existing folder
+  QString root = QStringLiteral("/");
+  bool centred = true;   // on the screen's centre, else where the system puts it
+  int helpContext = 0;   // not 0: a "&Help" button that opens the help there
+  QWidget *parent = nullptr;
+  // Once the browser is up; and on each change of the selection, with the
+  // selected folder ("" when the selection is no folder).
+  std::function<void()> onInitialized;
+  std::function<void(const QString &selection)> onSelChanged;
+};
+
 class Seams {
  public:
   virtual ~Seams() = default;
@@ -40,6 +56,11 @@ class Seams {
   // May return a folder that does not exist yet.
   virtual std::optional<QString> chooseFolder(const QString &caption, const QString &initial,
                                               QWidget *parent) = 0;
+  // Returns an existing folder. Without a browser of its own, a seam offers
+  // its folder chooser.
+  virtual std::optional<QString> browseFolder(const FolderBrowseOptions &options) {
+    return chooseFolder(options.text, options.folder, options.parent);
+  }
   // Opens a file or URL with the system's default program.
   virtual bool shellOpen(const QString &target) = 0;
 };
@@ -58,6 +79,7 @@ class QtSeams : public Seams {
   std::optional<uint32_t> chooseColor(uint32_t initial, QWidget *parent) override;
   std::optional<QString> chooseFolder(const QString &caption, const QString &initial,
                                       QWidget *parent) override;
+  std::optional<QString> browseFolder(const FolderBrowseOptions &options) override;
   bool shellOpen(const QString &target) override;
 };
 

@@ -37,6 +37,14 @@ std::optional<QString> ScriptedSeams::chooseFolder(const QString &, const QStrin
   return pop(folders, std::optional<QString>());
 }
 
+std::optional<QString> ScriptedSeams::browseFolder(const FolderBrowseOptions &options) {
+  browses.push_back(options);
+  const std::optional<QString> answer = pop(browsed, std::optional<QString>());
+  if (options.onInitialized) options.onInitialized();
+  if (answer && options.onSelChanged) options.onSelChanged(*answer);
+  return answer;
+}
+
 bool ScriptedSeams::shellOpen(const QString &target) {
   opened.push_back(target);
   return true;

@@ -25,6 +25,8 @@ class ScriptedSeams : public Seams {
   std::optional<uint32_t> chooseColor(uint32_t initial, QWidget *parent) override;
   std::optional<QString> chooseFolder(const QString &caption, const QString &initial,
                                       QWidget *parent) override;
+  // Reports the browser as up, then the answer as selected, and returns it.
+  std::optional<QString> browseFolder(const FolderBrowseOptions &options) override;
   bool shellOpen(const QString &target) override;
 
   // Answers, taken in order; an empty queue answers Ok (for an OK box) or
@@ -33,6 +35,7 @@ class ScriptedSeams : public Seams {
   std::deque<std::optional<QString>> fileNames;
   std::deque<std::optional<uint32_t>> colors;
   std::deque<std::optional<QString>> folders;
+  std::deque<std::optional<QString>> browsed;
 
   std::vector<BoxCall> boxes;
   std::vector<FileDialogOptions> fileDialogs;
@@ -41,6 +44,7 @@ class ScriptedSeams : public Seams {
   std::vector<QString> opened;
   // The start folder of each folder dialog asked for.
   std::vector<QString> folderStarts;
+  std::vector<FolderBrowseOptions> browses;
 };
 
 // The seams the test main installed.

@@ -102,6 +102,28 @@ TEST_F(DirectoryEditTest, DialogEventsMayChangeOrStopTheChoice) {
   EXPECT_TRUE(scripted().folderStarts.empty());
 }
 
+TEST_F(DirectoryEditTest, TheWin32KindRunsTheFolderBrowser) {
+  struct Case {
+    QString text, start;
+  };
+  const Case cases[] = {{a_, a_}, {tmp_.path() + QStringLiteral("/missing"), QStringLiteral("/")}};
+  for (const Case &c : cases) {
+    test::resetScripted();
+    edit_.setDialogKind(TDirectoryEdit::dkWin32);
+    edit_.setDialogText(QStringLiteral("Publish to"));
+    edit_.setText(c.text);
+    edit_.deselect();
+    scripted().browsed.push_back(b_ + QLatin1Char('/'));
+    edit_.buttonAction();
+    EXPECT_TRUE(scripted().folderStarts.empty()) << "not the folder-choice dialog";
+    ASSERT_EQ(scripted().browses.size(), 1u);
+    EXPECT_EQ(scripted().browses[0].folder, c.start);
+    EXPECT_EQ(scripted().browses[0].text, QStringLiteral("Publish to"));
+    EXPECT_EQ(edit_.text(), b_);
+    EXPECT_EQ(edit_.initialDir(), b_);
+  }
+}
+
 TEST_F(DirectoryEditTest, ANewFolderIsCreatedAfterTheQuestion) {
   const QString fresh = tmp_.path() + QStringLiteral("/site/out");
   scripted().folders.push_back(fresh);
