@@ -4,7 +4,10 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMetaProperty>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 
 #include "platform/ui/ClassRegistry.h"
@@ -51,6 +54,23 @@ QImage dropDownArrow() {
 
 }  // namespace
 
+void TEditButton::mousePressEvent(QMouseEvent *event) {
+  auto *edit = parentWidget() ? qobject_cast<TCustomComboEdit *>(parentWidget()->parentWidget()) : nullptr;
+  if (event->button() == Qt::LeftButton && edit && edit->popupVisible()) {
+    edit->ClosePopup(true);
+    noAction_ = true;
+  }
+  TKitSpeedButton::mousePressEvent(event);
+}
+
+void TEditButton::Click() {
+  if (noAction_) {
+    noAction_ = false;
+    return;
+  }
+  TKitSpeedButton::Click();
+}
+
 void TEditButton::paintEvent(QPaintEvent *event) {
   TKitSpeedButton::paintEvent(event);
   if (state() == State::bsDown || down()) return;
@@ -68,6 +88,12 @@ TCustomComboEdit::TCustomComboEdit(QWidget *parent) : QLineEdit(parent) {
   button_->setGeometry(0, 0, kDefaultButtonWidth, kDefaultButtonHeight);
   button_->setFocusPolicy(Qt::NoFocus);
   connect(button_, &TKitSpeedButton::clicked, this, [this] { buttonAction(); });
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (popupVisible_)
+      PopupTextChanged();
+    else
+      emit change();
+  });
   resize(width(), 21);
   creating_ = false;
   placeButton();
@@ -174,6 +200,91 @@ bool TCustomComboEdit::matchesShortcut(int code, int key, Qt::KeyboardModifiers 
 void TCustomComboEdit::buttonAction() {
   if (readOnly_) return;
   emit buttonClick();
+  if (!popup_) return;
+  if (popupVisible_)
+    ClosePopup(true);
+  else
+    OpenPopup(true);
+}
+
+QPoint TCustomComboEdit::PopupOrigin(const QRect &edit, QSize popup, const QRect &screen,
+                                     int alignment) {
+  const int w = popup.width(), h = popup.height();
+  int top = edit.top() + edit.height();
+  if (top + h > screen.top() + screen.height()) top = edit.top() - h;
+  int left = edit.left();
+  if (alignment == 0) {
+    if (edit.left() + edit.width() - w >= screen.left()) left = edit.left() + edit.width() - w;
+  } else if (left + w > screen.left() + screen.width()) {
+    left += edit.width() - w;
+  }
+  if (left < screen.left()) left = screen.left();
+  if (left + w > screen.left() + screen.width()) left = screen.left() + screen.width() - w;
+  return QPoint(left, top);
+}
+
+void TCustomComboEdit::OpenPopup(bool disableEdit) {
+  if (!popup_ || readOnly_ || popupVisible_) return;
+  const QRect edit(mapToGlobal(QPoint(0, 0)), size());
+  const QRect area = screen() ? screen()->geometry() : QRect(QPoint(0, 0), edit.bottomRight());
+  const QPoint origin = PopupOrigin(edit, popup_->size(), area, popupAlign_);
+  SetPopupContent(text().isEmpty() ? QVariant() : QVariant(text()));
+  if (focusPolicy() != Qt::NoFocus && isEnabled()) setFocus();
+  ShowPopupAt(origin);
+  popupVisible_ = true;
+  // A press anywhere else closes the drop-down.
+  qApp->installEventFilter(this);
+  if (disableEdit) setReadOnly(true);
+}
+
+void TCustomComboEdit::ClosePopup(bool accept) {
+  if (!popup_ || !popupVisible_) return;
+  struct Closed {
+    TCustomComboEdit *edit;
+    ~Closed() {
+      edit->popupVisible_ = false;
+      qApp->removeEventFilter(edit);
+    }
+  } closed{this};
+  if (QWidget::mouseGrabber() == popup_) popup_->releaseMouse();
+  const QVariant value = GetPopupContent();
+  HidePopupWindow();
+  if (focusPolicy() != Qt::NoFocus && isEnabled()) setFocus();
+  applyReadOnly();
+  update();
+  if (accept && AcceptsPopupValue(value) && canModify()) {
+    ApplyPopupValue(value);
+    if (focused_) selectAll();
+  }
+}
+
+void TCustomComboEdit::ShowPopupAt(QPoint origin) {
+  popup_->setAttribute(Qt::WA_ShowWithoutActivating);
+  popup_->move(origin);
+  popup_->show();
+  popup_->raise();
+}
+
+void TCustomComboEdit::HidePopupWindow() { popup_->hide(); }
+
+void TCustomComboEdit::ApplyPopupValue(const QVariant &value) {
+  if (value.toString() == text()) return;
+  setText(value.toString());
+  setModified(true);
+  popupVisible_ = popup_ && popup_->isVisible();
+  emit change();
+}
+
+void TCustomComboEdit::SetPopupContent(const QVariant &value) {
+  if (!popup_) return;
+  const QMetaProperty user = popup_->metaObject()->userProperty();
+  if (user.isValid()) user.write(popup_, value.isNull() ? QVariant(user.metaType()) : value);
+}
+
+QVariant TCustomComboEdit::GetPopupContent() const {
+  if (!popup_) return {};
+  const QMetaProperty user = popup_->metaObject()->userProperty();
+  return user.isValid() ? user.read(popup_) : QVariant();
 }
 
 int TCustomComboEdit::minimumEditHeight() const {
@@ -187,10 +298,45 @@ void TCustomComboEdit::keyPressEvent(QKeyEvent *event) {
     event->accept();
     return;
   }
+  const int key = event->key();
+  if (popupVisible_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+    ClosePopup(key != Qt::Key_Escape);
+    event->accept();
+    return;
+  }
   QLineEdit::keyPressEvent(event);
 }
 
+void TCustomComboEdit::mousePressEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton) {
+    const bool wasFocused = hasFocus();
+    if (focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);
+    if (wasFocused) ClosePopup(false);
+  }
+  QLineEdit::mousePressEvent(event);
+}
+
+bool TCustomComboEdit::eventFilter(QObject *watched, QEvent *event) {
+  if (popupVisible_ && watched->isWidgetType() &&
+      (event->type() == QEvent::MouseButtonPress ||
+       event->type() == QEvent::NonClientAreaMouseButtonPress)) {
+    auto *w = static_cast<QWidget *>(watched);
+    const bool ours = w == this || w == holder_ || w == button_ || w == popup_ ||
+                      (popup_ && popup_->isAncestorOf(w));
+    if (!ours) ClosePopup(false);
+  }
+  return QLineEdit::eventFilter(watched, event);
+}
+
+void TCustomComboEdit::focusOutEvent(QFocusEvent *event) {
+  focused_ = false;
+  // A pop-up menu taking the focus for a moment leaves the drop-down open.
+  if (event->reason() != Qt::PopupFocusReason) ClosePopup(false);
+  QLineEdit::focusOutEvent(event);
+}
+
 void TCustomComboEdit::focusInEvent(QFocusEvent *event) {
+  focused_ = true;
   QLineEdit::focusInEvent(event);
   if (autoSelect_ && directInput_ && !(QApplication::mouseButtons() & Qt::LeftButton)) selectAll();
 }

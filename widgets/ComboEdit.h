@@ -2,8 +2,18 @@
 // A single-line edit with a small push button inside its right edge. The
 // button (or the click key, Alt+Down by default) runs the edit's button
 // action; text never runs under the button.
+//
+// A descendant may give the edit a drop-down window: the button then opens
+// it below the edit (above when there is no room), handing it the text, and
+// closes it again, taking its value into the text. Enter closes it taking
+// the value, Escape without; so do a press on the button (taking it), and a
+// press elsewhere or the focus leaving (without). The value handed to and
+// taken from the window is the window's user property unless a descendant
+// says otherwise.
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
+#include <QVariant>
 
 #include "widgets/KitSpeedButton.h"
 
@@ -14,9 +24,16 @@ class TEditButton : public TKitSpeedButton {
   Q_OBJECT
  public:
   using TKitSpeedButton::TKitSpeedButton;
+  // A click that follows a press which closed the edit's drop-down is
+  // swallowed.
+  void Click() override;
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+
+ private:
+  bool noAction_ = false;
 };
 
 class TCustomComboEdit : public QLineEdit {
@@ -70,13 +87,38 @@ class TCustomComboEdit : public QLineEdit {
   // Whether a key press matches a stored shortcut code.
   static bool matchesShortcut(int code, int key, Qt::KeyboardModifiers modifiers);
 
-  // The button action: raises buttonClick() unless the edit is read-only.
+  // The button action, unless the edit is read-only: raises buttonClick(),
+  // then closes an open drop-down taking its value, or opens a closed one.
   virtual void buttonAction();
+
+  // The drop-down window, or null (none for the edits of the kit itself).
+  QWidget *popup() const { return popup_; }
+  bool popupVisible() const { return popupVisible_; }
+  // Where a drop-down of `popup` size opens for an edit at `edit`, both in
+  // screen co-ordinates, on `screen`: right edges aligned (alignment 0) or
+  // left edges (1), below the edit or above it, kept on the screen.
+  static QPoint PopupOrigin(const QRect &edit, QSize popup, const QRect &screen, int alignment);
+  virtual void OpenPopup(bool disableEdit);
+  void ClosePopup(bool accept);
 
  signals:
   void buttonClick();
+  // The text changed while no drop-down was open.
+  void change();
 
  protected:
+  void setPopup(QWidget *popup) { popup_ = popup; }
+  void setPopupAlignment(int alignment) { popupAlign_ = alignment; }
+  virtual void ShowPopupAt(QPoint origin);
+  virtual void HidePopupWindow();
+  virtual bool AcceptsPopupValue(const QVariant &) { return true; }
+  virtual void ApplyPopupValue(const QVariant &value);
+  virtual void SetPopupContent(const QVariant &value);
+  virtual QVariant GetPopupContent() const;
+  // Called instead of change() while the drop-down is open.
+  virtual void PopupTextChanged() {}
+  bool canModify() const { return !readOnly_; }
+
   // The picture for gkDefault; none here.
   virtual QImage defaultGlyphPicture() const { return {}; }
   // Rebuilds the button picture for the glyph kind.
@@ -84,7 +126,10 @@ class TCustomComboEdit : public QLineEdit {
   int minimumEditHeight() const;
 
   void keyPressEvent(QKeyEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void changeEvent(QEvent *event) override;
 
@@ -101,6 +146,10 @@ class TCustomComboEdit : public QLineEdit {
   bool directInput_ = true;
   bool autoSelect_ = true;
   TGlyphKind glyphKind_ = gkCustom;
+  QPointer<QWidget> popup_;
+  bool popupVisible_ = false;
+  bool focused_ = false;
+  int popupAlign_ = 0;
 };
 
 }  // namespace qm
