@@ -1,5 +1,7 @@
 // The JPEG reader on arbitrary bytes: errors are fine, crashes, hangs and
-// unbounded allocations are not. A picture that reads is compressed again.
+// unbounded allocations are not. A picture that reads is compressed again,
+// and read once more quantized to a colour map.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     qm::TJPEGImage again;
     again.assign(jpeg.bitmap());
     again.saveToBytes();
+    std::array<QRgb, 256> map;
+    for (size_t i = 0; i < map.size(); ++i) map[i] = qRgb(int(i), int(255 - i), int(i * 7 % 256));
+    qm::decompressJpegIndexed({data, size}, map);
   } catch (const qm::Exception &) {
   }
   return 0;

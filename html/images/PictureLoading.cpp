@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "html/images/ViewerGIF.h"
+#include "html/images/ViewerPalette.h"
 #include "platform/io/ByteStream.h"
 #include "platform/picture/Jpeg.h"
 
@@ -40,7 +41,11 @@ std::unique_ptr<TBitmap> decodeBitmap(std::span<const uint8_t> data) {
       }
       case PictureKind::Jpeg: {
         auto bmp = std::make_unique<TBitmap>();
-        bmp->assign(decompressJpeg(data), PixelFormat::Bit24);
+        // On an 8-bit screen libjpeg quantizes to the viewer palette.
+        if (const ViewerPalette *palette = viewerPalette())
+          bmp->assign(decompressJpegIndexed(data, *palette), PixelFormat::Bit8);
+        else
+          bmp->assign(decompressJpeg(data), PixelFormat::Bit24);
         return bmp->isEmpty() ? nullptr : std::move(bmp);
       }
       default: return nullptr;

@@ -92,6 +92,28 @@ int readHeaderStep(jpeg_decompress_struct *cinfo, ErrorManager *err, jpeg_progre
   return 0;
 }
 
+// Eight bits per pixel: grey pictures as their grey levels, colour ones as
+// indexes into `colormap`, quantized by libjpeg.
+int indexedHeaderStep(jpeg_decompress_struct *cinfo, ErrorManager *err, const std::array<QRgb, 256> &colormap) {
+  if (setjmp(err->escape)) return err->code;
+  if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
+    cinfo->out_color_space = JCS_GRAYSCALE;
+  } else {
+    cinfo->out_color_space = JCS_RGB;
+    cinfo->quantize_colors = TRUE;
+    JSAMPARRAY map = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, 256, 3);
+    for (size_t i = 0; i < 256; ++i) {
+      map[0][i] = JSAMPLE(qRed(colormap[i]));
+      map[1][i] = JSAMPLE(qGreen(colormap[i]));
+      map[2][i] = JSAMPLE(qBlue(colormap[i]));
+    }
+    cinfo->colormap = map;
+    cinfo->actual_number_of_colors = 256;
+  }
+  jpeg_calc_output_dimensions(cinfo);
+  return 0;
+}
+
 int decodeStep(jpeg_decompress_struct *cinfo, ErrorManager *err, uint8_t *bgr, size_t stride) {
   if (setjmp(err->escape)) return err->code;
   jpeg_start_decompress(cinfo);
@@ -124,7 +146,9 @@ std::vector<uint8_t> compressJpeg(const QImage &image) {
   return bytes;
 }
 
-QImage decompressJpeg(std::span<const uint8_t> data) {
+namespace {
+
+QImage decompress(std::span<const uint8_t> data, const std::array<QRgb, 256> *colormap) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -138,13 +162,29 @@ QImage decompressJpeg(std::span<const uint8_t> data) {
   } destroy{&cinfo};
 
   if (const int code = readHeaderStep(&cinfo, &err, &progress, data.data(), data.size())) throw EJPEGError(code);
+  if (colormap)
+    if (const int code = indexedHeaderStep(&cinfo, &err, *colormap)) throw EJPEGError(code);
   const int64_t w = cinfo.output_width, h = cinfo.output_height;
   if (w * h > kMaxJpegPixels) throw EJPEGError(JERR_IMAGE_TOO_BIG);
-  QImage img(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_BGR888);
+  QImage img(int(cinfo.output_width), int(cinfo.output_height),
+             colormap ? QImage::Format_Indexed8 : QImage::Format_BGR888);
   if (img.isNull()) throw EJPEGError(JERR_OUT_OF_MEMORY);
+  if (colormap) {
+    QList<QRgb> table(256);
+    for (int i = 0; i < 256; ++i) table[i] = cinfo.quantize_colors ? (*colormap)[size_t(i)] : qRgb(i, i, i);
+    img.setColorTable(table);
+  }
   if (const int code = decodeStep(&cinfo, &err, img.bits(), size_t(img.bytesPerLine())))
     throw EJPEGError(code);
   return img;
+}
+
+}  // namespace
+
+QImage decompressJpeg(std::span<const uint8_t> data) { return decompress(data, nullptr); }
+
+QImage decompressJpegIndexed(std::span<const uint8_t> data, const std::array<QRgb, 256> &colormap) {
+  return decompress(data, &colormap);
 }
 
 void TJPEGImage::assign(const TBitmap &bitmap) {

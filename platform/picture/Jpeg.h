@@ -3,7 +3,9 @@
 // compressed with libjpeg's defaults at quality 90, baseline, colour; a
 // loaded JPEG is decoded into a 24-bit bitmap. Every libjpeg error raises
 // EJPEGError, "JPEG error #<libjpeg message code>".
+#include <QRgb>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -33,6 +35,10 @@ std::vector<uint8_t> compressJpeg(const QImage &image);
 // The picture of a whole JPEG file as Format_BGR888; raises EJPEGError. A
 // file that ends early is an error, not a grey-filled picture.
 QImage decompressJpeg(std::span<const uint8_t> data);
+// The same with 8 bits per pixel (Format_Indexed8): a colour picture
+// quantized by libjpeg to `colormap` (dithered, as libjpeg does by default),
+// a grey one on a grey ramp.
+QImage decompressJpegIndexed(std::span<const uint8_t> data, const std::array<QRgb, 256> &colormap);
 
 class TJPEGImage : public TGraphic {
  public:

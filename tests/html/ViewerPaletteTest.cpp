@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <set>
 
+#include "html/images/PictureLoading.h"
+#include "platform/BmpFixtures.h"
 #include "html/images/ViewerGIF.h"
 #include "html/images/ViewerPalette.h"
+#include "platform/picture/Jpeg.h"
 
 namespace qm {
 namespace {
@@ -69,6 +73,70 @@ TEST(ViewerPalette, GifFramesShowNearestEntriesAtDepthEight) {
   const ViewerPalette p = buildViewerPalette();
   const std::set<QRgb> entries(p.begin(), p.end());
   for (int y = 0; y < 10; ++y) EXPECT_TRUE(entries.count(eight->Frame(1).Image.pixel(0, y))) << y;
+}
+
+// djpeg's picture of JPEG bytes (a PPM or PGM), given its arguments.
+QImage djpeg(const std::vector<uint8_t> &jpeg, QStringList args) {
+  return QImage::fromData(test::runOnFile(QStringLiteral("djpeg"), args << QStringLiteral("-pnm"), jpeg, "in.jpg").out);
+}
+
+struct DepthEight {
+  DepthEight() { setViewerDepthClass(8); }
+  ~DepthEight() { setViewerDepthClass(std::nullopt); }
+};
+
+TEST(ViewerPalette, JpegsAtDepthEightAsLibjpegMapsThem) {
+  QImage colourful(40, 24, QImage::Format_RGB888);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 40; ++x) colourful.setPixel(x, y, qRgb(x * 6, y * 10, (x * y) % 256));
+  const std::vector<uint8_t> colour = compressJpeg(colourful);
+  QByteArray ppm("P6 40 24 255\n");
+  for (int y = 0; y < 24; ++y) ppm.append(reinterpret_cast<const char *>(colourful.constScanLine(y)), 40 * 3);
+  const QByteArray greyBytes =  // a one-component JPEG
+      test::runOnFile(QStringLiteral("cjpeg"), {QStringLiteral("-grayscale")}, test::Bytes(ppm.begin(), ppm.end()),
+                      "in.ppm")
+          .out;
+  const std::vector<uint8_t> grey(greyBytes.begin(), greyBytes.end());
+  ASSERT_FALSE(grey.empty());
+
+  // The palette as a colour map file for djpeg.
+  const ViewerPalette palette = buildViewerPalette();
+  QImage map(256, 1, QImage::Format_RGB32);
+  for (int i = 0; i < 256; ++i) map.setPixel(i, 0, palette[size_t(i)]);
+  QTemporaryDir dir;
+  const QString mapFile = dir.filePath("palette.ppm");
+  ASSERT_TRUE(map.save(mapFile, "PPM"));
+
+  const QImage deep = djpeg(colour, {});
+  const QImage mapped = djpeg(colour, {QStringLiteral("-map"), mapFile});
+  const QImage greyRef = djpeg(grey, {});
+  ASSERT_FALSE(deep.isNull() || mapped.isNull() || greyRef.isNull());
+
+  LoadedPicture at24 = loadPictureStream(colour, Transparency::None);
+  ASSERT_TRUE(at24.picture);
+  const auto &bmp24 = dynamic_cast<const TBitmap &>(*at24.picture);
+  EXPECT_EQ(bmp24.pixelFormat(), PixelFormat::Bit24);
+  EXPECT_EQ(bmp24.image().convertToFormat(QImage::Format_RGB32), deep.convertToFormat(QImage::Format_RGB32));
+
+  DepthEight eight;
+  LoadedPicture at8 = loadPictureStream(colour, Transparency::None);
+  ASSERT_TRUE(at8.picture);
+  const auto &bmp8 = dynamic_cast<const TBitmap &>(*at8.picture);
+  EXPECT_EQ(bmp8.pixelFormat(), PixelFormat::Bit8);
+  EXPECT_EQ(bmp8.image().colorTable(), QList<QRgb>(palette.begin(), palette.end()));
+  EXPECT_EQ(bmp8.image().convertToFormat(QImage::Format_RGB32), mapped.convertToFormat(QImage::Format_RGB32));
+  int changed = 0;  // dithering to the palette shows
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 40; ++x) changed += bmp8.image().pixel(x, y) != deep.pixel(x, y);
+  EXPECT_GT(changed, 100);
+
+  LoadedPicture greyAt8 = loadPictureStream(grey, Transparency::None);
+  ASSERT_TRUE(greyAt8.picture);
+  const QImage &greyImage = dynamic_cast<const TBitmap &>(*greyAt8.picture).image();
+  ASSERT_EQ(greyImage.format(), QImage::Format_Indexed8);
+  for (int i : {0, 77, 255}) EXPECT_EQ(greyImage.color(i), qRgb(i, i, i)) << "its own grey ramp";
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(greyImage.pixelIndex(x, y), qGray(greyRef.pixel(x, y))) << x << "," << y;
 }
 
 }  // namespace
