@@ -1,7 +1,11 @@
 // The HTML tokenizer (all sources, include commands, colour values, image
-// map areas, link names) and the viewer's picture sniffing and stream
-// loading on arbitrary bytes: the parse error is fine, crashes, hangs and
-// unbounded allocations are not.
+// map areas, link names), the grammar building a document that is laid out
+// at a fixed width and painted into a small image, and the viewer's picture
+// sniffing and stream loading on arbitrary bytes: the parse error is fine,
+// crashes, hangs and unbounded allocations are not.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +16,51 @@
 #include "html/doc/ImageMap.h"
 #include "html/images/PictureLoading.h"
 #include "html/images/UrlNames.h"
+#include "html/control/QtViewerHost.h"
+#include "html/parse/HtmlParser.h"
+#include "tests/html/FixedMetricsHost.h"
+
+namespace {
+
+// Builds, lays out and paints the page; layout measures with fixed metrics.
+void buildAndPaint(const std::string &text, int width) {
+  static const qm::QtTextMeasurer fonts;
+  qm::test::FixedMetricsHost host;
+  host.delayedSources["late.gif"] = 1;
+  host.addPicture("a.gif", 30, 20);
+  qm::TSectionList doc(host);
+  doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
+  qm::ParseEvents events;
+  events.OnScript = [](const std::string &, std::string) {};
+  events.OnMeta = [](const std::string &, const std::string &, const std::string &) {};
+  qm::HtmlParser parser(doc, events);
+  try {
+    parser.ParseHtmlFromBuffer(text);
+  } catch (const qm::EParseError &) {
+  }
+  int maxWidth = 0;
+  const int height = doc.LayOutDocument(5, width, maxWidth);
+  QImage image(64, 64, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  qm::QtViewerCanvas canvas(painter, fonts);
+  doc.SelStart = 3;
+  doc.SelEnd = 40;
+  doc.DrawDocument(canvas, image.rect(), 10, 5, width);
+  doc.SetYOffset(height / 2);
+  doc.DrawDocument(canvas, image.rect(), 10, 5, width);
+  qm::IndexHit hit;
+  doc.IndexAt(20, 20, hit);
+  qm::LinkHit link;
+  doc.LinkAt(20, 20, link);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+  static QGuiApplication app(*argc, *argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
@@ -50,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     map.getURL(5, 5);
   } catch (const qm::EParseError &) {
   }
+  buildAndPaint(text, 40 + (mode >> 3) * 20);
   const std::span<const uint8_t> bytes(data + 1, size - 1);
   qm::gifTransparentColor(bytes);
   qm::pngTransparentColor(bytes);

@@ -18,6 +18,7 @@
 #include "html/doc/Section.h"
 #include "html/parse/HtmlParser.h"
 #include "platform/text/Ansi.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ int usage() {
 
 int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
+  installFontSubstitutions();
   int width = 600;
   std::string mode = "--layout", png, page;
   for (int i = 1; i < argc; ++i) {

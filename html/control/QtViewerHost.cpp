@@ -30,6 +30,10 @@ QChar charOf(unsigned char byte) {
   return s.isEmpty() ? QChar(u' ') : s.front();
 }
 
+// Control characters (DEL and the bytes cp1252 leaves undefined) take no
+// room and show nothing, as inside Qt's own text.
+bool invisible(unsigned char byte) { return charOf(byte).category() == QChar::Other_Control; }
+
 }  // namespace
 
 QFont qtFont(const ViewerFont &font) {
@@ -57,8 +61,14 @@ QtTextMeasurer::Entry &QtTextMeasurer::entry(const ViewerFont &font) const {
     m.height = m.ascent + m.descent;
     m.lineHeight = m.height + std::max(0, fm.leading());
     m.overhang = 0;
-    for (int b = 0; b < 256; ++b) slot->measure.advance[size_t(b)] = fm.horizontalAdvance(charOf(uint8_t(b)));
+    for (int b = 0; b < 256; ++b)
+      slot->measure.advance[size_t(b)] = invisible(uint8_t(b)) ? 0 : fm.horizontalAdvance(charOf(uint8_t(b)));
     slot->raw = QRawFont::fromFont(f);
+    for (int b = 0; b < 256; ++b) {
+      if (invisible(uint8_t(b))) continue;
+      const QList<quint32> one = slot->raw.glyphIndexesForString(QString(charOf(uint8_t(b))));
+      if (!one.isEmpty()) slot->glyphs[size_t(b)] = one.front();
+    }
   }
   return *slot;
 }
@@ -66,6 +76,10 @@ QtTextMeasurer::Entry &QtTextMeasurer::entry(const ViewerFont &font) const {
 const FontMeasure &QtTextMeasurer::measure(const ViewerFont &font) const { return entry(font).measure; }
 
 const QRawFont &QtTextMeasurer::rawFont(const ViewerFont &font) const { return entry(font).raw; }
+
+const std::array<std::optional<quint32>, 256> &QtTextMeasurer::glyphs(const ViewerFont &font) const {
+  return entry(font).glyphs;
+}
 
 void QtViewerCanvas::fillRect(const QRect &r, TColor colour) { painter_.fillRect(r, qcolor(colour)); }
 
@@ -75,19 +89,21 @@ void QtViewerCanvas::drawText(int x, int baseline, std::string_view text, const 
   if (opaqueBackground)
     painter_.fillRect(QRect(x, baseline - m.metrics.ascent, m.width(text), m.metrics.height),
                       qcolor(*opaqueBackground));
-  QString chars;
-  chars.reserve(qsizetype(text.size()));
-  for (char c : text) chars += charOf(static_cast<unsigned char>(c));
   const QRawFont &raw = measurer_.rawFont(font);
-  QList<quint32> glyphs = raw.glyphIndexesForString(chars);
+  QList<quint32> glyphs;
   QList<QPointF> positions;
-  positions.reserve(glyphs.size());
+  glyphs.reserve(qsizetype(text.size()));
+  positions.reserve(qsizetype(text.size()));
   int at = 0;
-  for (qsizetype i = 0; i < glyphs.size() && size_t(i) < text.size(); ++i) {
-    positions.append(QPointF(at, 0));
-    at += m.advance[static_cast<unsigned char>(text[size_t(i)])];
+  const auto &glyphOf = measurer_.glyphs(font);
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (const auto &g = glyphOf[byte]) {
+      glyphs.append(*g);
+      positions.append(QPointF(at, 0));
+    }
+    at += m.advance[byte];
   }
-  glyphs.resize(positions.size());
   QGlyphRun run;
   run.setRawFont(raw);
   run.setGlyphIndexes(glyphs);

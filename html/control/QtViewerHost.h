@@ -5,7 +5,9 @@
 #include <QFont>
 #include <QPainter>
 #include <QRawFont>
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,13 +24,16 @@ QFont qtFont(const ViewerFont &font);
 class QtTextMeasurer : public TextMeasurer {
  public:
   const FontMeasure &measure(const ViewerFont &font) const override;
-  // The raw font that draws glyphs of the viewer font.
+  // The raw font that draws glyphs of the viewer font, and the glyph of
+  // every byte (none for bytes that show nothing).
   const QRawFont &rawFont(const ViewerFont &font) const;
+  const std::array<std::optional<quint32>, 256> &glyphs(const ViewerFont &font) const;
 
  private:
   struct Entry {
     FontMeasure measure;
     QRawFont raw;
+    std::array<std::optional<quint32>, 256> glyphs;
   };
   Entry &entry(const ViewerFont &font) const;
   mutable std::unordered_map<std::string, std::unique_ptr<Entry>> fonts_;

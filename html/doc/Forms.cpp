@@ -197,6 +197,25 @@ void TListBoxFormControlObj::addOption(TOptionObj option) {
   Options.push_back(std::move(option));
 }
 
+void TListBoxFormControlObj::setSize() {
+  const FontMeasure &m = Document->measurer().measure(preFont(*Document));
+  const int charWidth = m.advance[size_t('A')];
+  if (Combo) {
+    // A one-line box, as high as a button on its font.
+    Size = QSize(charWidth * WidthFactor + 30, m.metrics.height + 8);
+    if (Widget) Widget->resize(Size);
+    return;
+  }
+  const int rows = Rows > 0 ? Rows : std::clamp(int(Options.size()), 1, 8);
+  const QSize client(charWidth * WidthFactor + 15, int(std::min<int64_t>(int64_t(m.metrics.height) * rows, 1000000)));
+  if (Widget) {
+    Widget->setClientSize(client);
+    Size = Widget->size();
+  } else {
+    Size = client;
+  }
+}
+
 // ---- Text area ----------------------------------------------------------
 
 TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList *document, ThtmlForm &form, int pos,

@@ -143,6 +143,7 @@ class TListBoxFormControlObj : public TFormControlObj {
   int WidthFactor = 3;
   std::vector<TOptionObj> Options;
   void addOption(TOptionObj option);
+  void setSize() override;
   bool baselineAligned() const override { return Combo; }
 };
 

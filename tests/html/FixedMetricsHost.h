@@ -65,6 +65,7 @@ class FakeWidget : public FormWidget {
 class FixedMetricsHost : public ViewerHost {
  public:
   const FontMeasure &measure(const ViewerFont &font) const override {
+    if (realFonts) return realFonts->measure(font);
     auto &m = measures_[font.size];
     if (!m) m = std::make_unique<FontMeasure>(fixedMeasure(font.size));
     return *m;
@@ -102,6 +103,7 @@ class FixedMetricsHost : public ViewerHost {
   }
 
   bool withWidgets = true;
+  const TextMeasurer *realFonts = nullptr;  // measures with real fonts when set
   std::map<std::string, std::unique_ptr<TBitmap>> pictures;
   std::map<std::string, int> delayedSources;
   std::map<std::string, int> fetches, releases;

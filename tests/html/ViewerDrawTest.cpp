@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "ParsedDoc.h"
+#include "html/control/QtViewerHost.h"
+
+namespace qm::test {
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+
+// Fixed metrics for layout, real fonts for drawing glyphs.
+struct PixelDoc : ParsedDoc {
+  QtTextMeasurer fonts;
+
+  QImage render(int width, int height, QRgb background = kWhite, int selStart = 0, int selEnd = 0) {
+    int maxWidth = 0;
+    doc.LayOutDocument(0, width, maxWidth);
+    doc.SelStart = selStart;
+    doc.SelEnd = selEnd;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    QtViewerCanvas canvas(painter, fonts);
+    doc.DrawDocument(canvas, image.rect(), 0, 0, width);
+    return image;
+  }
+};
+
+// The pixels of a row from x0 to x1 inclusive, as one colour each, or
+// "mixed".
+std::string rowRun(const QImage &img, int y, int x0, int x1) {
+  const QRgb first = img.pixel(x0, y);
+  for (int x = x0; x <= x1; ++x)
+    if (img.pixel(x, y) != first) return "mixed at " + std::to_string(x);
+  char buf[10];
+  std::snprintf(buf, sizeof buf, "#%06X", first & 0xFFFFFF);
+  return buf;
+}
+
+TEST(ViewerPixels, HorizontalRules) {
+  struct Run {
+    int y, x0, x1;
+    const char *colour;
+  };
+  const struct {
+    const char *html;
+    std::vector<Run> runs;
+  } cases[] = {
+      // Shadow on the left and top, silver on the right and bottom on white.
+      {"<HR>",
+       {{8, 0, 199, "#FFFFFF"}, {9, 0, 9, "#FFFFFF"}, {9, 10, 189, "#808080"}, {9, 190, 190, "#C0C0C0"},
+        {9, 191, 199, "#FFFFFF"}, {10, 10, 10, "#808080"}, {10, 11, 190, "#C0C0C0"}, {11, 0, 199, "#FFFFFF"}}},
+      {"<HR NOSHADE>", {{9, 10, 190, "#000000"}, {10, 10, 190, "#000000"}, {10, 191, 191, "#FFFFFF"}}},
+      {"<HR COLOR=red SIZE=4>",
+       {{8, 10, 189, "#FFFFFF"}, {9, 10, 189, "#FF0000"}, {12, 10, 189, "#FF0000"}, {13, 10, 189, "#FFFFFF"},
+        {10, 190, 190, "#FFFFFF"}}},
+      {"<HR WIDTH=50%>", {{9, 49, 49, "#FFFFFF"}, {9, 50, 149, "#808080"}, {9, 150, 150, "#C0C0C0"}}},
+      {"<HR WIDTH=150% SIZE=40>", {{9, 10, 189, "#808080"}, {10, 11, 190, "#C0C0C0"}}},
+      {"<HR WIDTH=60 ALIGN=right>", {{9, 140, 199, "#808080"}, {10, 141, 199, "#C0C0C0"}}},
+      {"<HR WIDTH=60 ALIGN=left>", {{9, 0, 59, "#808080"}, {9, 60, 60, "#C0C0C0"}}},
+  };
+  for (const auto &c : cases) {
+    PixelDoc p;
+    p.parse(c.html);
+    const QImage img = p.render(200, 30);
+    for (const Run &r : c.runs) EXPECT_EQ(rowRun(img, r.y, r.x0, r.x1), r.colour) << c.html << " row " << r.y;
+  }
+  // On another background the light edge is the button highlight.
+  PixelDoc grey;
+  grey.parse("<BODY BGCOLOR=gray><HR>");
+  const QImage img = grey.render(200, 30, 0xFF808080);
+  EXPECT_EQ(rowRun(img, 10, 11, 190), "#FFFFFF");
+}
+
+TEST(ViewerPixels, BulletsAreFixedDiscs) {
+  const struct {
+    const char *html;
+    QRgb background;
+    int left, top;  // of the 5 x 5 pattern
+    QRgb ink;
+    bool filled;
+  } cases[] = {
+      // Level 1 navy, level 2 maroon, centred 8 left of the indent at
+      // half the line's height above its bottom (lines 14 high).
+      {"<UL><LI>x</UL>", kWhite, 35 - 8 - 2, 7 - 2, 0xFF000080, true},
+      {"<UL><LI>a<UL><LI>b</UL></UL>", kWhite, 70 - 8 - 2, 14 + 7 - 2, 0xFF800000, true},
+      {"<BODY BGCOLOR=black TEXT=white><UL><LI>x</UL>", kBlack, 35 - 8 - 2, 7 - 2, kWhite, false},
+  };
+  constexpr int kFilled[5] = {0b01110, 0b11111, 0b11111, 0b11111, 0b01110};
+  constexpr int kHollow[5] = {0b01110, 0b10001, 0b10001, 0b10001, 0b01110};
+  for (const auto &c : cases) {
+    PixelDoc p;
+    p.parse(c.html);
+    const QImage img = p.render(200, 40, c.background);
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 5; ++col) {
+        const bool set = ((c.filled ? kFilled : kHollow)[row] >> (4 - col)) & 1;
+        EXPECT_EQ(img.pixel(c.left + col, c.top + row), set ? c.ink : c.background)
+            << c.html << " at " << col << "," << row;
+      }
+    // Nothing around the disc.
+    for (int col = -1; col <= 5; ++col) {
+      EXPECT_EQ(img.pixel(c.left + col, c.top - 1), c.background) << c.html;
+      EXPECT_EQ(img.pixel(c.left + col, c.top + 5), c.background) << c.html;
+    }
+  }
+}
+
+TEST(ViewerPixels, SelectedTextIsDrawnInverse) {
+  PixelDoc p;
+  p.host.realFonts = &p.fonts;
+  p.parse("abc def");
+  const QImage img = p.render(200, 30, kWhite, 0, 3);
+  const TSection &s = *sectionsOf(p.doc).at(0);
+  const LineRec &line = s.Lines.at(0);
+  const FontMeasure &m = p.fonts.measure(s.Fonts[0].font().viewerFont());
+  const int baseline = line.TextHeight + line.SpaceAbove - line.Descent;
+  const QRect cell(0, baseline - m.metrics.ascent, m.width("abc"), m.metrics.height);
+  int white = 0, black = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y)
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+      const QRgb px = img.pixel(x, y);
+      ASSERT_TRUE(px == kWhite || px == kBlack) << x << "," << y;
+      (px == kWhite ? white : black)++;
+    }
+  EXPECT_GT(white, 10);  // the glyphs
+  EXPECT_GT(black, white);
+  for (int x = cell.left(); x <= cell.right(); ++x) {
+    EXPECT_EQ(img.pixel(x, cell.top() - 1), kWhite);
+    EXPECT_EQ(img.pixel(x, cell.bottom() + 1), kWhite);
+  }
+  // " def" is not selected: its cell has no black background.
+  int blackAfter = 0;
+  for (int x = cell.right() + 1; x < cell.right() + 1 + m.width(" def"); ++x)
+    blackAfter += img.pixel(x, cell.top()) == kBlack;
+  EXPECT_EQ(blackAfter, 0);
+}
+
+TEST(ViewerPixels, DrawnTextMatchesMeasuredAdvances) {
+  // A string drawn whole and its characters drawn one by one at the
+  // measured advances give the same pixels.
+  QtTextMeasurer fonts;
+  for (const char *family : {"Times New Roman", "Arial", "Courier New"}) {
+    const ViewerFont font{family, 12, 0, 0};
+    const std::string text = "Wavy fillet \xAD T\xE9l\xE9phone, 1990's \x93quotes\x94";
+    const FontMeasure &m = fonts.measure(font);
+    QImage whole(400, 30, QImage::Format_RGB32), pieces(400, 30, QImage::Format_RGB32);
+    whole.fill(kWhite);
+    pieces.fill(kWhite);
+    {
+      QPainter painter(&whole);
+      QtViewerCanvas canvas(painter, fonts);
+      canvas.drawText(2, 20, text, font, 0, std::nullopt);
+    }
+    {
+      QPainter painter(&pieces);
+      QtViewerCanvas canvas(painter, fonts);
+      int x = 2;
+      for (char ch : text) {
+        canvas.drawText(x, 20, std::string_view(&ch, 1), font, 0, std::nullopt);
+        x += m.advance[static_cast<unsigned char>(ch)];
+      }
+    }
+    EXPECT_EQ(whole, pieces) << family;
+  }
+}
+
+TEST(ViewerDrawing, SubAndSuperscriptsMoveOffTheBaseline) {
+  // Runs of 9 points (line height 10, descent 2) on a 12-point line
+  // (height 14, descent 3): baseline 11, superscript up 10 / 3, subscript
+  // down 2 / 2 + 1.
+  ParsedDoc p("x<SUP>y</SUP><SUB>z</SUB>");
+  p.layOut(200);
+  RecordingCanvas canvas;
+  p.doc.DrawDocument(canvas, QRect(0, 0, 200, 100), 0, 0, 200);
+  EXPECT_EQ(canvas.only("text"), (std::vector<std::string>{"text 'x' 0,11 12 #000000", "text 'y' 6,8 9 #000000",
+                                                            "text 'z' 10,13 9 #000000"}));
+}
+
+TEST(ViewerDrawing, ListNumbersEndFiveLeftOfTheIndent) {
+  ParsedDoc p("<OL START=9><LI>a<LI>b</OL>");
+  p.layOut(200);
+  RecordingCanvas canvas;
+  p.doc.DrawDocument(canvas, QRect(0, 0, 200, 100), 0, 0, 200);
+  // "9." is 12 wide, "10." 18: both end at 35 - 5.
+  EXPECT_EQ(canvas.only("text"), (std::vector<std::string>{"text '9.' 18,11 12 #000000", "text 'a' 35,11 12 #000000",
+                                                            "text '10.' 12,25 12 #000000",
+                                                            "text 'b' 35,25 12 #000000"}));
+}
+
+TEST(ViewerDrawing, PreformattedLinesAreClippedToTheCell) {
+  ParsedDoc p("<PRE>" + std::string(300, 'p') + "</PRE>");
+  int maxWidth = 0;
+  p.doc.LayOutDocument(0, 100, maxWidth);
+  // One line, as wide as its text (10-point: 5 a character).
+  const auto s = sectionsOf(p.doc);
+  ASSERT_EQ(s.at(0)->Lines.size(), 1u);
+  int min = 0, max = 0;
+  const_cast<TSection *>(s.at(0))->MinMaxWidths(min, max);
+  EXPECT_EQ(max, 1500);
+  EXPECT_EQ(min, 500);
+  RecordingCanvas canvas;
+  p.doc.DrawDocument(canvas, QRect(0, 0, 100, 100), 7, 0, 100);
+  const auto clips = canvas.only("clip");
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_EQ(clips[0], "clip 7," + std::to_string(s.at(0)->BlockTop) + " 100x11");
+}
+
+TEST(ViewerDrawing, ScrollingMovesEverythingUpAndSkipsWhatIsAbove) {
+  ParsedDoc p("one<P>two<P>three");
+  p.layOut(200);
+  p.doc.SetYOffset(28);
+  RecordingCanvas canvas;
+  p.doc.DrawDocument(canvas, QRect(0, 0, 200, 20), 0, 0, 200);
+  // "one" (0..14) lies above the view; "two" starts at 28, "three" at 56.
+  EXPECT_EQ(canvas.only("text"), (std::vector<std::string>{"text 'two' 0,11 12 #000000"}));
+}
+
+}  // namespace
+}  // namespace qm::test
