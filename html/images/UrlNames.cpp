@@ -17,7 +17,8 @@ void decodeEscapes(std::string &s) {
     // A leading "%" or one without two characters after it stops decoding.
     if (p == std::string::npos || p == 0 || s.size() - p < 3) return;
     const int hi = hexDigit(s[p + 1]), lo = hexDigit(s[p + 2]);
-    if (hi < 0 || lo < 0) return;
+    // "%00" stops it too: a NUL would cut the name short where it meets the system.
+    if (hi < 0 || lo < 0 || hi + lo == 0) return;
     s[p] = static_cast<char>(hi * 16 + lo);
     s.erase(p + 1, 2);
   }

@@ -19,6 +19,8 @@ TEST(UrlNames, ConvertsUrlsToFileNames) {
       {"Images/Logo.GIF", "images\\logo.gif"},
       {"Logo.GIF", "Logo.GIF"},                        // no "/": case kept
       {"dir%2Ffile.HTM", "dir\\file.htm"},             // decoded "/" counts
+      {"a%20b%00.gif%41", "a b%00.gif%41"},            // no NUL: decoding stops at "%00"
+      {"x%01y", "x\x01y"},                             // other codes are decoded
   };
   for (const auto &c : cases) EXPECT_EQ(htmlToDos(c.url), c.file) << c.url;
 }
