@@ -1,5 +1,6 @@
 #include "widgets/ToolWindowPlacements.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -25,38 +26,31 @@ std::vector<TCustomToolWindow *> toolWindowsOf(QWidget *form) {
 
 // An INI file opened on first use, so that a form without tool windows
 // neither reads nor creates it.
-class IniPlacementStore : public TPlacementStore {
+class IniFileStore : public TIniPlacementStore {
  public:
-  explicit IniPlacementStore(QString fileName) : fileName_(std::move(fileName)) {}
-
-  int32_t readInteger(const std::string &section, const std::string &key,
-                      int32_t defaultValue) override {
-    return file().readInteger(section, key, defaultValue);
-  }
-  std::string readString(const std::string &section, const std::string &key,
-                         const std::string &defaultValue) override {
-    return file().readString(section, key, defaultValue);
-  }
-  void writeInteger(const std::string &section, const std::string &key, int32_t value) override {
-    file().writeInteger(section, key, value);
-  }
-  void writeString(const std::string &section, const std::string &key,
-                   const std::string &value) override {
-    file().writeString(section, key, value);
-  }
+  explicit IniFileStore(QString fileName) : fileName_(std::move(fileName)) {}
   void commit() {
     if (ini_) ini_->updateFile();
   }
 
- private:
-  IniFile &file() {
+ protected:
+  IniDocument &document() override {
     if (!ini_) ini_ = std::make_unique<IniFile>(fileName_);
     return *ini_;
   }
 
+ private:
   QString fileName_;
   std::unique_ptr<IniFile> ini_;
 };
+
+// Values read back stay far from the ends of the integer range, so that
+// arranging and placing cannot overflow.
+constexpr int32_t kMaxCoordinate = 1 << 20;
+int32_t readCoordinate(TPlacementStore &store, const std::string &section, const char *key,
+                       int32_t current) {
+  return std::clamp(store.readInteger(section, key, current), -kMaxCoordinate, kMaxCoordinate);
+}
 
 // Holds every dock of the form from arranging until the last window is placed.
 class ArrangeHold {
@@ -82,6 +76,26 @@ class ArrangeHold {
 };
 
 }  // namespace
+
+int32_t TIniPlacementStore::readInteger(const std::string &section, const std::string &key,
+                                        int32_t defaultValue) {
+  return document().readInteger(section, key, defaultValue);
+}
+
+std::string TIniPlacementStore::readString(const std::string &section, const std::string &key,
+                                           const std::string &defaultValue) {
+  return document().readString(section, key, defaultValue);
+}
+
+void TIniPlacementStore::writeInteger(const std::string &section, const std::string &key,
+                                      int32_t value) {
+  document().writeInteger(section, key, value);
+}
+
+void TIniPlacementStore::writeString(const std::string &section, const std::string &key,
+                                     const std::string &value) {
+  document().writeString(section, key, value);
+}
 
 void CustomSaveToolWindowPlacements(QWidget *form, TPlacementStore &store) {
   for (TCustomToolWindow *w : toolWindowsOf(form)) {
@@ -113,7 +127,7 @@ void CustomSaveToolWindowPlacements(QWidget *form, TPlacementStore &store) {
 
 void SaveToolWindowPlacements(QWidget *form, const QString &iniFileName) {
   if (toolWindowsOf(form).empty()) return;
-  IniPlacementStore store(iniFileName);
+  IniFileStore store(iniFileName);
   try {
     CustomSaveToolWindowPlacements(form, store);
   } catch (...) {
@@ -137,10 +151,10 @@ void CustomLoadToolWindowPlacements(QWidget *form, TPlacementStore &store) {
     if (section.empty() || store.readInteger(section, "Rev", 0) != kRevision) continue;
     const bool visible = store.readInteger(section, "Visible", w->visibleSetting() ? 1 : 0) != 0;
     const std::string dockedTo = store.readString(section, "DockedTo", "");
-    const int32_t row = store.readInteger(section, "DockRow", w->dockRow());
-    const int32_t pos = store.readInteger(section, "DockPos", w->dockPos());
-    const QPoint floatPos(store.readInteger(section, "FloatLeft", w->floatLeft()),
-                          store.readInteger(section, "FloatTop", w->floatTop()));
+    const int32_t row = readCoordinate(store, section, "DockRow", w->dockRow());
+    const int32_t pos = readCoordinate(store, section, "DockPos", w->dockPos());
+    const QPoint floatPos(readCoordinate(store, section, "FloatLeft", w->floatLeft()),
+                          readCoordinate(store, section, "FloatTop", w->floatTop()));
     w->ReadPositionData(store, section);
     if (dockedTo == kFloating) {
       w->setDockRow(row);
@@ -161,7 +175,7 @@ void CustomLoadToolWindowPlacements(QWidget *form, TPlacementStore &store) {
 
 void LoadToolWindowPlacements(QWidget *form, const QString &iniFileName) {
   if (toolWindowsOf(form).empty()) return;
-  IniPlacementStore store(iniFileName);
+  IniFileStore store(iniFileName);
   CustomLoadToolWindowPlacements(form, store);
 }
 

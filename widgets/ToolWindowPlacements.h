@@ -14,6 +14,8 @@ class QWidget;
 
 namespace qm {
 
+class IniDocument;
+
 // Where the placements go: a section of named integer and text values.
 class TPlacementStore {
  public:
@@ -25,6 +27,27 @@ class TPlacementStore {
   virtual void writeInteger(const std::string &section, const std::string &key, int32_t value) = 0;
   virtual void writeString(const std::string &section, const std::string &key,
                            const std::string &value) = 0;
+};
+
+// The placements in an INI document.
+class TIniPlacementStore : public TPlacementStore {
+ public:
+  explicit TIniPlacementStore(IniDocument &document) : document_(&document) {}
+  int32_t readInteger(const std::string &section, const std::string &key,
+                      int32_t defaultValue) override;
+  std::string readString(const std::string &section, const std::string &key,
+                         const std::string &defaultValue) override;
+  void writeInteger(const std::string &section, const std::string &key, int32_t value) override;
+  void writeString(const std::string &section, const std::string &key,
+                   const std::string &value) override;
+
+ protected:
+  TIniPlacementStore() = default;
+  // The document, for a store that opens it on first use.
+  virtual IniDocument &document() { return *document_; }
+
+ private:
+  IniDocument *document_ = nullptr;
 };
 
 // Writes the sections of the form's tool windows, in creation order. A window
@@ -42,7 +65,8 @@ void SaveToolWindowPlacements(QWidget *form, const QString &iniFileName);
 // dock at its row and position, or floating at its place (moved into the work
 // area when it would lie wholly outside it), shown or hidden. Windows without
 // a section of the current revision, and docks that cannot be found, are left
-// as they are. The docks arrange once, after every window is placed.
+// as they are. Rows, positions and places are held within a million pixels
+// of the origin. The docks arrange once, after every window is placed.
 void CustomLoadToolWindowPlacements(QWidget *form, TPlacementStore &store);
 void LoadToolWindowPlacements(QWidget *form, const QString &iniFileName);
 

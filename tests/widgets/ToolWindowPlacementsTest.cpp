@@ -222,5 +222,21 @@ TEST_F(ToolWindowPlacements, ReadingLeavesAloneWhatItCannotPlace) {
   EXPECT_EQ(tw3->floatingHost()->pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
 }
 
+TEST_F(ToolWindowPlacements, ExtremeValuesAreHeldWithinReach) {
+  auto *tw1 = named(f.bar(f.top, 0, 0), "TW1");
+  auto *tw2 = named(f.bar(f.top, 0, 100), "TW2");
+  f.form->show();
+  writeAll(ini(),
+           "[TW1]\r\nRev=2\r\nDockedTo=TopDock\r\nDockRow=-2147483648\r\nDockPos=2147483647\r\n"
+           "[TW2]\r\nRev=2\r\nDockedTo=+\r\nFloatLeft=2147483647\r\nFloatTop=-2147483648\r\n");
+  LoadToolWindowPlacements(f.form.get(), ini());
+  // Alone in its row far out, TW1 is pulled back to end at the dock's end.
+  EXPECT_EQ(tw1->dockedTo(), f.top);
+  EXPECT_EQ(tw1->pos(), QPoint(400 - kBarW, 0));
+  const QRect wa = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_NE(tw2->floatingHost(), nullptr);
+  EXPECT_EQ(tw2->floatingHost()->pos(), QPoint(wa.right() + 1 - tw2->width(), wa.top()));
+}
+
 }  // namespace
 }  // namespace qm
