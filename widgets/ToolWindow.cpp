@@ -95,8 +95,7 @@ QString ShortenToolCaption(const QString &text, const QFontMetrics &metrics, int
 }
 
 TFloatingWindowParent::TFloatingWindowParent(QWidget *form)
-    : QWidget(form, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      form_(form) {
+    : QWidget(form, Qt::Tool | Qt::FramelessWindowHint), form_(form) {
   setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
