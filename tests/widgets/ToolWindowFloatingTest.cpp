@@ -81,6 +81,24 @@ TEST(ToolWindowFloating, HitTestAnswersFrameCaptionCloseBoxAndClient) {
     EXPECT_EQ(d->hitTest(p), thClient);
 }
 
+TEST(ToolWindowFloating, CursorShowsTheSizingDirectionOverTheFrame) {
+  Floating f;
+  const struct {
+    QPoint at;
+    Qt::CursorShape shape;
+  } cases[] = {{{57, 20}, Qt::SizeHorCursor},  {{0, 20}, Qt::SizeHorCursor},
+               {{30, 0}, Qt::SizeVerCursor},   {{30, 42}, Qt::SizeVerCursor},
+               {{0, 0}, Qt::SizeFDiagCursor},  {{57, 42}, Qt::SizeFDiagCursor},
+               {{57, 0}, Qt::SizeBDiagCursor}, {{0, 42}, Qt::SizeBDiagCursor},
+               {{20, 8}, Qt::ArrowCursor},     {{20, 30}, Qt::ArrowCursor}};
+  for (const auto &c : cases) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(c.at), QPointF(f.b->mapToGlobal(c.at)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.b, &e);
+    EXPECT_EQ(f.b->cursor().shape(), c.shape) << c.at.x() << "," << c.at.y();
+  }
+}
+
 TEST(ToolWindowFloating, ResizingFromTheFrameMovesTheEdgesAndHoldsTheMinimum) {
   struct Case {
     const char *name;
