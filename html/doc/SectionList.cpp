@@ -8,6 +8,7 @@
 #include "html/doc/Section.h"
 #include "html/doc/SmallSections.h"
 #include "html/images/UrlNames.h"
+#include "html/images/ViewerGIF.h"
 
 namespace qm {
 
@@ -269,18 +270,37 @@ int TSectionList::LayOutDocument(int y, int width, int &maxWidth) {
     for (const auto &control : form->controls()) control->setSize();
   int index = 0;
   const int height = LayOut(y, index, maxWidth, width);
+  // Every animation starts again from its first frame.
+  for (TViewerGIF *gif : AnimatedImages) {
+    gif->SetCurrentFrame(1);
+    gif->SetAnimate(false);
+    gif->SetAnimate(true);
+  }
   HideControls();
   showLayoutMessages();
   return height;
 }
 
 int TSectionList::DrawDocument(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth) {
+  // Painting marks again the images it draws.
+  for (TViewerGIF *gif : AnimatedImages) gif->PaintedFlag = false;
   const int bottom = Draw(canvas, clip, x, y, clipWidth);
   if (ControlsMoved) {
     HideControls();
     ControlsMoved = false;
   }
   return bottom;
+}
+
+std::vector<QRect> TSectionList::AnimationTick() {
+  std::vector<QRect> changed;
+  for (TViewerGIF *gif : AnimatedImages)
+    if (gif->PaintedFlag)
+      if (const std::optional<QRect> r = gif->Step()) {
+        changed.push_back(*r);
+        host_.invalidate(*r);
+      }
+  return changed;
 }
 
 void TSectionList::HideControls() {
@@ -308,8 +328,10 @@ void TSectionList::showLayoutMessages() {
 
 void TSectionList::unregisterSection(TSection &section) {
   std::erase_if(Anchors, [&](const auto &a) { return a.second == &section; });
-  for (const auto &image : section.Images)
+  for (const auto &image : section.Images) {
     std::erase_if(PendingImages, [&](const PendingImage &p) { return p.image == image.get(); });
+    if (auto *gif = dynamic_cast<const TViewerGIF *>(image->Picture)) std::erase(AnimatedImages, gif);
+  }
   for (TFormControlObj *control : section.Controls) {
     std::erase(FormControls, control);
     control->Form->removeControl(control);

@@ -211,8 +211,11 @@ class TSectionList : public TCell {
   int DrawDocument(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth);
   // Parks or hides the form widgets that the last paint did not place.
   void HideControls();
-  // Whether the animation timer should run.
+  // Whether the 50 ms animation timer should run.
   bool animating() const { return !AnimatedImages.empty(); }
+  // One timer tick: every animated image painted in the last paint takes
+  // its step; returns the rectangles to repaint (also sent to the host).
+  std::vector<QRect> AnimationTick();
   // Drops every registration that points into the block or its cells.
   void unregisterBlock(TSectionBase &block);
 
