@@ -4,17 +4,26 @@
 #include <QMetaEnum>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include "platform/text/Ansi.h"
 #include "platform/settings/IniDocument.h"
+#include "platform/settings/Persistent.h"
 #include "platform/text/StringList.h"
 #include "platform/text/Words.h"
 
 namespace qm {
 namespace {
 
-enum class Kind { Integer, Character, Enumeration, Boolean, Float, String, Set, StringList, Component, Variant };
+enum class Kind {
+  Integer, Character, Enumeration, Boolean, Float, String, Set, StringList, Component, Object, Collection, Variant
+};
+
+// More items than this in a stored list or collection read as no number:
+// the count comes from the file, and the file may be anything.
+constexpr int kMaxStoredItems = 1 << 16;
 
 Kind kindOf(const QMetaProperty &prop) {
   if (prop.isEnumType()) return prop.isFlagType() ? Kind::Set : Kind::Enumeration;
@@ -40,7 +49,12 @@ Kind kindOf(const QMetaProperty &prop) {
     case QMetaType::QStringList: return Kind::StringList;
     default: break;
   }
-  if (type.flags() & QMetaType::PointerToQObject) return Kind::Component;
+  if (type.flags() & QMetaType::PointerToQObject) {
+    const QMetaObject *meta = type.metaObject();
+    if (meta && meta->inherits(&TCollection::staticMetaObject)) return Kind::Collection;
+    if (meta && meta->inherits(&TPersistent::staticMetaObject)) return Kind::Object;
+    return Kind::Component;
+  }
   return Kind::Variant;
 }
 
@@ -80,6 +94,13 @@ QObject *windowNamed(const std::string &name) {
 }
 
 const QMetaObject *pointeeMeta(const QMetaProperty &prop) { return prop.metaType().metaObject(); }
+
+// A stored count of items; none when it is no number or beyond reason.
+std::optional<int> itemCount(const std::string &text) {
+  const auto n = parseIniInteger(std::string(trim(text)));
+  if (!n || *n < 0 || *n > kMaxStoredItems) return std::nullopt;
+  return int(*n);
+}
 
 }  // namespace
 
@@ -148,7 +169,9 @@ std::string TPropsStorage::valueText(QObject *target, const QMetaProperty &prop)
       return floatText(v.toDouble(), prop.metaType().id() == QMetaType::Float ? 7 : 15);
     case Kind::String:
       return prop.metaType().id() == QMetaType::QByteArray ? v.toByteArray().toStdString() : toAnsi(v.toString());
-    case Kind::StringList: return {};
+    case Kind::StringList:
+    case Kind::Object:
+    case Kind::Collection: return {};
     case Kind::Component: {
       QObject *ref = v.value<QObject *>();
       if (!ref) return "(null)";
@@ -162,9 +185,57 @@ std::string TPropsStorage::valueText(QObject *target, const QMetaProperty &prop)
   return {};
 }
 
+std::unique_ptr<TPropsStorage> TPropsStorage::nested(const std::string &sect, const std::string &pre) const {
+  std::unique_ptr<TPropsStorage> s = newStorage();
+  s->section = sect;
+  s->prefix = pre;
+  s->onReadItem = onReadItem;
+  s->onWriteItem = onWriteItem;
+  s->onClearSection = onClearSection;
+  s->owner_ = owner_;
+  s->path_ = path_;
+  return s;
+}
+
+void TPropsStorage::storeObject(TPersistent *object) {
+  if (std::find(path_.begin(), path_.end(), object) != path_.end()) return;  // no loops
+  path_.push_back(object);
+  const QMetaObject *meta = object->metaObject();
+  for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+    storeProperty(object, meta->property(i));
+  path_.pop_back();
+}
+
+void TPropsStorage::loadObject(TPersistent *object) {
+  if (std::find(path_.begin(), path_.end(), object) != path_.end()) return;
+  path_.push_back(object);
+  const QMetaObject *meta = object->metaObject();
+  for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+    try {
+      loadProperty(object, meta->property(i));
+    } catch (...) {
+      // A value that cannot be loaded keeps its value.
+    }
+  }
+  path_.pop_back();
+}
+
 void TPropsStorage::storeProperty(QObject *target, const QMetaProperty &prop) {
   const Kind kind = kindOf(prop);
   const std::string key = itemName(prop.name());
+  if (kind == Kind::Object || kind == Kind::Collection) {
+    auto *object = qobject_cast<TPersistent *>(prop.read(target).value<QObject *>());
+    if (!object) return;
+    if (auto *items = qobject_cast<TCollection *>(object)) {
+      const std::string itemsSection = section + "." + key;
+      clearSection(itemsSection);
+      writeItem(section, std::string(prop.name()) + ".Count", std::to_string(items->count()));
+      for (int i = 0; i < items->count(); ++i)
+        nested(itemsSection, "Item" + std::to_string(i) + "_")->storeObject(items->item(i));
+    }
+    nested(section, key)->storeObject(object);
+    return;
+  }
   if (kind == Kind::StringList) {
     const QStringList lines = prop.read(target).toStringList();
     const std::string listSection = section + "." + key;
@@ -180,12 +251,31 @@ void TPropsStorage::storeProperty(QObject *target, const QMetaProperty &prop) {
 }
 
 void TPropsStorage::loadProperty(QObject *target, const QMetaProperty &prop) {
-  if (!prop.isWritable()) return;
   const Kind kind = kindOf(prop);
   const std::string key = itemName(prop.name());
+  if (kind == Kind::Object || kind == Kind::Collection) {
+    auto *object = qobject_cast<TPersistent *>(prop.read(target).value<QObject *>());
+    if (!object) return;
+    if (auto *items = qobject_cast<TCollection *>(object)) {
+      const std::string itemsSection = section + "." + key;
+      const std::optional<int> count =
+          itemCount(readItem(section, std::string(prop.name()) + ".Count", std::to_string(items->count())));
+      if (count && *count != items->count()) {
+        items->BeginUpdate();
+        items->Clear();
+        for (int i = 0; i < *count; ++i) items->Add();
+        items->EndUpdate();
+      }
+      for (int i = 0; i < items->count(); ++i)
+        nested(itemsSection, "Item" + std::to_string(i) + "_")->loadObject(items->item(i));
+    }
+    nested(section, key)->loadObject(object);
+    return;
+  }
+  if (!prop.isWritable()) return;
   if (kind == Kind::StringList) {
     const std::string listSection = section + "." + key;
-    const auto count = parseIniInteger(std::string(trim(readItem(listSection, "Count", "0"))));
+    const std::optional<int> count = itemCount(readItem(listSection, "Count", "0"));
     if (!count || *count <= 0) return;
     QStringList lines;
     for (int i = 0; i < *count; ++i) lines << fromAnsi(readItem(listSection, "Item" + std::to_string(i), ""));
@@ -246,7 +336,9 @@ void TPropsStorage::applyText(QObject *target, const QMetaProperty &prop, const 
       if (prop.metaType().id() == QMetaType::QByteArray) prop.write(target, QByteArray::fromStdString(text));
       else prop.write(target, fromAnsi(text));
       return;
-    case Kind::StringList: return;
+    case Kind::StringList:
+    case Kind::Object:
+    case Kind::Collection: return;
     case Kind::Component: {
       if (text.empty()) return;
       QObject *found = nullptr;

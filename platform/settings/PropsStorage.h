@@ -12,14 +12,23 @@
 // pointer as the name of the object, preceded by its window's name and "."
 // when that is not the storage's owner, or "(null)"; any other type by its
 // QVariant text.
+//
+// An object the property owns (a TPersistent) keeps its own properties in
+// the same section under prefix + property name + its property's name. A
+// collection (a TCollection) also keeps "Name.Count" (Name the property's
+// name) in the section and each item's properties in a section of their own
+// (section + "." + key) under "Item0_", "Item1_", ...
 #include <QMetaProperty>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qm {
+
+class TPersistent;
 
 // The properties of one object, found by name without case.
 class TPropInfoList {
@@ -73,13 +82,22 @@ class TPropsStorage {
   virtual void writeItem(const std::string &sect, const std::string &key, const std::string &value);
   virtual void clearSection(const std::string &sect);
   virtual std::string itemName(const std::string &propName) const { return prefix + propName; }
+  // A storage for nested values; the caller gives it the hooks.
+  virtual std::unique_ptr<TPropsStorage> newStorage() const { return std::make_unique<TPropsStorage>(); }
 
  private:
+  // One with this one's hooks and owner, on `sect` with the prefix `pre`.
+  std::unique_ptr<TPropsStorage> nested(const std::string &sect, const std::string &pre) const;
+  // The object's own properties (not QObject's), each under prefix + name.
+  void storeObject(TPersistent *object);
+  void loadObject(TPersistent *object);
   void run(QObject *owner, std::vector<StoredProp> &entries, bool saving);
   std::string valueText(QObject *target, const QMetaProperty &prop) const;
   void applyText(QObject *target, const QMetaProperty &prop, const std::string &text);
 
   QObject *owner_ = nullptr;
+  // The objects being stored or loaded, outermost first.
+  std::vector<const QObject *> path_;
 };
 
 // The text forms of single values, shared by saving and loading.

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <memory>
+
+#include "platform/settings/Persistent.h"
 
 namespace qm::test {
 
@@ -47,5 +50,60 @@ class PropsSample : public QObject {
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(PropsSample::TFontStyles)
+
+// Objects a component owns as property values, nested two deep.
+class SampleInner : public TPersistent {
+  Q_OBJECT
+  Q_PROPERTY(int Depth MEMBER depth)
+
+ public:
+  using TPersistent::TPersistent;
+  int depth = 0;
+};
+
+class SampleMargins : public TPersistent {
+  Q_OBJECT
+  Q_PROPERTY(int Left MEMBER left)
+  Q_PROPERTY(QString Note MEMBER note)
+  Q_PROPERTY(qm::test::SampleInner *Inner READ inner)
+
+ public:
+  explicit SampleMargins(QObject *owner) : TPersistent(owner), inner_(new SampleInner(this)) {}
+  SampleInner *inner() const { return inner_; }
+  int left = 0;
+  QString note;
+
+ private:
+  SampleInner *inner_;  // owned as a child
+};
+
+class SampleColumn : public TCollectionItem {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption MEMBER caption)
+  Q_PROPERTY(int Width MEMBER width)
+
+ public:
+  QString caption;
+  int width = 0;
+};
+
+class NestedSample : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(qm::test::SampleMargins *Margins READ margins)
+  Q_PROPERTY(qm::TCollection *Columns READ columns)
+
+ public:
+  explicit NestedSample(QObject *owner)
+      : QObject(owner),
+        margins_(new SampleMargins(this)),
+        columns_(new TCollection([] { return std::make_unique<SampleColumn>(); }, this)) {}
+  SampleMargins *margins() const { return margins_; }
+  TCollection *columns() const { return columns_; }
+  SampleColumn *column(int i) const { return static_cast<SampleColumn *>(columns_->item(i)); }
+
+ private:
+  SampleMargins *margins_;  // owned as children
+  TCollection *columns_;
+};
 
 }  // namespace qm::test

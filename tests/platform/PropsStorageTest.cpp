@@ -3,10 +3,12 @@
 #include <QLocale>
 #include <QPointer>
 #include <QWidget>
+#include <cstring>
 
 #include "platform/settings/IniDocument.h"
 #include "platform/settings/PropsStorage.h"
 #include "platform/PropsSample.h"
+#include "support/QtPrinters.h"
 
 namespace qm {
 namespace {
@@ -213,6 +215,81 @@ TEST(PropsStorage, EntriesThatNameNothingAreDropped) {
   EXPECT_EQ(list[0].text, "Sample.Count");  // renamed after its component
   EXPECT_EQ(list[1].text, "Sample.Nothing");
   EXPECT_EQ(doc.bytes(), "[S]\r\nSample_Count=3\r\n");
+}
+
+TEST(PropsStorage, OwnedObjectsAndCollectionsAreStoredNested) {
+  QWidget form;
+  auto *sample = new test::NestedSample(&form);
+  sample->setObjectName(QStringLiteral("Grid"));
+  sample->margins()->left = 4;
+  sample->margins()->note = QStringLiteral("wide");
+  sample->margins()->inner()->depth = 2;
+  for (const char *caption : {"Name", "Size"}) {
+    auto *column = static_cast<test::SampleColumn *>(sample->columns()->Add());
+    column->caption = QString::fromLatin1(caption);
+    column->width = int(std::strlen(caption)) * 10;
+  }
+  IniDocument doc = IniDocument::parse("[S.Grid_Columns]\r\nItem5_Caption=stale\r\n");
+  auto list = entries(sample, {"Margins", "Columns"});
+  storageOn(doc, "S").saveProps(&form, list);
+  EXPECT_EQ(doc.bytes(),
+            "[S]\r\n"
+            "Grid_MarginsLeft=4\r\n"
+            "Grid_MarginsNote=wide\r\n"
+            "Grid_MarginsInnerDepth=2\r\n"
+            "Columns.Count=2\r\n"
+            "\r\n"
+            "[S.Grid_Columns]\r\n"
+            "Item0_Caption=Name\r\n"
+            "Item0_Width=40\r\n"
+            "Item1_Caption=Size\r\n"
+            "Item1_Width=40\r\n");
+
+  // Back into a grid with one column: the collection is made again, in one update.
+  QWidget other;
+  auto *loaded = new test::NestedSample(&other);
+  loaded->setObjectName(QStringLiteral("Grid"));
+  loaded->columns()->Add();
+  int changes = 0;
+  QObject::connect(loaded->columns(), &TPersistent::changed, [&] { ++changes; });
+  auto back = entries(loaded, {"Margins", "Columns"});
+  storageOn(doc, "S").loadProps(&other, back);
+  EXPECT_EQ(loaded->margins()->left, 4);
+  EXPECT_EQ(loaded->margins()->note, QStringLiteral("wide"));
+  EXPECT_EQ(loaded->margins()->inner()->depth, 2);
+  ASSERT_EQ(loaded->columns()->count(), 2);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(loaded->column(0)->caption, QStringLiteral("Name"));
+  EXPECT_EQ(loaded->column(1)->caption, QStringLiteral("Size"));
+  EXPECT_EQ(loaded->column(1)->width, 40);
+  EXPECT_EQ(loaded->column(1)->index(), 1);
+
+  // The same count keeps the items and loads into them.
+  test::SampleColumn *kept = loaded->column(0);
+  doc.writeString("S.Grid_Columns", "Item0_Width", "7");
+  storageOn(doc, "S").loadProps(&other, back);
+  EXPECT_EQ(loaded->column(0), kept);
+  EXPECT_EQ(kept->width, 7);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(PropsStorage, CountsThatAreNoNumberOrBeyondReasonKeepTheItems) {
+  QWidget form;
+  auto *lists = new PropsSample(&form);
+  lists->setObjectName(QStringLiteral("Sample"));
+  auto *grid = new test::NestedSample(&form);
+  grid->setObjectName(QStringLiteral("Grid"));
+  for (const char *count : {"2000000000", "-3", "x"}) {
+    lists->lines = {QStringLiteral("keep")};
+    grid->columns()->Clear();
+    grid->columns()->Add();
+    IniDocument doc = IniDocument::parse(std::string("[S]\nColumns.Count=") + count +
+                                         "\n[S.Sample_Lines]\nCount=" + count + "\n");
+    std::vector<StoredProp> list = {{"Sample.Lines", lists}, {"Grid.Columns", grid}};
+    storageOn(doc, "S").loadProps(&form, list);
+    EXPECT_EQ(lists->lines, QStringList{QStringLiteral("keep")}) << count;
+    EXPECT_EQ(grid->columns()->count(), 1) << count;
+  }
 }
 
 TEST(PropsStorage, WithoutHooksNothingIsStored) {
