@@ -13,6 +13,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/settings/IniFile.h"
+#include "platform/settings/PlacementLink.h"
 #include "platform/text/StringList.h"
 #include "platform/text/Words.h"
 
@@ -75,8 +76,10 @@ static QWidget *windowOf(QObject *owner) {
   return nullptr;
 }
 
-TFormPlacement::TFormPlacement(QObject *owner) : QObject(owner), form_(windowOf(owner)) {
+TFormPlacement::TFormPlacement(QObject *owner)
+    : QObject(owner), form_(windowOf(owner)), minMaxInfo_(new TWinMinMaxInfo(this)) {
   if (form_) form_->installEventFilter(this);
+  bindLimits();
 }
 
 TFormPlacement::~TFormPlacement() {
@@ -90,6 +93,7 @@ TFormPlacement::~TFormPlacement() {
     }
     destroying_ = false;
   }
+  unbindLimits();
 }
 
 QString TFormPlacement::resolvedIniFileName() const {
@@ -139,6 +143,7 @@ void TFormPlacement::restoreFormPlacement() {
     emit placementRestored();
     if (options_ & fpActiveControl) focusActiveControl(readString("ActiveControl", ""));
   }
+  updatePlacement();
 }
 
 void TFormPlacement::savePlacement() {
@@ -149,11 +154,13 @@ void TFormPlacement::savePlacement() {
       writeString("ActiveControl", toAnsi(active->objectName()));
   }
   writeString("Visible", destroying_ ? "1" : "0");
+  tellLinks(&TPlacementLink::saveRequested);
 }
 
 void TFormPlacement::restorePlacement() {
   if (options_ & fpPosition) readPosition();
   if (options_ & fpState) readState();
+  tellLinks(&TPlacementLink::loadRequested);
 }
 
 void TFormPlacement::focusActiveControl(const std::string &name) {
@@ -174,8 +181,8 @@ void TFormPlacement::writePlacement() {
   const int showCmd = minimized ? 2 : maximized ? 3 : 1;
   QRect normal = form_->normalGeometry();
   if (!normal.isValid()) normal = form_->geometry();
-  const QRect frame = form_->frameGeometry(), inner = form_->geometry();
-  const std::string minMax = fourInts(-1, -1, frame.x() - inner.x(), frame.y() - inner.y());
+  const QPoint maxPos = maximizedPosition();
+  const std::string minMax = fourInts(-1, -1, maxPos.x(), maxPos.y());
   const std::string norm = fourInts(normal.x(), normal.y(), normal.x() + normal.width(), normal.y() + normal.height());
   writeString("Flags", std::to_string(flags));
   writeString("ShowCmd", std::to_string(showCmd));
