@@ -1,6 +1,5 @@
 #include "app/dialogs/NewObjectDialog.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +12,7 @@
 #include "app/core/model/ObjectFactory.h"
 #include "app/core/model/QmPage.h"
 #include "app/plugins/PluginRunner.h"
-#include "app/util/MakeIdentifier.h"
+#include "app/util/PluginMenu.h"
 #include "platform/picture/Bitmap.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
@@ -75,6 +74,8 @@ void TfrmNewObject::build() {
   view_ = findChild<QScrollArea *>(QStringLiteral("View"));
   // The visible area gets its size only when the dialog is laid out.
   if (view_) view_->viewport()->installEventFilter(this);
+  for (TKitSpinEdit *edit : {edWidth_, edHeight_})
+    if (edit) connect(edit, &QLineEdit::editingFinished, this, [this] { showPictureSize(); });
   pmPlugins_ = new QMenu(this);
   pmPlugins_->setObjectName(QStringLiteral("pmPlugins"));
   layoutChild<TKitSpeedButton>(this, "KitSpeedButton1")->setDropDownMenu(pmPlugins_);
@@ -106,18 +107,15 @@ void TfrmNewObject::FormCreate() {
 // Every plug-in of the kind is listed, whatever its display name holds.
 void TfrmNewObject::fillPluginMenu() {
   pmPlugins_->clear();
-  for (const std::string &name : plugins_->GetNames(kind_.pluginKind)) {
-    QAction *item = pmPlugins_->addAction(fromAnsi(name));
-    item->setObjectName(QStringLiteral("mi") + fromAnsi(MakeIdentifier(name)));
-    connect(item, &QAction::triggered, this, [this, item] { guarded([&] { PluginClick(item); }); });
-  }
+  addPluginItems(*pmPlugins_, plugins_->GetNames(kind_.pluginKind), this,
+                 [this](const std::string &name) { PluginClick(name); });
 }
 
 TBitmap *TfrmNewObject::picture() const { return object_ ? object_->picture() : nullptr; }
 
-void TfrmNewObject::PluginClick(QAction *item) {
+void TfrmNewObject::PluginClick(const std::string &name) {
   if (!object_) return;
-  plugins_->StartPlugin(kind_.pluginKind, toAnsi(item->text()), *object_, {});
+  plugins_->StartPlugin(kind_.pluginKind, name, *object_, {});
   if (TBitmap *bitmap = picture()) {
     showPicture();
     // The fields follow the plug-in's picture, whatever its size.
@@ -151,7 +149,8 @@ void TfrmNewObject::edWidthChange() { resizePicture(edWidth_, true); }
 void TfrmNewObject::edHeightChange() { resizePicture(edHeight_, false); }
 
 // A typed side outside 1..kMaxTypedSide is refused: the picture keeps its
-// size, and a value too large is replaced by the current one.
+// size, and a value too large is replaced by the current one at once (one
+// too small once the field is left, so that typing may pass through it).
 void TfrmNewObject::resizePicture(TKitSpinEdit *edit, bool width) {
   TBitmap *bitmap = picture();
   if (!bitmap || !edit) return;
@@ -165,6 +164,15 @@ void TfrmNewObject::resizePicture(TKitSpinEdit *edit, bool width) {
   if (width) bitmap->setWidth(side);
   else bitmap->setHeight(side);
   showPicture();
+}
+
+void TfrmNewObject::showPictureSize() {
+  const TBitmap *bitmap = picture();
+  if (!bitmap) return;
+  const QSignalBlocker blockWidth(edWidth_);
+  const QSignalBlocker blockHeight(edHeight_);
+  if (rounded(edWidth_->value()) != bitmap->width()) edWidth_->setValue(bitmap->width());
+  if (rounded(edHeight_->value()) != bitmap->height()) edHeight_->setValue(bitmap->height());
 }
 
 void TfrmNewObject::showPicture() {

@@ -11,7 +11,6 @@
 #include "app/core/model/ObjectKinds.h"
 #include "app/core/model/QmObject.h"
 
-class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -64,9 +63,11 @@ class TfrmNewObject : public QDialog {
   void build();
   void FormCreate();
   void fillPluginMenu();
-  void PluginClick(QAction *item);
+  void PluginClick(const std::string &name);
   void resizePicture(TKitSpinEdit *edit, bool width);
   void showPicture();
+  // The fields show the picture's size where they hold a side it did not take.
+  void showPictureSize();
   void placeImagePreview();
   TBitmap *picture() const;
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "app/views/AutoSizedText.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/Layout.h"
 
@@ -11,7 +12,7 @@ QM_REGISTER_BOX(TPageView);
 
 void TPageView::ShowPage(const TqmPage &page, const TProject &project) {
   project_ = &project;
-  layoutChild<QLabel>(this, QStringLiteral("pgName"))->setText(fromAnsi(page.Name));
+  setAutoSizedText(layoutChild<QLabel>(this, QStringLiteral("pgName")), fromAnsi(page.Name));
 }
 
 void TPageView::ShowObject(const TqmObject &object, const TProject &project) {

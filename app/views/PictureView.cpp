@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "app/views/AutoSizedText.h"
 #include "app/views/SizeText.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/Layout.h"
@@ -19,8 +20,8 @@ void TPictureView::showPicture(const QString &prefix, const std::string &name,
   scroll->verticalScrollBar()->setValue(0);
   preview->setPixmap(QPixmap::fromImage(bitmap.image()));
   preview->adjustSize();
-  layoutChild<QLabel>(this, prefix + QLatin1String("Name"))->setText(fromAnsi(name));
-  layoutChild<QLabel>(this, prefix + QLatin1String("Size"))->setText(sizeText(bitmap));
+  setAutoSizedText(layoutChild<QLabel>(this, prefix + QLatin1String("Name")), fromAnsi(name));
+  setAutoSizedText(layoutChild<QLabel>(this, prefix + QLatin1String("Size")), sizeText(bitmap));
   centerPicture(prefix);
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "app/views/AutoSizedText.h"
 #include "app/views/SizeText.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/Layout.h"
@@ -15,7 +16,7 @@ void TStyledObjectView::showObject(const QString &prefix, const QString &preview
                                    uint32_t color, const TBitmap &bitmap) {
   setColor(color);
   auto text = [&](const char *field, const QString &value) {
-    layoutChild<QLabel>(this, prefix + QLatin1String(field))->setText(value);
+    setAutoSizedText(layoutChild<QLabel>(this, prefix + QLatin1String(field)), value);
   };
   text("Name", fromAnsi(name));
   text("Group", fromAnsi(group));

@@ -15,7 +15,7 @@
 #include "app/core/model/ObjectKinds.h"
 #include "app/core/model/QmButton.h"
 #include "app/model/Project.h"
-#include "app/util/MakeIdentifier.h"
+#include "app/util/PluginMenu.h"
 #include "app/views/ImageView.h"
 #include "app/views/ObjectView.h"
 #include "app/windows/ProjectServices.h"
@@ -73,12 +73,6 @@ class TreeEditDelegate : public QStyledItemDelegate {
   QTreeWidget *tree_;
 };
 
-QString menuCaption(const std::string &displayName) {
-  QString s = fromAnsi(displayName);
-  s.replace(QLatin1Char('&'), QLatin1String("&&"));
-  return s;
-}
-
 }  // namespace
 
 TfrmProject::TfrmProject(ProjectServices &services, QWidget *parent)
@@ -135,13 +129,8 @@ void TfrmProject::BuildPluginMenus() {
                                                        {kPagePlugins, "mnPages"},
                                                        {kBannerPlugins, "mnBanners"}};
   for (auto [kind, menuName] : kinds) {
-    QMenu *menu = layoutChild<QMenu>(this, QString::fromLatin1(menuName));
-    for (const std::string &name : services_.GetNames(kind)) {
-      QAction *item = menu->addAction(menuCaption(name));
-      item->setObjectName(QStringLiteral("mi") + fromAnsi(MakeIdentifier(name)));
-      connect(item, &QAction::triggered, this,
-              [this, kind = kind, name] { guarded([&] { pluginItemClick(kind, name); }); });
-    }
+    addPluginItems(*layoutChild<QMenu>(this, QString::fromLatin1(menuName)), services_.GetNames(kind), this,
+                   [this, kind = kind](const std::string &name) { pluginItemClick(kind, name); });
   }
 }
 

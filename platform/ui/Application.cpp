@@ -1,6 +1,9 @@
 #include "platform/ui/Application.h"
 
 #include <QFont>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
 #include <vector>
 
 #include "platform/base/ProgramFolder.h"
@@ -13,9 +16,45 @@ std::vector<void (*)()> &startupRoutines() {
   static std::vector<void (*)()> routines;
   return routines;
 }
+// When a modal window closes, the window that was active when it opened
+// becomes active again: without a window manager nothing else would give
+// it the keyboard back, and its shortcuts would wait for a click.
+class ModalFocusReturn final : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide) return false;
+    auto *window = qobject_cast<QWidget *>(watched);
+    if (!window || !window->isWindow()) return false;
+    if (type == QEvent::Show) {
+      // Windows freed while shown leave their entries empty.
+      std::erase_if(openers_, [](const Opened &o) { return o.window.isNull(); });
+      QWidget *opener = QApplication::activeWindow();
+      if (window->isModal() && opener && opener != window) openers_.push_back({window, opener});
+      return false;
+    }
+    const auto it = std::find_if(openers_.begin(), openers_.end(),
+                                 [window](const Opened &o) { return o.window == window; });
+    if (it == openers_.end()) return false;
+    const QPointer<QWidget> opener = it->opener;
+    openers_.erase(it);
+    if (opener && opener->isVisible()) opener->activateWindow();
+    return false;
+  }
+
+ private:
+  struct Opened {
+    QPointer<QWidget> window, opener;
+  };
+  std::vector<Opened> openers_;
+};
+
 }  // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
+  installEventFilter(new ModalFocusReturn(this));
   installFontSubstitutions();
   for (auto routine : startupRoutines()) routine();
 }

@@ -245,6 +245,47 @@ TEST_F(NewObjectDialog, TypedSizesOutsideTheBoundsAreRefused) {
   EXPECT_EQ(layoutChild<TKitSpinEdit>(dlg.get(), "edWidth")->text(), QStringLiteral("5000"));
 }
 
+// A side the picture does not take shows, once the field is left, as the
+// side the picture keeps.
+TEST_F(NewObjectDialog, RefusedSizesShowAsTheSizeUsed) {
+  auto dlg = create<TfrmNewButton>();
+  dlg->show();
+  QApplication::setActiveWindow(dlg.get());
+  auto *edWidth = layoutChild<TKitSpinEdit>(dlg.get(), "edWidth");
+  auto *edHeight = layoutChild<TKitSpinEdit>(dlg.get(), "edHeight");
+  const TBitmap &b = *dlg->object()->picture();
+  struct Case {
+    TKitSpinEdit *typedIn, *next;
+    const char *typed;
+    int width, height;
+  } cases[] = {
+      {edWidth, edHeight, "0", 120, 28},    {edWidth, edHeight, "-7", 120, 28},
+      {edHeight, edWidth, "0", 120, 28},    {edWidth, edHeight, "90", 90, 28},
+      {edHeight, edWidth, "-1", 90, 28},    {edHeight, edWidth, "5000", 90, 28},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    c.typedIn->setFocus();
+    c.typedIn->setText(QString::fromLatin1(c.typed));
+    c.next->setFocus();  // leaving the field
+    EXPECT_EQ(b.width(), c.width);
+    EXPECT_EQ(b.height(), c.height);
+    EXPECT_EQ(edWidth->text(), QString::number(c.width));
+    EXPECT_EQ(edHeight->text(), QString::number(c.height));
+  }
+}
+
+TEST_F(NewObjectDialog, AnAmpersandInADisplayNameShowsAndRunsAsItIs) {
+  names[4] = {"Salt & Pepper"};
+  auto dlg = create<TfrmNewBanner>();
+  QAction *item = dlg->pluginMenu()->actions().value(0);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), QStringLiteral("Salt && Pepper"));  // "&&" shows one "&"
+  EXPECT_EQ(item->objectName(), QStringLiteral("miSalt_&_Pepper"));
+  item->trigger();
+  EXPECT_EQ(runs(), (std::vector<std::pair<int, std::string>>{{4, "Salt & Pepper"}}));
+}
+
 TEST_F(NewObjectDialog, FailedPluginRunLeavesTheObjectAndShowsTheError) {
   names[1] = {"Broken"};
   plugin = [](TqmObject &) { throw Exception(QStringLiteral("Stream read error")); };

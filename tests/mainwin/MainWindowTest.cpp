@@ -264,6 +264,51 @@ TEST_F(MainWindowTest, CtrlSSavesTheProjectAndNotTheStyles) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// Closing a dialog gives the keyboard back to the window that opened it, so
+// its shortcuts work at once, window manager or not.
+TEST_F(MainWindowTest, AfterADialogClosesTheMainWindowTakesTheKeysAgain) {
+  open();
+  QApplication::setActiveWindow(main.get());
+  ASSERT_EQ(QApplication::activeWindow(), main.get());
+  for (const char *command : {"miAbont", "miStyle"}) {
+    SCOPED_TRACE(command);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      QWidget *dialog = QApplication::activeModalWidget();
+      shown = dialog != nullptr;
+      if (dialog) dialog->close();
+    });
+    trigger(command);
+    EXPECT_TRUE(shown);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), main.get());
+    const size_t before = projects().size();
+    QTest::keyClick(main.get(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(projects().size(), before + 1);
+  }
+}
+
+// The project window's shortcuts reach it through the frame's merged menus.
+TEST_F(MainWindowTest, ProjectShortcutsWorkThroughTheMergedMenus) {
+  open();
+  trigger("miCreate");
+  TfrmProject *p = projects().front();
+  QApplication::setActiveWindow(main.get());
+  auto key = [&](Qt::Key k) { QTest::keyClick(main.get(), k, Qt::ControlModifier); };
+  key(Qt::Key_G);
+  EXPECT_EQ(p->project().groups(), std::vector<std::string>{"New Group"});
+  key(Qt::Key_B);
+  key(Qt::Key_L);
+  EXPECT_EQ(services.creations, (std::vector<int32_t>{kind::Button, kind::Label}));
+  ASSERT_EQ(p->project().objects().size(), 2u);
+  EXPECT_EQ(p->project().objects()[0]->Group, "New Group");
+  auto *tree = layoutChild<QTreeWidget>(p, "ProjectTree");
+  tree->setCurrentItem(tree->findItems("Made", Qt::MatchExactly | Qt::MatchRecursive).front());
+  key(Qt::Key_D);
+  EXPECT_EQ(p->project().objects().size(), 1u);
+  p->project().setModified(false);
+}
+
 TEST_F(MainWindowTest, StyleCommandRunsTheStylesEditorOnTheStylesFile) {
   open();
   QString shown;

@@ -11,8 +11,8 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-TStyles withNames(const Names &names) {
-  TStyles styles;
+StyleList withNames(const Names &names) {
+  StyleList styles;
   for (const std::string &n : names) EXPECT_TRUE(styles.add(n, "Arial", 10, 0, false, false, false)) << n;
   return styles;
 }
@@ -33,7 +33,7 @@ TEST(StylesList, AddKeepsTheListInByteOrder) {
 }
 
 TEST(StylesList, AddRefusesOnlyAnExactUncutName) {
-  TStyles styles = withNames({"Title"});
+  StyleList styles = withNames({"Title"});
   EXPECT_FALSE(styles.add("Title", "Courier New", 20, 0xFF, true, true, true));
   EXPECT_EQ(styles.getStyle(0).fontName(), "Arial") << "a refused add changes nothing";
   EXPECT_TRUE(styles.add("title", "Arial", 10, 0, false, false, false));
@@ -81,7 +81,7 @@ TEST(StylesList, DeleteRemovesTheFirstExactMatchOnly) {
 }
 
 TEST(StylesList, GetStyleOutsideTheListNamesTheIndex) {
-  const TStyles styles = withNames({"a", "b"});
+  const StyleList styles = withNames({"a", "b"});
   for (int index : {2, 5, -1}) {
     try {
       styles.getStyle(index);

@@ -12,14 +12,18 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <array>
 #include <functional>
 #include <map>
 
 #include "app/core/containers/Box.h"
 #include "app/core/styles/SpectrumImage.h"
+#include "app/core/styles/StyleChange.h"
 #include "app/core/styles/StyleEditor.h"
 #include "app/core/styles/StyleEditorDialog.h"
+#include "app/core/styles/Styles.h"
 #include "platform/base/Exceptions.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Layout.h"
 #include "ModalGuard.h"
 #include "support/LayoutCheck.h"
@@ -221,7 +225,7 @@ TEST_F(StyleEditorDialog, ChangeReplacesByNameAndABadSizeChangesNothing) {
   EXPECT_EQ(dlg->styles().names(), (Names{"Body", "Head", "Headline"}));
   EXPECT_EQ(dlg->styles().getStyle(1).size(), 30);
 
-  const TStyles before = dlg->styles();
+  const StyleList before = dlg->styles();
   child<QComboBox>("cbFSize")->setEditText("1x");
   click("btnChange");
   EXPECT_EQ(dlg->styles().names(), before.names());
@@ -378,6 +382,38 @@ TEST_F(StyleEditorRun, FileThatCannotBeOpenedStopsBeforeTheDialog) {
     ADD_FAILURE() << "no error";
   } catch (const EFOpenError &e) {
     EXPECT_EQ(e.message(), "Cannot open file " + home.path() + "/quartzmint.qms");
+  }
+}
+
+// The style list and the Styles Editor runner are components of their own
+// layouts, which hold their design place only; the chooser and the editor
+// dialog each hold their list as the component "stlNormal".
+TEST_F(StyleEditorRun, StyleComponentsComeFromTheirLayouts) {
+  writeFile("quartzmint.qms", stylesFile({recordBytes("Body", "Arial", 10, 0, 0, 0, 0),
+                                          recordBytes("Head", "Arial", 18, 0, 1, 0, 0)}));
+  QObject owner;
+  struct Place {
+    const char *className;
+    int left, top, height, width;
+  };
+  for (const Place &p : {Place{"TStyles", 271, 198, 138, 187}, Place{"TStyleEditor", 264, 184, 150, 215}}) {
+    auto *box = qobject_cast<TModuleBox *>(createObject(QString::fromLatin1(p.className), &owner));
+    ASSERT_NE(box, nullptr) << p.className;
+    EXPECT_EQ(box->parent(), &owner);
+    EXPECT_EQ((std::array{box->left(), box->top(), box->height(), box->width()}),
+              (std::array{p.left, p.top, p.height, p.width}))
+        << p.className;
+    EXPECT_EQ(box->horizontalOffset(), 0);
+    EXPECT_EQ(box->verticalOffset(), 0);
+    EXPECT_TRUE(box->findChildren<QObject *>().isEmpty()) << p.className << " holds no components";
+  }
+  const std::unique_ptr<TStyleChange> chooser = TBox::make<TStyleChange>();
+  const std::unique_ptr<TfrmStyleEditor> dialog = TfrmStyleEditor::create(nullptr);
+  dialog->LoadStyles("quartzmint.qms");
+  for (QObject *holder : {static_cast<QObject *>(chooser.get()), static_cast<QObject *>(dialog.get())}) {
+    auto *list = layoutChild<TStyles>(holder, "stlNormal");
+    EXPECT_EQ(list->property("Names").toStringList(), (QStringList{"Body", "Head"}));
+    EXPECT_EQ(list->width(), 187);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "app/core/model/QmPage.h"
 #include "app/views/BannerView.h"
 #include "app/views/ButtonView.h"
 #include "app/views/ImageView.h"
@@ -175,6 +176,61 @@ TEST(ObjectViews, PageViewShowsThePageName) {
   view->ShowPage(page, project);
   EXPECT_EQ(text(view.get(), "pgName"), "index");
   EXPECT_EQ(view->project(), &project);
+}
+
+// Values take the room their text needs, as labels do by default: long
+// names and font names are not cut, and the views still look right.
+TEST(ObjectViews, ValuesSizeToTheirTextAndLookRight) {
+  TqmButton button;
+  button.Name = "Navigation: home";
+  button.Group = "Top row buttons";
+  button.Style.setName("Button caption");
+  button.Style.setFontName("Liberation Sans");
+  button.Style.setSize(12);
+  button.Caption = "Home page";
+  button.setBitmap(filled(120, 28));
+  TqmLabel label;
+  label.Name = "Welcome title";
+  label.Style.setFontName("Times New Roman");
+  label.Style.setSize(-9);
+  label.setBitmap(filled(140, 22));
+  TqmImage image;
+  image.Name = "Background picture";
+  image.setBitmap(filled(1024, 768));
+  TqmBanner banner;
+  banner.Name = "Spring sale banner";
+  banner.setBitmap(filled(468, 60));
+  TqmPage page;
+  page.Name = "A page with a long name";
+  TProject project;
+
+  auto bv = TBox::make<TButtonView>();
+  auto lv = TBox::make<TLabelView>();
+  auto iv = TBox::make<TImageView>();
+  auto nv = TBox::make<TBannerView>();
+  auto pv = TBox::make<TPageView>();
+  bv->ShowObject(button, project);
+  lv->ShowObject(label, project);
+  iv->ShowObject(image, project);
+  nv->ShowObject(banner, project);
+  pv->ShowObject(page, project);
+  const std::pair<TBox *, QStringList> views[] = {
+      {bv.get(), {"btnName", "btnGroup", "btnStyle", "btnFontName", "btnFontSize", "btnCaption", "btnSize"}},
+      {lv.get(), {"lblName", "lblGroup", "lblStyle", "lblFontName", "lblFontSize", "lblCaption", "lblSize"}},
+      {iv.get(), {"imgName", "imgSize"}},
+      {nv.get(), {"bnrName", "bnrSize"}},
+      {pv.get(), {"pgName"}},
+  };
+  for (const auto &[view, values] : views) {
+    view->show();
+    for (const QString &name : values) {
+      auto *value = layoutChild<QLabel>(view, name);
+      const int needs = value->fontMetrics().horizontalAdvance(value->text());
+      EXPECT_GE(value->width(), needs) << name.toStdString();
+      EXPECT_LE(value->x() + needs, view->width()) << name.toStdString() << " runs off the view";
+    }
+    for (const QString &p : test::layoutProblems(view)) ADD_FAILURE() << p.toStdString();
+  }
 }
 
 TEST(ObjectViews, LookRightAtTheirLayoutSize) {

@@ -17,6 +17,7 @@ QM_REGISTER_BOX(TStyleChange);
 void TStyleChange::layoutRead() {
   cbStyles_ = layoutChild<QComboBox>(this, "cbStyles");
   intStyleEditor_ = layoutChild<TStyleEditor>(this, "IntStyleEditor");
+  stlNormal_ = layoutChild<TStyles>(this, "stlNormal");
   controls_.attach(this);
 }
 
@@ -29,16 +30,16 @@ void TStyleChange::StyleViewCreate() {
     const QSignalBlocker block(cbStyles_);
     cbStyles_->clear();
   }
-  stlNormal_.loadFromFile(intStyleEditor_->fileName());
+  stlNormal_->loadFromFile(intStyleEditor_->fileName());
   const QSignalBlocker block(cbStyles_);
-  for (const std::string &name : stlNormal_.names()) cbStyles_->addItem(fromAnsi(name));
+  for (const std::string &name : stlNormal_->names()) cbStyles_->addItem(fromAnsi(name));
   cbStyles_->setCurrentIndex(cbStyles_->count() > 0 ? 0 : -1);
 }
 
 void TStyleChange::cbStylesChange() {
   const int index = cbStyles_->currentIndex();
   if (index < 0) return;
-  const StyleRecord style = stlNormal_.getStyle(index);
+  const StyleRecord style = stlNormal_->getStyle(index);
   // A different font name runs the font handler first, which reports a
   // change of its own before the record is replaced.
   controls_.show(style);

@@ -56,7 +56,7 @@ class TStyleChange : public TBox {
   // A hand-set change: the record no longer equals a named style.
   void handChanged();
 
-  TStyles stlNormal_;
+  TStyles *stlNormal_ = nullptr;
   StyleControls controls_;
   QComboBox *cbStyles_ = nullptr;
   TStyleEditor *intStyleEditor_ = nullptr;

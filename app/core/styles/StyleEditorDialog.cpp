@@ -46,6 +46,7 @@ void TfrmStyleEditor::build() {
   lbStyles_ = layoutChild<QListWidget>(this, "lbStyles");
   previewPanel_ = layoutChild<QLabel>(this, "Preview");
   edName_ = layoutChild<QLineEdit>(this, "edName");
+  stlNormal_ = layoutChild<TStyles>(this, "stlNormal");
   controls_.attach(this);
   layoutChild<QPushButton>(this, "btnOk")->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   layoutChild<QPushButton>(this, "btnCancel")
@@ -70,16 +71,16 @@ void TfrmStyleEditor::build() {
 }
 
 void TfrmStyleEditor::LoadStyles(const QString &fileName) {
-  stlNormal_.loadFromFile(fileName);
+  stlNormal_->loadFromFile(fileName);
   fillList();
 }
 
-void TfrmStyleEditor::SaveStyles(const QString &fileName) { stlNormal_.saveToFile(fileName); }
+void TfrmStyleEditor::SaveStyles(const QString &fileName) { stlNormal_->saveToFile(fileName); }
 
 void TfrmStyleEditor::fillList() {
   const QSignalBlocker block(lbStyles_);
   lbStyles_->clear();
-  for (const std::string &name : stlNormal_.names()) {
+  for (const std::string &name : stlNormal_->names()) {
     auto *item = new QListWidgetItem(fromAnsi(name), lbStyles_);
     item->setData(kNameRole, QByteArray::fromStdString(name));
   }
@@ -103,9 +104,9 @@ TColor TfrmStyleEditor::swatchColor() const { return controls_.swatchColor(); }
 void TfrmStyleEditor::lbStylesClick() {
   const QListWidgetItem *item = lbStyles_->currentItem();
   if (!item || !item->isSelected()) return;
-  const int index = stlNormal_.indexOf(rowName(item));
+  const int index = stlNormal_->indexOf(rowName(item));
   if (index < 0) return;
-  const StyleRecord style = stlNormal_.getStyle(index);
+  const StyleRecord style = stlNormal_->getStyle(index);
   preview_.name = style.fontName();
   preview_.size = style.size();
   preview_.color = style.color();
@@ -159,7 +160,7 @@ void TfrmStyleEditor::SpectrMouseUp(TColor color) {
 }
 
 bool TfrmStyleEditor::addFromControls(int32_t size) {
-  return stlNormal_.add(toAnsi(edName_->text()), toAnsi(controls_.fontName()), size,
+  return stlNormal_->add(toAnsi(edName_->text()), toAnsi(controls_.fontName()), size,
                         preview_.color, controls_.bold(), controls_.italic(),
                         controls_.underline());
 }
@@ -176,7 +177,7 @@ void TfrmStyleEditor::btnChangeClick() {
   // The size is checked before the old style goes, so a bad size loses
   // nothing.
   const int32_t size = controls_.size();
-  stlNormal_.deleteStyle(toAnsi(edName_->text()));
+  stlNormal_->deleteStyle(toAnsi(edName_->text()));
   addFromControls(size);
   fillList();
 }
@@ -184,7 +185,7 @@ void TfrmStyleEditor::btnChangeClick() {
 void TfrmStyleEditor::btnDeleteClick() {
   const QListWidgetItem *item = lbStyles_->currentItem();
   if (!item || !item->isSelected()) return;
-  stlNormal_.deleteStyle(rowName(item));
+  stlNormal_->deleteStyle(rowName(item));
   fillList();
 }
 

@@ -21,11 +21,11 @@ class TfrmStyleEditor : public QDialog {
   // Builds the dialog from its layout.
   static std::unique_ptr<TfrmStyleEditor> create(QWidget *parent);
 
-  // Raises what TStyles::loadFromFile raises.
+  // Raises what StyleList::loadFromFile raises.
   void LoadStyles(const QString &fileName);
   void SaveStyles(const QString &fileName);
 
-  const TStyles &styles() const { return stlNormal_; }
+  const TStyles &styles() const { return *stlNormal_; }
   // The style being edited: the preview's font and colour.
   const FontSpec &previewFont() const { return preview_; }
   // The colour the swatch shows.
@@ -53,7 +53,7 @@ class TfrmStyleEditor : public QDialog {
   // Adds the style the controls and the preview hold, with `size`.
   bool addFromControls(int32_t size);
 
-  TStyles stlNormal_;
+  TStyles *stlNormal_ = nullptr;
   FontSpec preview_;
   StyleControls controls_;
 

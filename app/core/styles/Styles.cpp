@@ -9,6 +9,8 @@
 #include "platform/base/Exceptions.h"
 #include "platform/io/FileIO.h"
 #include "platform/base/ProgramFolder.h"
+#include "platform/text/Ansi.h"
+#include "platform/ui/ClassRegistry.h"
 
 namespace qm {
 
@@ -32,9 +34,9 @@ qint64 readUpTo(QIODevice &in, uint8_t *dst, qint64 n) {
 
 }  // namespace
 
-QString TStyles::pathOf(const QString &fileName) { return programFolder() + fileName; }
+QString StyleList::pathOf(const QString &fileName) { return programFolder() + fileName; }
 
-void TStyles::loadFromFile(const QString &fileName) {
+void StyleList::loadFromFile(const QString &fileName) {
   records_.clear();
   const QString path = pathOf(fileName);
   if (!QFileInfo::exists(path)) return;
@@ -43,7 +45,7 @@ void TStyles::loadFromFile(const QString &fileName) {
   loadFromDevice(f);
 }
 
-void TStyles::loadFromDevice(QIODevice &in) {
+void StyleList::loadFromDevice(QIODevice &in) {
   records_.clear();
   std::array<uint8_t, 18> head{};
   if (readUpTo(in, head.data(), 18) != 18) return;
@@ -63,7 +65,7 @@ void TStyles::loadFromDevice(QIODevice &in) {
   records_ = std::move(loaded);
 }
 
-std::vector<uint8_t> TStyles::saveToBytes() const {
+std::vector<uint8_t> StyleList::saveToBytes() const {
   ByteWriter out;
   out.bytes(kSignature);
   out.i32(count());
@@ -74,22 +76,22 @@ std::vector<uint8_t> TStyles::saveToBytes() const {
   return out.take();
 }
 
-void TStyles::saveToFile(const QString &fileName) const {
+void StyleList::saveToFile(const QString &fileName) const {
   saveFileAtomic(pathOf(fileName), saveToBytes());
 }
 
-const StyleRecord &TStyles::getStyle(int index) const {
+const StyleRecord &StyleList::getStyle(int index) const {
   if (index < 0 || index >= count()) throw EListError(index);
   return records_[static_cast<size_t>(index)];
 }
 
-int TStyles::indexOf(std::string_view name) const {
+int StyleList::indexOf(std::string_view name) const {
   for (size_t i = 0; i < records_.size(); ++i)
     if (records_[i].name() == name) return static_cast<int>(i);
   return -1;
 }
 
-bool TStyles::add(std::string_view name, std::string_view fontName, int32_t size, uint32_t color,
+bool StyleList::add(std::string_view name, std::string_view fontName, int32_t size, uint32_t color,
                   bool bold, bool italic, bool underline) {
   if (indexOf(name) >= 0) return false;
   StyleRecord r;
@@ -107,12 +109,20 @@ bool TStyles::add(std::string_view name, std::string_view fontName, int32_t size
   return true;
 }
 
-void TStyles::deleteStyle(std::string_view name) {
+void StyleList::deleteStyle(std::string_view name) {
   const int i = indexOf(name);
   if (i >= 0) records_.erase(records_.begin() + i);
 }
 
-std::vector<std::string> TStyles::names() const {
+QM_REGISTER_MODULE_BOX(TStyles);
+
+QStringList TStyles::readNames() const {
+  QStringList out;
+  for (const std::string &name : names()) out << fromAnsi(name);
+  return out;
+}
+
+std::vector<std::string> StyleList::names() const {
   std::vector<std::string> out;
   out.reserve(records_.size());
   for (const StyleRecord &r : records_) out.push_back(r.name());

@@ -1,5 +1,6 @@
 #pragma once
-// The list of named text styles and the styles file that holds it.
+// The list of named text styles and the styles file that holds it, and the
+// component that carries such a list in a layout.
 //
 // The file lies in the program's folder (a file name is relative to it): a
 // 14-byte signature (the byte 13 and "QM STYLES 1.0"), a signed 32-bit count
@@ -7,19 +8,21 @@
 // empty list, and so does a file that does not exist: the Styles Editor is
 // the only way to create one.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/core/containers/ModuleBox.h"
 #include "app/core/model/StyleRecord.h"
 
 class QIODevice;
 
 namespace qm {
 
-class TStyles {
+class StyleList {
  public:
   static constexpr const char *kDefaultFileName = "quartzmint.qms";
 
@@ -60,6 +63,20 @@ class TStyles {
 
  private:
   std::vector<StyleRecord> records_;
+};
+
+// The style list as a non-visual component of a layout ("stlNormal" of the
+// style chooser and the Styles Editor); its own layout holds only its design
+// place and size.
+class TStyles : public TModuleBox, public StyleList {
+  Q_OBJECT
+  // The style names in list order, as the user reads them.
+  Q_PROPERTY(QStringList Names READ readNames)
+
+ public:
+  using TModuleBox::TModuleBox;
+
+  QStringList readNames() const;
 };
 
 }  // namespace qm
