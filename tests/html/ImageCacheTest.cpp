@@ -221,6 +221,33 @@ TEST_F(ImageRequestTest, JpegFromTheHostGetsNoMask) {
   EXPECT_EQ(b.transp, Transparency::LeftBottom);
 }
 
+TEST_F(ImageRequestTest, TwoBitmapsBackToBackGiveTheFirst) {
+  TBitmap second(5, 4, PixelFormat::Bit24);
+  second.edit().fill(Qt::green);
+  answer.data = pattern().saveToBytes();
+  const std::vector<uint8_t> more = second.saveToBytes();
+  answer.data.insert(answer.data.end(), more.begin(), more.end());
+  ImageFetch f = requestImage(cache, "two.bmp", Transparency::None, handler);
+  ASSERT_NE(f.picture, nullptr);
+  EXPECT_EQ(f.picture->width(), 3);
+  EXPECT_EQ(dynamic_cast<TBitmap *>(f.picture)->image().pixel(0, 1) & 0xFFFFFF, 0x0A141Eu);
+}
+
+TEST(PictureTransparency, PalettePngFileIsModeThreeButNotAPicture) {
+  // convert -size 4x2 xc:red -fill blue -draw 'point 0,0' -transparent red PNG8:transparent-red.png
+  // gives palette entry 0 red with alpha 0.
+  const QString name = QStringLiteral(QM_TEST_FIXTURES "/html/transparent-red.png");
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  const std::span data(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+  EXPECT_EQ(pngTransparentColor(data), std::optional<TColor>(0x0000FF));
+  EXPECT_EQ(sniffPictureFile(name), PictureKind::Png);
+  EXPECT_EQ(loadPictureFile(name, Transparency::None).picture, nullptr) << "PNG is never decoded";
+  TStringBitmapList cache;
+  EXPECT_EQ(requestImage(cache, name.toStdString(), Transparency::None, {}).picture, nullptr);
+}
+
 TEST_F(ImageRequestTest, GifStreamKeepsItsOwnMask) {
   answer.data = tinyGif(1);
   ImageFetch f = requestImage(cache, "t.gif", Transparency::None, handler);
