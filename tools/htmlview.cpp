@@ -1,7 +1,11 @@
 // Loads a page file, lays it out at a width and prints the document dump,
 // the reading-order text, or writes a PNG of the drawn page.
 //
-//   htmlview [--width N] [--dump | --layout | --words | --png FILE] page.htm
+//   htmlview [--width N] [--font NAME] [--dump | --layout | --words | --placed | --png FILE] page.htm
+//
+// --words prints each text section's text on a line; --placed prints every
+// word of the laid-out text with its x and y on the page (margins
+// included), one a line.
 //
 // Runs headless (QT_QPA_PLATFORM=offscreen); images are not fetched.
 #include <QFile>
@@ -54,8 +58,38 @@ void words(const TCell &cell, std::string &out) {
   }
 }
 
+// Every word of the laid-out text sections with where it was placed.
+void placed(const TCell &cell, int left, std::string &out) {
+  for (const auto &block : cell.blocks()) {
+    if (auto *s = dynamic_cast<const TSection *>(block.get())) {
+      int y = s->BlockTop;
+      for (const LineRec &line : s->Lines) {
+        y += line.SpaceAbove;
+        for (int i = line.FirstChar; i < line.FirstChar + line.CharsOnLine;) {
+          const char c = s->Text[size_t(i)];
+          if (c == ' ' || c == TSection::kImageChar || c == TSection::kControlChar) {
+            ++i;
+            continue;
+          }
+          int j = i;
+          while (j < line.FirstChar + line.CharsOnLine && s->Text[size_t(j)] != ' ' &&
+                 s->Text[size_t(j)] != TSection::kImageChar && s->Text[size_t(j)] != TSection::kControlChar)
+            ++j;
+          const int x = left + line.Indent + s->TextWidth(line.FirstChar, i - line.FirstChar, false);
+          out += s->Text.substr(size_t(i), size_t(j - i)) + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+          i = j;
+        }
+        y += line.TextHeight + line.SpaceBelow;
+      }
+    }
+    block->forEachCell([&](TCell &inner) { placed(inner, left, out); });
+  }
+}
+
 int usage() {
-  std::fprintf(stderr, "usage: htmlview [--width N] [--dump | --layout | --words | --png FILE] page.htm\n");
+  std::fprintf(stderr,
+               "usage: htmlview [--width N] [--font NAME] [--dump | --layout | --words | --placed | --png FILE] "
+               "page.htm\n");
   return 2;
 }
 
@@ -65,14 +99,16 @@ int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   installFontSubstitutions();
   int width = 600;
-  std::string mode = "--layout", png, page;
+  std::string mode = "--layout", png, page, font = "Times New Roman";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--width" && i + 1 < argc)
       width = std::atoi(argv[++i]);
     else if (a == "--png" && i + 1 < argc)
       mode = a, png = argv[++i];
-    else if (a == "--dump" || a == "--layout" || a == "--words")
+    else if (a == "--font" && i + 1 < argc)
+      font = argv[++i];
+    else if (a == "--dump" || a == "--layout" || a == "--words" || a == "--placed")
       mode = a;
     else if (!a.empty() && a[0] != '-')
       page = a;
@@ -82,7 +118,7 @@ int main(int argc, char **argv) {
   if (page.empty() || width <= 0) return usage();
   ToolHost host;
   TSectionList doc(host);
-  doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
+  doc.SetDefaults(font, "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
   HtmlParser parser(doc);
   try {
     parser.ParseHtmlFromFile(QFile::decodeName(page.c_str()));
@@ -93,7 +129,11 @@ int main(int argc, char **argv) {
   int maxWidth = 0;
   constexpr int kMargin = 10, kTop = 5;
   const int height = doc.LayOutDocument(kTop, width, maxWidth);
-  if (mode == "--words") {
+  if (mode == "--placed") {
+    std::string out;
+    placed(doc, kMargin, out);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  } else if (mode == "--words") {
     std::string out;
     words(doc, out);
     std::fwrite(out.data(), 1, out.size(), stdout);
