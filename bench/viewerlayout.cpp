@@ -1,0 +1,128 @@
+// The viewer parsing and laying out a 1 MB page of period HTML, and laying
+// it out again at 50 widths, beside Qt's own QTextDocument loading and
+// laying out the same HTML at the same widths.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <random>
+#include <string>
+
+#include "html/control/QtViewerHost.h"
+#include "html/parse/HtmlParser.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+using namespace qm;
+
+// Measures with Qt; shows no pictures and no widgets.
+class BenchHost : public ViewerHost {
+ public:
+  const FontMeasure &measure(const ViewerFont &font) const override { return measurer_.measure(font); }
+  const SystemPalette &palette() const override { return palette_; }
+  ImageFetch fetchImage(const std::string &, Transparency) override { return {}; }
+  void releaseImage(const std::string &) override {}
+  std::unique_ptr<FormWidget> createFormWidget(FormWidgetKind) override { return nullptr; }
+  void invalidate(const QRect &) override {}
+  void scrollIntoView(int) override {}
+  void submitForm(FormSubmission) override {}
+  void showError(const QString &) override {}
+
+ private:
+  QtTextMeasurer measurer_;
+  SystemPalette palette_ = SystemPalette::classic();
+};
+
+// About `bytes` of HTML 3.2: headings, paragraphs with style tags and
+// links, lists, a small table and preformatted text, repeated.
+const std::string &periodPage(size_t bytes = 1 << 20) {
+  static const std::string page = [bytes] {
+    static const char *words[] = {"the",     "viewer", "lays",   "out",   "pages",  "of",     "period",
+                                  "markup",  "with",   "fonts",  "lists", "tables", "and",    "images",
+                                  "quickly", "on",     "every",  "width", "window", "resized", "again"};
+    std::mt19937 random(1996);
+    auto sentence = [&](int n) {
+      std::string s;
+      for (int i = 0; i < n; ++i) s += std::string(words[random() % 21]) + (i + 1 < n ? " " : ". ");
+      return s;
+    };
+    std::string html = "<HTML><HEAD><TITLE>Bench</TITLE></HEAD><BODY BGCOLOR=white>\n";
+    for (int block = 0; html.size() < bytes; ++block) {
+      html += "<H2>Section " + std::to_string(block) + "</H2>\n<P>" + sentence(30) + "<B>" + sentence(8) +
+              "</B> <A HREF=\"p" + std::to_string(block) + ".htm\">" + sentence(4) + "</A> " + sentence(40) + "\n";
+      html += "<P><I>" + sentence(12) + "</I>" + sentence(50) + "\n<UL>";
+      for (int i = 0; i < 5; ++i) html += "<LI>" + sentence(10);
+      html += "</UL>\n<TABLE BORDER=1><TR><TD>" + sentence(6) + "<TD>" + sentence(6) + "</TABLE>\n<PRE>" +
+              sentence(8) + "\n" + sentence(8) + "</PRE>\n";
+    }
+    return html + "</BODY></HTML>\n";
+  }();
+  return page;
+}
+
+void setDefaults(TSectionList &doc) { doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 12); }
+
+void BM_ViewerParseAndLayOut(benchmark::State &state) {
+  BenchHost host;
+  for (auto _ : state) {
+    TSectionList doc(host);
+    setDefaults(doc);
+    HtmlParser(doc).ParseHtmlFromBuffer(periodPage());
+    int maxWidth = 0;
+    benchmark::DoNotOptimize(doc.LayOutDocument(5, 600, maxWidth));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(periodPage().size()));
+}
+BENCHMARK(BM_ViewerParseAndLayOut)->Unit(benchmark::kMillisecond);
+
+void BM_ViewerLayOutAt50Widths(benchmark::State &state) {
+  BenchHost host;
+  TSectionList doc(host);
+  setDefaults(doc);
+  HtmlParser(doc).ParseHtmlFromBuffer(periodPage());
+  for (auto _ : state)
+    for (int width = 300; width < 800; width += 10) {
+      int maxWidth = 0;
+      benchmark::DoNotOptimize(doc.LayOutDocument(5, width, maxWidth));
+    }
+}
+BENCHMARK(BM_ViewerLayOutAt50Widths)->Unit(benchmark::kMillisecond);
+
+QTextDocument *qtDocument() {
+  auto *doc = new QTextDocument;
+  doc->setDefaultFont(qtFont({"Times New Roman", 12, 0, 0}));
+  doc->setHtml(QString::fromLatin1(periodPage().data(), qsizetype(periodPage().size())));
+  return doc;
+}
+
+void BM_QTextDocumentLoadAndLayOut(benchmark::State &state) {
+  for (auto _ : state) {
+    std::unique_ptr<QTextDocument> doc(qtDocument());
+    doc->setTextWidth(600);
+    benchmark::DoNotOptimize(doc->documentLayout()->documentSize());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(periodPage().size()));
+}
+BENCHMARK(BM_QTextDocumentLoadAndLayOut)->Unit(benchmark::kMillisecond);
+
+void BM_QTextDocumentLayOutAt50Widths(benchmark::State &state) {
+  std::unique_ptr<QTextDocument> doc(qtDocument());
+  for (auto _ : state)
+    for (int width = 300; width < 800; width += 10) {
+      doc->setTextWidth(width);
+      benchmark::DoNotOptimize(doc->documentLayout()->documentSize());
+    }
+}
+BENCHMARK(BM_QTextDocumentLayOutAt50Widths)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QGuiApplication app(argc, argv);
+  installFontSubstitutions();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
