@@ -17,24 +17,6 @@ namespace {
 
 using namespace qm;
 
-// Measures with Qt; shows no pictures and no widgets.
-class BenchHost : public ViewerHost {
- public:
-  const FontMeasure &measure(const ViewerFont &font) const override { return measurer_.measure(font); }
-  const SystemPalette &palette() const override { return palette_; }
-  ImageFetch fetchImage(const std::string &, Transparency) override { return {}; }
-  void releaseImage(const std::string &) override {}
-  std::unique_ptr<FormWidget> createFormWidget(FormWidgetKind) override { return nullptr; }
-  void invalidate(const QRect &) override {}
-  void scrollIntoView(int) override {}
-  void submitForm(FormSubmission) override {}
-  void showError(const QString &) override {}
-
- private:
-  QtTextMeasurer measurer_;
-  SystemPalette palette_ = SystemPalette::classic();
-};
-
 // About `bytes` of HTML 3.2: headings, paragraphs with style tags and
 // links, lists, a small table and preformatted text, repeated.
 const std::string &periodPage(size_t bytes = 1 << 20) {
@@ -65,7 +47,7 @@ const std::string &periodPage(size_t bytes = 1 << 20) {
 void setDefaults(TSectionList &doc) { doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 12); }
 
 void BM_ViewerParseAndLayOut(benchmark::State &state) {
-  BenchHost host;
+  HeadlessQtHost host;
   for (auto _ : state) {
     TSectionList doc(host);
     setDefaults(doc);
@@ -78,7 +60,7 @@ void BM_ViewerParseAndLayOut(benchmark::State &state) {
 BENCHMARK(BM_ViewerParseAndLayOut)->Unit(benchmark::kMillisecond);
 
 void BM_ViewerLayOutAt50Widths(benchmark::State &state) {
-  BenchHost host;
+  HeadlessQtHost host;
   TSectionList doc(host);
   setDefaults(doc);
   HtmlParser(doc).ParseHtmlFromBuffer(periodPage());

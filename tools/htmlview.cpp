@@ -28,24 +28,6 @@ namespace {
 
 using namespace qm;
 
-// A host that measures with Qt and shows no pictures or widgets.
-class ToolHost : public ViewerHost {
- public:
-  const FontMeasure &measure(const ViewerFont &font) const override { return measurer.measure(font); }
-  const SystemPalette &palette() const override { return palette_; }
-  ImageFetch fetchImage(const std::string &, Transparency) override { return {}; }
-  void releaseImage(const std::string &) override {}
-  std::unique_ptr<FormWidget> createFormWidget(FormWidgetKind) override { return nullptr; }
-  void invalidate(const QRect &) override {}
-  void scrollIntoView(int) override {}
-  void submitForm(FormSubmission) override {}
-  void showError(const QString &message) override { std::fprintf(stderr, "%s\n", message.toUtf8().constData()); }
-  QtTextMeasurer measurer;
-
- private:
-  SystemPalette palette_ = SystemPalette::classic();
-};
-
 // Every section's text in document order, one section a line.
 void words(const TCell &cell, std::string &out) {
   for (const auto &block : cell.blocks()) {
@@ -116,7 +98,7 @@ int main(int argc, char **argv) {
       return usage();
   }
   if (page.empty() || width <= 0) return usage();
-  ToolHost host;
+  HeadlessQtHost host;
   TSectionList doc(host);
   doc.SetDefaults(font, "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
   HtmlParser parser(doc);
@@ -129,6 +111,7 @@ int main(int argc, char **argv) {
   int maxWidth = 0;
   constexpr int kMargin = 10, kTop = 5;
   const int height = doc.LayOutDocument(kTop, width, maxWidth);
+  for (const QString &e : host.errors) std::fprintf(stderr, "%s\n", e.toUtf8().constData());
   if (mode == "--placed") {
     std::string out;
     placed(doc, kMargin, out);

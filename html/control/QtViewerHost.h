@@ -39,6 +39,27 @@ class QtTextMeasurer : public TextMeasurer {
   mutable std::unordered_map<std::string, std::unique_ptr<Entry>> fonts_;
 };
 
+// A host that measures with Qt and shows no pictures and no widgets, for
+// headless tools; errors are kept for the caller.
+class HeadlessQtHost : public ViewerHost {
+ public:
+  const FontMeasure &measure(const ViewerFont &font) const override { return measurer.measure(font); }
+  const SystemPalette &palette() const override { return palette_; }
+  ImageFetch fetchImage(const std::string &, Transparency) override { return {}; }
+  void releaseImage(const std::string &) override {}
+  std::unique_ptr<FormWidget> createFormWidget(FormWidgetKind) override { return nullptr; }
+  void invalidate(const QRect &) override {}
+  void scrollIntoView(int) override {}
+  void submitForm(FormSubmission) override {}
+  void showError(const QString &message) override { errors.push_back(message); }
+
+  QtTextMeasurer measurer;
+  std::vector<QString> errors;
+
+ private:
+  SystemPalette palette_ = SystemPalette::classic();
+};
+
 class QtViewerCanvas : public ViewerCanvas {
  public:
   QtViewerCanvas(QPainter &painter, const QtTextMeasurer &measurer) : painter_(painter), measurer_(measurer) {}

@@ -69,7 +69,7 @@ THorzLine::THorzLine(TSectionList *owner, const TAttributeList &attributes) : TF
 
 void THorzLine::RefreshOwn() { FixedHeight = scaled(20, *Owner) + Thickness - 2; }
 
-int THorzLine::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &floats, int x, int y) {
+int THorzLine::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &floats, int, int y) {
   BlockTop = y;
   const int top = y - Owner->YOffset;
   if (top > clip.bottom() || top + FixedHeight <= clip.top()) return y + BlockHeight;
@@ -97,7 +97,6 @@ int THorzLine::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic 
     canvas.line(QPoint(x2, edge), QPoint(x2, bottom), light);
     canvas.line(QPoint(x2, bottom), QPoint(x1, bottom), light);
   }
-  (void)x;
   return y + BlockHeight;
 }
 

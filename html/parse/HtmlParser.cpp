@@ -345,7 +345,7 @@ void HtmlParser::centerOrDiv(int indent, const Terminators &term) {
 bool HtmlParser::common(int indent) {
   const Symbol s = sy();
   if (isStyleTag(startOf(s))) {
-    styleTag(indent);
+    styleTag();
     return true;
   }
   switch (int(s)) {
@@ -458,14 +458,13 @@ void HtmlParser::paragraph(int indent) {
   startSection(indent, taken);
 }
 
-void HtmlParser::styleTag(int indent) {
+void HtmlParser::styleTag() {
   const Symbol s = sy();
   const uint8_t bit = styleBitOf(startOf(s));
   if (isEnd(s))
     styleBits_ = static_cast<uint8_t>(styleBits_ & ~bit);
   else
     styleBits_ = static_cast<uint8_t>(styleBits_ | bit);
-  (void)indent;
   changeFont();
   next();
 }

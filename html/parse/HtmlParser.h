@@ -86,7 +86,7 @@ class HtmlParser {
   void lineBreak(int indent);
   void headingStart(int indent);
   void headingEnd();
-  void styleTag(int indent);
+  void styleTag();
   void anchor(int indent);
   void centerOrDiv(int indent, const Terminators &term);
   // Returns whether the list ended on a list end tag.
