@@ -55,6 +55,15 @@ struct Button {
   QImage shot() { return b->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
+// A button that drops a one-entry menu.
+struct MenuButton : Button {
+  QMenu menu;
+  MenuButton() {
+    menu.addAction(QStringLiteral("One"));
+    b->setDropDownMenu(&menu);
+  }
+};
+
 TEST(KitButtonLayout, PlacesGlyphAndCaptionByMarginAndSpacing) {
   struct Case {
     QRect client;
@@ -215,10 +224,7 @@ TEST(KitSpeedButton, DisabledSingleGlyphIsEmbossed) {
 }
 
 TEST(KitSpeedButton, DropDownMarkIsCentredWithoutGlyphOrCaption) {
-  Button t;
-  QMenu menu;
-  menu.addAction(QStringLiteral("One"));
-  t.b->setDropDownMenu(&menu);
+  MenuButton t;
   t.parent.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
   const QImage img = t.shot();
@@ -237,10 +243,8 @@ TEST(KitSpeedButton, DropDownMarkIsCentredWithoutGlyphOrCaption) {
 }
 
 TEST(KitSpeedButton, ClickWhileTheMenuIsOpenClosesItWithoutReopening) {
-  Button t;
-  QMenu menu;
-  menu.addAction(QStringLiteral("One"));
-  t.b->setDropDownMenu(&menu);
+  MenuButton t;
+  QMenu &menu = t.menu;
   t.parent.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
   QSignalSpy shown(&menu, &QMenu::aboutToShow);
@@ -304,10 +308,8 @@ TEST(KitSpeedButton, MenuLinesUpWithItsPointByItsAlignment) {
 }
 
 TEST(KitSpeedButton, APressWaitingInsideTheButtonWhenTheMenuClosesIsDropped) {
-  Button t;
-  QMenu menu;
-  menu.addAction(QStringLiteral("One"));
-  t.b->setDropDownMenu(&menu);
+  MenuButton t;
+  QMenu &menu = t.menu;
   t.parent.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
   QSignalSpy shown(&menu, &QMenu::aboutToShow);
@@ -324,10 +326,7 @@ TEST(KitSpeedButton, APressWaitingInsideTheButtonWhenTheMenuClosesIsDropped) {
 }
 
 TEST(KitSpeedButton, CaptionTakesTheFontColourAndTheMarkTheButtonText) {
-  Button t;
-  QMenu menu;
-  menu.addAction(QStringLiteral("One"));
-  t.b->setDropDownMenu(&menu);
+  MenuButton t;
   t.b->setGeometry(0, 0, 60, 25);
   t.b->setCaption(QStringLiteral("WWW"));
   QPalette p = classic();
