@@ -40,6 +40,8 @@ std::unique_ptr<TfrmQuartzMint> startProgram(const std::function<void(const QStr
   splash->Repaint();
   splash.reset();
   main->show();
+  // The keyboard goes to the program at once, window manager or not.
+  main->activateWindow();
   return main;
 }
 

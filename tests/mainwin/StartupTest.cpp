@@ -54,6 +54,8 @@ TEST_F(Startup, SplashReportsEachKindWhileShownThenTheMainWindowRemains) {
   for (QWidget *w : QApplication::topLevelWidgets())
     if (w->isVisible()) visible.push_back(w);
   EXPECT_EQ(visible, std::vector<QWidget *>{main.get()});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), main.get()) << "the keyboard goes to the program at once";
   ASSERT_NE(Plugins(), nullptr);
   EXPECT_EQ(Plugins()->GetNames(kBannerPlugins), std::vector<std::string>{"Tag"});
   EXPECT_TRUE(PictureFormats::find("GIF").has_value());
