@@ -295,7 +295,8 @@ void TKitSpeedButton::press(const QPoint &pos) {
   menuShowing_ = false;
   if (allowTimer_) {
     if (!repeat_) {
-      repeat_ = std::make_unique<QTimer>();
+      repeat_ = std::make_unique<QTimer>(this);
+      repeat_->setObjectName(QStringLiteral("RepeatTimer"));
       connect(repeat_.get(), &QTimer::timeout, this, &TKitSpeedButton::timerTick);
     }
     repeat_->setInterval(initPause_);

@@ -165,7 +165,7 @@ class TKitSpeedButton : public QWidget {
   bool dragging_ = false;
   bool menuShowing_ = false;
   bool menuShown_ = false;  // the current press dropped the menu
-  std::unique_ptr<QTimer> repeat_;
+  std::unique_ptr<QTimer> repeat_;  // a child named "RepeatTimer"
   QShortcut *shortcut_ = nullptr;  // child of this button
 };
 

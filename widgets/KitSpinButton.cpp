@@ -140,7 +140,8 @@ void TKitSpinButton::mousePressEvent(QMouseEvent *event) {
       repaint();
     }
     if (!repeat_) {
-      repeat_ = std::make_unique<QTimer>();
+      repeat_ = std::make_unique<QTimer>(this);
+      repeat_->setObjectName(QStringLiteral("RepeatTimer"));
       connect(repeat_.get(), &QTimer::timeout, this, &TKitSpinButton::tick);
     }
     repeat_->setInterval(400);

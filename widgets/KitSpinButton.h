@@ -64,7 +64,7 @@ class TKitSpinButton : public QWidget {
   bool leftDown_ = false;
   bool invalid_ = true;
   std::array<QImage, 3> images_;
-  std::unique_ptr<QTimer> repeat_;
+  std::unique_ptr<QTimer> repeat_;  // a child named "RepeatTimer"
   QPointer<QWidget> focusControl_;
 };
 

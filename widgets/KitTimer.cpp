@@ -23,6 +23,18 @@ struct TKitTimer::Shared {
 };
 
 namespace {
+
+class RealClock final : public KitTimerClock {
+ public:
+  bool waitInterval(std::unique_lock<std::mutex> &lock, std::condition_variable &cv, int ms,
+                    const std::function<bool()> &interrupted) override {
+    return cv.wait_for(lock, std::chrono::milliseconds(ms), interrupted);
+  }
+};
+
+RealClock realClock;
+std::atomic<KitTimerClock *> installedClock{&realClock};
+
 QThread::Priority qtPriority(TKitTimer::TThreadPriority p) {
   switch (p) {
     case TKitTimer::tpIdle: return QThread::IdlePriority;
@@ -36,6 +48,9 @@ QThread::Priority qtPriority(TKitTimer::TThreadPriority p) {
   return QThread::NormalPriority;
 }
 }  // namespace
+
+KitTimerClock &kitTimerClock() { return *installedClock.load(); }
+void setKitTimerClock(KitTimerClock *clock) { installedClock = clock ? clock : &realClock; }
 
 TKitTimer::TKitTimer(QObject *owner) : QObject(owner), shared_(std::make_shared<Shared>()) {
   // Made suspended with the component and kept for its life.
@@ -104,7 +119,8 @@ void TKitTimer::UpdateTimer() {
     if (run && worker_->isRunning()) worker_->setPriority(qtPriority(priority_));
   } else {
     if (!guiTimer_) {
-      guiTimer_ = std::make_unique<QTimer>();
+      guiTimer_ = std::make_unique<QTimer>(this);
+      guiTimer_->setObjectName(QStringLiteral("GuiTimer"));
       connect(guiTimer_.get(), &QTimer::timeout, this, [this] { guarded([this] { Timer(); }); });
     }
     guiTimer_->stop();
@@ -173,8 +189,8 @@ void TKitTimer::workerLoop() {
       continue;
     }
     const unsigned generation = s.generation;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.interval);
-    if (s.cv.wait_until(lock, deadline, [&] { return s.terminated || s.generation != generation; }))
+    if (kitTimerClock().waitInterval(lock, s.cv, s.interval,
+                                     [&] { return s.terminated || s.generation != generation; }))
       continue;  // stopped, ended or changed: start over
     if (QCoreApplication::closingDown()) break;
     lock.unlock();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,21 @@
 class QTimer;
 
 namespace qm {
+
+// How a timer's worker waits out its interval; tests install a clock they
+// step by hand.
+class KitTimerClock {
+ public:
+  virtual ~KitTimerClock() = default;
+  // Called with `lock` holding the mutex of `cv`. Waits until `ms` have
+  // passed (false) or `interrupted` holds (true), which is checked again
+  // each time `cv` is notified. Returns with `lock` held.
+  virtual bool waitInterval(std::unique_lock<std::mutex> &lock, std::condition_variable &cv, int ms,
+                            const std::function<bool()> &interrupted) = 0;
+};
+KitTimerClock &kitTimerClock();
+// Null restores the real clock. Only while no worker waits out an interval.
+void setKitTimerClock(KitTimerClock *clock);
 
 class TKitTimer : public QObject {
   Q_OBJECT
@@ -67,7 +83,7 @@ class TKitTimer : public QObject {
   std::function<void(TKitTimer *)> onTimer_;
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<QThread> worker_;
-  std::unique_ptr<QTimer> guiTimer_;  // not threaded
+  std::unique_ptr<QTimer> guiTimer_;  // not threaded; a child named "GuiTimer"
 };
 
 }  // namespace qm

@@ -22,6 +22,7 @@
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
+#include "support/SteppedTimerClock.h"
 #include "widgets/KitLabel.h"
 #include "widgets/SecretPanel.h"
 
@@ -151,6 +152,7 @@ TEST_F(AboutBoxMenuTest, HelpAboutShowsTheBoxModallyAndFreesItOnOk) {
 }
 
 TEST_F(AboutBoxMenuTest, CreditsScrollWhileShownAndTheirThreadEndsWithTheBox) {
+  test::SteppedTimerClock clock;
   open();
   QPointer<TSecretPanel> secret;
   bool visible = false, active = false, moved = false, over = false;
@@ -173,7 +175,7 @@ TEST_F(AboutBoxMenuTest, CreditsScrollWhileShownAndTheirThreadEndsWithTheBox) {
     // The credits lie over the caption panel.
     over = box.childAt(secret->geometry().center()) == secret;
     const int start = secret->scrollPos();
-    moved = QTest::qWaitFor([&] { return secret->scrollPos() != start; }, 5000);
+    moved = clock.step() && clock.step() && secret->scrollPos() == start + 2;
   }));
   EXPECT_TRUE(visible);
   EXPECT_TRUE(active);

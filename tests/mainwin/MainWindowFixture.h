@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QEventLoop>
 #include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +20,7 @@
 #include "app/windows/ProjectWindow.h"
 #include "platform/ui/Layout.h"
 #include "support/FakeServices.h"
+#include "support/IdleMoment.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedSeams.h"
@@ -65,12 +65,7 @@ class MainWindowTest : public ::testing::Test {
       if (a->isVisible()) out << a->text();
     return out;
   }
-  // Runs the event loop until it has waited once: the idle moment.
-  static void idle() {
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
+  static void idle() { test::idle(); }
   QStringList boxTexts() const {
     QStringList out;
     for (const BoxCall &b : scripted().boxes) out << b.text;

@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -19,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 
@@ -29,6 +27,7 @@
 #include "app/windows/MainWindow.h"
 #include "app/windows/ProjectWindow.h"
 #include "platform/ui/Layout.h"
+#include "support/IdleMoment.h"
 #include "support/ModalDriver.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedSeams.h"
@@ -38,15 +37,9 @@ namespace qm {
 namespace {
 
 using test::answerNewStandardBanner;
+using test::idle;
 using test::scripted;
 using test::whenModal;
-
-// Lets queued events and the idle handler run, as between two user actions.
-void idle() {
-  QEventLoop loop;
-  QTimer::singleShot(20, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 QImage rgb(const QImage &image) { return image.convertToFormat(QImage::Format_RGB32); }
 

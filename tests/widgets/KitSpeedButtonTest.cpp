@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "platform/ui/PopupMenu.h"
+#include "support/TimerSteps.h"
 #include "widgets/GlyphCache.h"
 #include "widgets/KitSpeedButton.h"
 
@@ -355,17 +356,22 @@ TEST(KitSpeedButton, HeldButtonRepeatsAfterThePauseWhileOnTheButton) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
   QSignalSpy clicks(t.b, &TKitSpeedButton::clicked);
   QTest::mousePress(t.b, Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::qWait(400);
   EXPECT_EQ(clicks.count(), 0);
-  QTest::qWait(450);  // ticks near 500, 600, 700, 800
-  EXPECT_GE(clicks.count(), 2);
-  EXPECT_LE(clicks.count(), 5);
+  QTimer *repeat = test::timerOf(t.b, "RepeatTimer");
+  ASSERT_NE(repeat, nullptr);
+  EXPECT_TRUE(repeat->isActive());
+  EXPECT_EQ(repeat->interval(), 500);  // the pause before repeating
+  test::elapse(repeat);
+  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_EQ(repeat->interval(), 100);  // then a click every 100 ms
+  test::elapse(repeat);
+  test::elapse(repeat);
+  EXPECT_EQ(clicks.count(), 3);
   QTest::mouseMove(t.b, QPoint(60, 60));
-  const qsizetype before = clicks.count();
-  QTest::qWait(350);
-  EXPECT_EQ(clicks.count(), before);
+  test::elapse(repeat);
+  EXPECT_EQ(clicks.count(), 3) << "no repeat while the pointer is off the button";
   QTest::mouseRelease(t.b, Qt::LeftButton, {}, QPoint(60, 60));
-  EXPECT_EQ(clicks.count(), before);  // released outside: no click
+  EXPECT_EQ(clicks.count(), 3);  // released outside: no click
 }
 
 TEST(KitSpeedButton, GroupKeepsOneButtonDown) {

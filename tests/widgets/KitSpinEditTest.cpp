@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "support/TimerSteps.h"
 #include "widgets/KitBeep.h"
 #include "widgets/KitSpinButton.h"
 #include "widgets/KitSpinEdit.h"
@@ -294,17 +295,23 @@ TEST_F(SpinEditTest, SpinButtonStepsAndRepeatsWhileHeld) {
   QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(tops.count(), 1);  // at once
   EXPECT_EQ(b->pressedState(), TKitSpinButton::sbTopDown);
-  QTest::qWait(330);
-  EXPECT_EQ(tops.count(), 1);
-  QTest::qWait(370);  // ticks near 400, 500, 600
-  EXPECT_GE(tops.count(), 3);
-  EXPECT_LE(tops.count(), 5);
+  QTimer *repeat = test::timerOf(b, "RepeatTimer");
+  ASSERT_NE(repeat, nullptr);
+  EXPECT_TRUE(repeat->isActive());
+  EXPECT_EQ(repeat->interval(), 400);  // the pause before repeating
+  test::elapse(repeat);
+  EXPECT_EQ(tops.count(), 2);
+  EXPECT_EQ(repeat->interval(), 100);  // then a step every 100 ms
+  test::elapse(repeat);
+  test::elapse(repeat);
+  EXPECT_EQ(tops.count(), 4);
   QTest::mouseMove(b, QPoint(15, 15));  // the other half: nothing shows pressed
   EXPECT_EQ(b->pressedState(), TKitSpinButton::sbNotDown);
+  test::elapse(repeat);
+  EXPECT_EQ(tops.count(), 4) << "no step while the pointer is off the pressed half";
   QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(15, 15));
-  const qsizetype after = tops.count();
-  QTest::qWait(250);
-  EXPECT_EQ(tops.count(), after);
+  test::elapse(repeat);
+  EXPECT_EQ(tops.count(), 4) << "no step after the release";
 }
 
 TEST(KitSpinButton, DrawsEdgesAndGlyphsForEachPressedHalf) {

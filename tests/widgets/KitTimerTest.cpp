@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 #include <atomic>
 
 #include "platform/base/Exceptions.h"
 #include "support/ScriptedSeams.h"
+#include "support/SteppedTimerClock.h"
+#include "support/TimerSteps.h"
 #include "widgets/KitTimer.h"
 
 namespace qm {
 namespace {
+
+using test::pumpUntil;
+using test::SteppedTimerClock;
 
 struct Ticks {
   std::atomic<int> count{0};
@@ -24,58 +28,90 @@ struct Ticks {
   }
 };
 
+// Waits until the timer's worker waits out its interval (a net against a
+// worker that never gets there, not a measure of time).
+bool waitsOut(const SteppedTimerClock &clock, std::vector<int> intervals) {
+  return pumpUntil([&] { return clock.intervals() == intervals; });
+}
+
 TEST(KitTimer, WorkerTicksOnItsOwnThreadWithoutSync) {
+  SteppedTimerClock clock;
   TKitTimer timer;
   timer.setInterval(20);
   timer.setSyncEvent(false);
   Ticks t;
   timer.setOnTimer(t.handler());
   EXPECT_TRUE(timer.workerRunning());
-  QThread::msleep(170);  // no event loop needed
-  EXPECT_GE(t.count, 2);  // later under load, never sooner
-  EXPECT_LE(t.count, 9);
+  ASSERT_TRUE(waitsOut(clock, {20}));
+  EXPECT_EQ(t.count, 0) << "nothing before the first interval has passed";
+  for (int k = 1; k <= 3; ++k) {
+    ASSERT_TRUE(clock.step());
+    EXPECT_EQ(t.count, k);
+  }
   EXPECT_TRUE(t.offGuiThread);
   EXPECT_FALSE(t.onGuiThread);
 }
 
 TEST(KitTimer, SyncEventRunsTheHandlerOnTheGuiThread) {
+  SteppedTimerClock clock;
   TKitTimer timer;
   timer.setInterval(20);
   Ticks t;
   timer.setOnTimer(t.handler());
-  QTest::qWait(170);
-  EXPECT_GE(t.count, 2);
+  ASSERT_TRUE(waitsOut(clock, {20}));
+  ASSERT_TRUE(clock.step());
+  ASSERT_TRUE(clock.step());
+  EXPECT_EQ(t.count, 2);
   EXPECT_TRUE(t.onGuiThread);
   EXPECT_FALSE(t.offGuiThread);
 }
 
 TEST(KitTimer, IntervalZeroDisabledOrNoHandlerStopsIt) {
+  SteppedTimerClock clock;
   TKitTimer timer;
   timer.setInterval(15);
   timer.setSyncEvent(false);
   Ticks t;
   timer.setOnTimer(t.handler());
-  QThread::msleep(60);
-  ASSERT_GT(t.count, 0);
+  ASSERT_TRUE(waitsOut(clock, {15}));
+  ASSERT_TRUE(clock.step());
+  ASSERT_EQ(t.count, 1);
   struct Step {
+    const char *name;
     std::function<void()> stop, restart;
   } steps[] = {
-      {[&] { timer.setInterval(0); }, [&] { timer.setInterval(15); }},
-      {[&] { timer.setEnabled(false); }, [&] { timer.setEnabled(true); }},
-      {[&] { timer.setOnTimer({}); }, [&] { timer.setOnTimer(t.handler()); }},
+      {"interval 0", [&] { timer.setInterval(0); }, [&] { timer.setInterval(15); }},
+      {"disabled", [&] { timer.setEnabled(false); }, [&] { timer.setEnabled(true); }},
+      {"no handler", [&] { timer.setOnTimer({}); }, [&] { timer.setOnTimer(t.handler()); }},
   };
   for (Step &s : steps) {
+    SCOPED_TRACE(s.name);
+    const int before = t.count;
     s.stop();
     EXPECT_FALSE(timer.workerRunning());
-    QThread::msleep(20);  // a tick under way finishes
-    const int stopped = t.count;
-    QThread::msleep(60);
-    EXPECT_EQ(t.count, stopped);
+    EXPECT_TRUE(waitsOut(clock, {})) << "the worker no longer waits out an interval";
     s.restart();
     EXPECT_TRUE(timer.workerRunning());
-    QThread::msleep(60);
-    EXPECT_GT(t.count, stopped);
+    ASSERT_TRUE(waitsOut(clock, {15}));
+    EXPECT_EQ(t.count, before);
+    ASSERT_TRUE(clock.step());
+    EXPECT_EQ(t.count, before + 1);
   }
+}
+
+TEST(KitTimer, ANewIntervalStartsTheWaitAgain) {
+  SteppedTimerClock clock;
+  TKitTimer timer;
+  timer.setInterval(1000);
+  timer.setSyncEvent(false);
+  Ticks t;
+  timer.setOnTimer(t.handler());
+  ASSERT_TRUE(waitsOut(clock, {1000}));
+  timer.setInterval(30);
+  ASSERT_TRUE(waitsOut(clock, {30}));
+  EXPECT_EQ(t.count, 0) << "changing the interval is no tick";
+  ASSERT_TRUE(clock.step());
+  EXPECT_EQ(t.count, 1);
 }
 
 TEST(KitTimer, NotThreadedTicksOnTheGuiThread) {
@@ -88,15 +124,22 @@ TEST(KitTimer, NotThreadedTicksOnTheGuiThread) {
   EXPECT_FALSE(timer.workerRunning());
   timer.setThreadPriority(TKitTimer::tpHighest);
   EXPECT_FALSE(timer.workerRunning());
-  QTest::qWait(150);
-  EXPECT_GE(t.count, 2);
+  QTimer *gui = test::timerOf(&timer, "GuiTimer");
+  ASSERT_NE(gui, nullptr);
+  EXPECT_TRUE(gui->isActive());
+  EXPECT_EQ(gui->interval(), 20);
+  test::elapse(gui);
+  test::elapse(gui);
+  EXPECT_EQ(t.count, 2);
   EXPECT_TRUE(t.onGuiThread);
   EXPECT_FALSE(t.offGuiThread);
   timer.setThreaded(true);
   EXPECT_TRUE(timer.workerRunning());
+  EXPECT_FALSE(gui->isActive());
 }
 
 TEST(KitTimer, ErrorsAreShownEachIntervalAndTheTimerGoesOn) {
+  SteppedTimerClock clock;
   TKitTimer timer;
   timer.setInterval(20);
   timer.setSyncEvent(false);
@@ -105,31 +148,30 @@ TEST(KitTimer, ErrorsAreShownEachIntervalAndTheTimerGoesOn) {
     ++calls;
     throw EFormatError();
   });
-  QTest::qWait(150);
-  timer.setEnabled(false);
-  QTest::qWait(30);
-  EXPECT_GE(calls, 3);
-  ASSERT_GE(test::scripted().boxes.size(), 3u);
+  ASSERT_TRUE(waitsOut(clock, {20}));
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(clock.step());
+  EXPECT_EQ(calls, 3);
+  // Each error is shown from the GUI thread's queue.
+  ASSERT_TRUE(pumpUntil([] { return test::scripted().boxes.size() == 3; }));
   EXPECT_EQ(test::scripted().boxes[0].text, QStringLiteral("Error file format."));
-  EXPECT_EQ(test::scripted().boxes.size(), static_cast<size_t>(calls));
 }
 
 TEST(KitTimer, FreeingARunningTimerReturnsAtOnce) {
+  SteppedTimerClock clock;
   Ticks t;
-  QElapsedTimer clock;
   {
     TKitTimer timer;
     timer.setInterval(5000);
     timer.setSyncEvent(false);
     timer.setOnTimer(t.handler());
-    QThread::msleep(20);
-    clock.start();
-  }
-  EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(waitsOut(clock, {5000}));
+  }  // the wait is cut short: otherwise this would never return
+  EXPECT_TRUE(clock.intervals().empty());
   EXPECT_EQ(t.count, 0);
 }
 
 TEST(KitTimer, SynchronizeCallRunsOnTheGuiThreadFromTheWorker) {
+  SteppedTimerClock clock;
   TKitTimer timer;
   timer.setInterval(20);
   timer.setSyncEvent(false);
@@ -139,10 +181,9 @@ TEST(KitTimer, SynchronizeCallRunsOnTheGuiThreadFromTheWorker) {
     self->SynchronizeCall([&] { ranOnGui = QThread::currentThread() == qApp->thread(); });
     ++done;
   });
-  QTest::qWait(120);
-  timer.setEnabled(false);
-  QTest::qWait(30);
-  EXPECT_GT(done, 0);
+  ASSERT_TRUE(waitsOut(clock, {20}));
+  ASSERT_TRUE(clock.step());
+  EXPECT_EQ(done, 1);
   EXPECT_TRUE(ranOnGui);
 }
 

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/SteppedTimerClock.h"
 #include "widgets/SecretPanel.h"
 
 namespace qm {
@@ -61,6 +62,7 @@ TEST(SecretPanel, ScrollLengthSkipsLeadingBlankLines) {
 }
 
 TEST(SecretPanel, PlaysToTheEndThenStopsAndRestoresItsChildren) {
+  test::SteppedTimerClock clock;
   QWidget form;
   auto *panel = new TSecretPanel(&form);  // owned by form
   panel->setGeometry(0, 0, 100, 40);
@@ -78,9 +80,15 @@ TEST(SecretPanel, PlaysToTheEndThenStopsAndRestoresItsChildren) {
   EXPECT_FALSE(shown->isVisible());
   const int length = panel->scrollLength();
   ASSERT_GT(length, 0);
-  QTest::qWait(30);
-  EXPECT_GT(panel->scrollPos(), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->active(); }, 5000));
+  // One pixel per tick, to the end of the text, and one tick more stops it.
+  for (int k = 1; k <= length; ++k) {
+    ASSERT_TRUE(clock.step());
+    ASSERT_EQ(panel->scrollPos(), k);
+  }
+  EXPECT_TRUE(panel->active());
+  ASSERT_TRUE(test::pumpUntil([&] { return clock.intervals().size() == 1; }));
+  ASSERT_EQ(clock.tick(), 1u);
+  ASSERT_TRUE(test::pumpUntil([&] { return !panel->active(); }));
   EXPECT_EQ(stops.count(), 1);
   EXPECT_TRUE(shown->isVisible());
   EXPECT_FALSE(hidden->isVisible());
@@ -88,6 +96,7 @@ TEST(SecretPanel, PlaysToTheEndThenStopsAndRestoresItsChildren) {
 }
 
 TEST(SecretPanel, TicksDrawTheLinesIntoThePicture) {
+  test::SteppedTimerClock clock;
   TSecretPanel panel;
   panel.resize(100, 60);
   QPalette p;
@@ -98,8 +107,9 @@ TEST(SecretPanel, TicksDrawTheLinesIntoThePicture) {
   panel.setLines({QStringLiteral("WWWW")});
   panel.setCycled(true);
   panel.setActive(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.scrollPos() > panel.textRect().height() / 2 + 5; },
-                              5000));
+  const int halfway = panel.textRect().height() / 2 + 6;
+  for (int k = 0; k < halfway; ++k) ASSERT_TRUE(clock.step());
+  ASSERT_EQ(panel.scrollPos(), halfway);
   const QImage img = panel.offscreen();
   ASSERT_FALSE(img.isNull());
   int ink = 0;
@@ -111,6 +121,7 @@ TEST(SecretPanel, TicksDrawTheLinesIntoThePicture) {
 }
 
 TEST(SecretPanel, AFontOrColourChangeWhilePlayingPreparesTheTextAgain) {
+  test::SteppedTimerClock clock;
   TSecretPanel panel;
   panel.resize(120, 106);  // text rect 98 high
   QPalette p;
@@ -130,7 +141,8 @@ TEST(SecretPanel, AFontOrColourChangeWhilePlayingPreparesTheTextAgain) {
 
   p.setColor(QPalette::WindowText, Qt::red);
   panel.setPalette(p);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.scrollPos() > 60; }, 5000));
+  for (int k = 0; k <= 60; ++k) ASSERT_TRUE(clock.step());
+  ASSERT_EQ(panel.scrollPos(), 61);
   const QImage img = panel.offscreen();
   int red = 0, black = 0;
   for (int y = 0; y < img.height(); ++y) {
@@ -145,13 +157,14 @@ TEST(SecretPanel, AFontOrColourChangeWhilePlayingPreparesTheTextAgain) {
 }
 
 TEST(SecretPanel, NoLinesNeverDrawText) {
+  test::SteppedTimerClock clock;
   TSecretPanel panel;
   panel.resize(100, 60);
   panel.setColor(0xFFFFFF);
   panel.setInterval(1);
   panel.setCycled(true);
   panel.setActive(true);
-  QTest::qWait(40);
+  for (int k = 0; k < 20; ++k) ASSERT_TRUE(clock.step());
   const QImage img = panel.offscreen();
   ASSERT_FALSE(img.isNull());
   for (int y = 0; y < img.height(); ++y)
