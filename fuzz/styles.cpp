@@ -12,14 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
   QBuffer in(&raw);
   in.open(QIODevice::ReadOnly);
-  qm::TStyles styles;
+  qm::StyleList styles;
   styles.loadFromDevice(in);
   if (static_cast<size_t>(styles.count()) > size / 444 + 1) std::abort();
   const std::vector<uint8_t> saved = styles.saveToBytes();
   QByteArray back(reinterpret_cast<const char *>(saved.data()), static_cast<qsizetype>(saved.size()));
   QBuffer again(&back);
   again.open(QIODevice::ReadOnly);
-  qm::TStyles reread;
+  qm::StyleList reread;
   reread.loadFromDevice(again);
   if (reread.saveToBytes() != saved) std::abort();
   return 0;
