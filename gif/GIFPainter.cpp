@@ -1,50 +1,19 @@
 #include "gif/GIFPainter.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPainter>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "gif/GIFPicture.h"
 #include "gif/SyncQueue.h"
+#include "gif/ThreadPriority.h"
 #include "platform/picture/Color.h"
 
 namespace qm::gif {
-
-void WakeEvent::set() {
-  std::lock_guard lock(mutex_);
-  set_ = true;
-  cv_.notify_all();
-}
-
-bool WakeEvent::wait(int64_t ms) {
-  std::unique_lock lock(mutex_);
-  if (ms < 0)
-    cv_.wait(lock, [&] { return set_; });
-  else if (!cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return set_; }))
-    return false;
-  set_ = false;
-  return true;
-}
-
-namespace {
-class RealClock : public PainterClock {
- public:
-  int64_t nowMs() override {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  }
-  bool wait(WakeEvent &event, int64_t ms) override { return event.wait(ms); }
-  void sleep(int64_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-};
-
-RealClock realClock;
-std::atomic<PainterClock *> installedClock{&realClock};
-}  // namespace
-
-PainterClock &painterClock() { return *installedClock.load(); }
-void setPainterClock(PainterClock *clock) { installedClock = clock ? clock : &realClock; }
 
 int frameDelayUnits(const TGIFFrame &frame, bool synchronous) {
   const TGIFGraphicControlExtension *gce = frame.graphicControlExtension();
@@ -63,11 +32,54 @@ QRgb painterBackground(TGIFPicture &picture) {
   return pictureColor(picture.header().backgroundColor() & 0xFFFFFF).rgb();
 }
 
-TGIFPainter::TGIFPainter(TGIFPicture &picture, DrawOptionSet options, const QImage &buffer, const void *canvasKey,
-                         const QRect &canvasRect, Notifications notifications)
+namespace {
+
+// Paints on `image`. An image the caller paints on itself is reached
+// through a second image over the same pixels, as a device may have only
+// one painter at a time.
+template <typename F>
+void paintOn(QImage &image, F &&draw) {
+  if (!image.paintingActive()) {
+    QPainter p(&image);
+    draw(p);
+    return;
+  }
+  QImage alias(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+  QPainter p(&alias);
+  draw(p);
+}
+
+// Runs the events waiting now in an event loop of its own; the exit code
+// when the application was told to quit meanwhile (or before). Qt tells
+// every running loop to exit at once, so the loops further out end with the
+// same code without it being posted again.
+std::optional<int> runPendingEvents() {
+  if (!QCoreApplication::instance()) return std::nullopt;
+  constexpr int kDone = -0x51ACE;  // the loop ended by its own call below
+  QEventLoop loop;
+  bool quitFirst = true;
+  QMetaObject::invokeMethod(
+      &loop,
+      [&] {
+        quitFirst = !loop.isRunning();  // told to exit before this call came
+        if (!quitFirst) loop.exit(kDone);
+      },
+      Qt::QueuedConnection);
+  const int code = loop.exec();
+  if (!quitFirst && code == kDone) return std::nullopt;
+  return code;
+}
+
+}  // namespace
+
+TGIFPainter::TGIFPainter(TGIFPicture &picture, DrawOptionSet options, Target target, const QImage &surface,
+                         const void *canvasKey, const QRect &canvasRect, Notifications notifications)
     : picture_(&picture),
       options_(picture.images().count() > 1 ? options : options & ~DrawOptionSet(DrawOption::Async)),
       speed_(picture.SpeedPercent),
+      priority_(picture.PainterPriority),
+      target_(target),
+      keptBuffer_(picture.composedGeneration()),
       canvasKey_(canvasKey),
       canvasRect_(canvasRect),
       notify_(std::move(notifications)),
@@ -79,10 +91,11 @@ TGIFPainter::TGIFPainter(TGIFPicture &picture, DrawOptionSet options, const QIma
       restores |= gce->disposal() == 2;
       previous |= gce->disposal() == 3;
     }
-  if (restores && options_.testFlag(DrawOption::Transparent)) savedBackground_ = buffer.copy();
+  const QRect area = target_.image ? target_.rect : surface.rect();
+  if (restores && options_.testFlag(DrawOption::Transparent)) savedBackground_ = surface.copy(area);
   if (restores || previous) {
-    backgroundBuffer_ = buffer.copy();
-    previousBuffer_ = QImage(buffer.size(), buffer.format());
+    backgroundBuffer_ = surface.copy(area);
+    previousBuffer_ = QImage(area.size(), backgroundBuffer_.format());
     previousBuffer_.fill(background_);
   }
 }
@@ -110,7 +123,13 @@ std::exception_ptr TGIFPainter::join() {
   return error_;
 }
 
+void TGIFPainter::detach() {
+  std::lock_guard lock(ownerLock_);
+  picture_ = nullptr;
+}
+
 void TGIFPainter::execute() {
+  if (asynchronous()) setCurrentThreadPriority(priority_);
   try {
     run();
   } catch (...) {
@@ -118,12 +137,21 @@ void TGIFPainter::execute() {
     terminated_ = true;
   }
   current_ = -1;
-  picture_->painterEnded(this);
-  finished_ = true;
+  bool detached;
+  {
+    std::lock_guard lock(ownerLock_);
+    detached = picture_ == nullptr;
+    if (picture_) picture_->painterEnded(this);
+  }
+  finished_ = true;  // from here on the painter may be freed
   SyncQueue::instance().wake();
+  if (detached)
+    if (QCoreApplication *app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [] { reapDetachedPainters(); }, Qt::QueuedConnection);
 }
 
 void TGIFPainter::gui(const std::function<void()> &fn) {
+  if (terminated_) return;
   if (asynchronous())
     SyncQueue::instance().call(fn);
   else
@@ -146,21 +174,37 @@ bool TGIFPainter::frameReady() {
   return ready;
 }
 
-// Rendering a frame's bitmap ahead, before the wait, makes drawing it a copy.
+// The first frame from the current one that is not rendered yet; only the
+// current one for a painter that does not render ahead. GUI thread.
+TGIFFrame *TGIFPainter::frameToRender() const {
+  if (terminated_ || !picture_ || current_ < 0) return nullptr;
+  const TGIFFrameList &frames = picture_->images();
+  for (size_t i = size_t(current_.load()); i < frames.count(); ++i) {
+    TGIFFrame &f = frames.frames(i);
+    if (f.isEmpty()) return nullptr;
+    if (!f.hasBitmap()) return &f;
+    if (!hasWake_) return nullptr;
+  }
+  return nullptr;
+}
+
 void TGIFPainter::renderAhead() {
-  gui([&] {
-    if (terminated_) return;
-    const TGIFFrameList &frames = picture_->images();
-    for (size_t i = size_t(current_.load()); i < frames.count(); ++i) {
-      TGIFFrame &f = frames.frames(i);
-      if (f.isEmpty()) return;
-      if (!f.hasBitmap()) {
-        f.bitmap();
-        return;
-      }
-      if (!hasWake_) return;  // only the current frame
+  if (TGIFFrame *frame = frameToRender()) frame->bitmap();
+}
+
+// Rendering a frame's bitmap ahead, before the wait, makes drawing it a
+// copy. A painter that can be woken has the pool do it.
+void TGIFPainter::prepareFrames() {
+  if (hasWake_) {
+    bool needed = false;
+    gui([&] { needed = frameToRender() != nullptr; });
+    if (!needed) return;
+    if (const std::shared_ptr<TRenderer> renderer = TRenderer::instance()) {
+      renderer->request(*this);
+      return;
     }
-  });
+  }
+  gui([&] { renderAhead(); });
 }
 
 void TGIFPainter::run() {
@@ -182,7 +226,9 @@ void TGIFPainter::run() {
       if (pendingUnits < 1) {
         std::this_thread::yield();
       } else {
-        renderAhead();
+        prepareFrames();
+        // A stop met while the frame was rendered has used up the wake.
+        if (terminated_) break;
         int64_t wait;
         const int64_t now = clock.nowMs();
         if (speed_ < 1) {
@@ -220,9 +266,10 @@ void TGIFPainter::waitSync(int64_t ms) {
   ms = std::max<int64_t>(ms, 1);
   while (ms > 0 && !terminated_) {
     const int64_t before = clock.nowMs();
-    clock.sleep(ms > 99 ? 100 : ms);
+    clock.sleep(std::min<int64_t>(ms, kSyncWaitSliceMs));
     ms -= clock.nowMs() - before;
-    QCoreApplication::processEvents();
+    // A quit ends the painter; the loops further out quit as well.
+    if (runPendingEvents()) terminated_ = true;
   }
 }
 
@@ -244,6 +291,9 @@ void TGIFPainter::showFrame(int &passes, size_t &loopStart, bool &loopSeen, int 
       }
     }
     drawFrame(frame);
+    // The change notification may have stopped the painter, cleared the
+    // picture or freed it: the frame is gone then.
+    if (terminated_) return;
     previousDisposal_ = disposal_;
     pendingUnits = frameDelayUnits(frame, !asynchronous());
   });
@@ -265,8 +315,10 @@ QRect TGIFPainter::frameArea(const TGIFFrame &frame, const QRect &rect) const {
                       int(rect.top() + (frame.top() + frame.height()) * rh / sh) - 1));
 }
 
-void TGIFPainter::restoreArea(QImage &surface, const TGIFFrame &frame) {
-  const QRect whole = surface.rect();
+// The frame's area of the picture (every tile of it when tiling), in a
+// surface whose picture area starts at `origin`.
+void TGIFPainter::restoreArea(QImage &surface, QPoint origin, const TGIFFrame &frame) {
+  const QRect whole(QPoint(0, 0), backgroundBuffer_.size());
   std::vector<QRect> areas;
   if (options_.testFlag(DrawOption::Tile)) {
     const int sw = std::max(picture_->width(), 1), sh = std::max(picture_->height(), 1);
@@ -275,24 +327,36 @@ void TGIFPainter::restoreArea(QImage &surface, const TGIFFrame &frame) {
   } else {
     areas.push_back(frameArea(frame, whole));
   }
-  QPainter p(&surface);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  for (const QRect &a : areas) {
-    if (!savedBackground_.isNull())
-      p.drawImage(a, savedBackground_, a);
-    else
-      p.fillRect(a, QColor::fromRgb(background_));
-  }
+  paintOn(surface, [&](QPainter &p) {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &a : areas) {
+      if (!savedBackground_.isNull())
+        p.drawImage(a.translated(origin), savedBackground_, a);
+      else
+        p.fillRect(a.translated(origin), QColor::fromRgb(background_));
+    }
+  });
+}
+
+// With KeepDC the painter ends once what it draws on is gone: the back
+// buffer it started on was dropped, or the target image was emptied.
+bool TGIFPainter::targetLost() const {
+  if (!options_.testFlag(DrawOption::KeepDC)) return false;
+  return target_.image ? target_.image->isNull() : picture_->composedGeneration() != keptBuffer_;
 }
 
 void TGIFPainter::drawFrame(TGIFFrame &frame) {
-  QImage *target = picture_->backBuffer();
+  const bool buffered = !backgroundBuffer_.isNull();
+  if (buffered && targetLost()) {
+    terminated_ = true;
+    return;
+  }
+  QImage *target = target_.image ? target_.image : picture_->backBuffer();
   if (!target || target->isNull()) return;
+  const QRect area = target_.image ? target_.rect : target->rect();
   const bool transparent = options_.testFlag(DrawOption::Transparent), tile = options_.testFlag(DrawOption::Tile);
-  const QRect whole = target->rect();
-  if (backgroundBuffer_.isNull() || backgroundBuffer_.size() != target->size()) {
-    QPainter p(target);
-    frame.draw(p, whole, transparent, tile);
+  if (!buffered || backgroundBuffer_.size() != area.size()) {
+    paintOn(*target, [&](QPainter &p) { frame.draw(p, area, transparent, tile); });
   } else {
     QImage *surface = nullptr;
     if (disposal_ <= 2) {
@@ -307,20 +371,81 @@ void TGIFPainter::drawFrame(TGIFFrame &frame) {
     } else {
       return;  // disposal methods 4 to 7 are not drawn
     }
-    if (options_.testFlag(DrawOption::ClearOnStart) && current_ == 0) restoreArea(*surface, frame);
-    {
-      QPainter p(surface);
-      frame.draw(p, whole, transparent, tile);
-    }
-    if (surface != target) {
-      QPainter p(target);
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.drawImage(0, 0, *surface);
-    }
-    if (disposal_ == 2) restoreArea(backgroundBuffer_, frame);
+    const bool onTarget = surface == target;
+    const QRect drawn = onTarget ? area : surface->rect();
+    if (options_.testFlag(DrawOption::ClearOnStart) && current_ == 0) restoreArea(*surface, drawn.topLeft(), frame);
+    paintOn(*surface, [&](QPainter &p) { frame.draw(p, drawn, transparent, tile); });
+    if (!onTarget)
+      paintOn(*target, [&](QPainter &p) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(area.topLeft(), *surface);
+      });
+    if (disposal_ == 2) restoreArea(backgroundBuffer_, QPoint(0, 0), frame);
   }
   painted_ = true;
   picture_->changed();
 }
+
+namespace {
+
+struct Detached {
+  std::mutex lock;
+  std::vector<std::unique_ptr<TGIFPainter>> painters;
+
+  // The queue outlives this list, which pumps it at the end.
+  Detached() { SyncQueue::instance(); }
+  ~Detached() { waitForAll(); }
+
+  std::vector<std::unique_ptr<TGIFPainter>> takeFinished() {
+    std::lock_guard guard(lock);
+    std::vector<std::unique_ptr<TGIFPainter>> done;
+    for (auto it = painters.begin(); it != painters.end();)
+      if ((*it)->finished()) {
+        done.push_back(std::move(*it));
+        it = painters.erase(it);
+      } else {
+        ++it;
+      }
+    return done;
+  }
+  void waitForAll() {
+    {
+      std::lock_guard guard(lock);
+      for (auto &p : painters) p->stopPainting();
+    }
+    // A synchronous one is further up the GUI thread's stack and ends when
+    // control returns to it.
+    SyncQueue::instance().pumpUntil([&] {
+      std::lock_guard guard(lock);
+      return std::all_of(painters.begin(), painters.end(),
+                         [](const auto &p) { return !p->asynchronous() || p->finished(); });
+    });
+    takeFinished();
+  }
+};
+
+Detached &detached() {
+  static Detached d;
+  return d;
+}
+
+}  // namespace
+
+void adoptDetachedPainter(std::unique_ptr<TGIFPainter> painter) {
+  {
+    std::lock_guard guard(detached().lock);
+    detached().painters.push_back(std::move(painter));
+  }
+  reapDetachedPainters();
+}
+
+void reapDetachedPainters() { detached().takeFinished(); }
+
+size_t detachedPainterCount() {
+  std::lock_guard guard(detached().lock);
+  return detached().painters.size();
+}
+
+void waitForDetachedPainters() { detached().waitForAll(); }
 
 }  // namespace qm::gif

@@ -1,20 +1,24 @@
 #pragma once
 // Plays an animated picture: walks the frames, waits each frame's delay,
 // applies the disposal methods and the loop count, and draws every frame
-// into the picture's back buffer. An asynchronous painter times the frames
-// on a thread of its own and hands every drawing step, every frame
-// rendering and every notification to the GUI thread (SyncQueue).
+// into its target: the picture's back buffer, or (drawing directly) the
+// image the picture was drawn on. An asynchronous painter times the frames
+// on a thread of its own, at the picture's PainterPriority, has frames
+// rendered ahead by the render pool, and hands every drawing step and every
+// notification to the GUI thread (SyncQueue).
 #include <QImage>
 #include <QRect>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "gif/DrawOptions.h"
+#include "gif/PainterClock.h"
+#include "gif/RenderPool.h"
 
 namespace qm::gif {
 
@@ -24,37 +28,11 @@ class TGIFPainter;
 
 using PainterNotify = std::function<void(TGIFPainter &sender)>;
 
-// An auto-reset event.
-class WakeEvent {
- public:
-  void set();
-  // Waits up to `ms` (negative: without end); true when the event was set.
-  bool wait(int64_t ms);
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool set_ = false;
-};
-
-// Time as the painters see it; tests install their own.
-class PainterClock {
- public:
-  virtual ~PainterClock() = default;
-  virtual int64_t nowMs() = 0;
-  // An asynchronous painter's wait for its next frame; true when woken.
-  virtual bool wait(WakeEvent &event, int64_t ms) = 0;
-  // A synchronous painter's sleep.
-  virtual void sleep(int64_t ms) = 0;
-};
-PainterClock &painterClock();
-// Null restores the real clock. Only while no painter runs.
-void setPainterClock(PainterClock *clock);
-
 inline constexpr int kMsPerDelayUnit = 12;
 inline constexpr int kDefaultDelayUnits = 10;
 inline constexpr int kMinDelayUnits = 3;
 inline constexpr int kMaxSyncDelayUnits = 1000;
+inline constexpr int kSyncWaitSliceMs = 100;
 
 // The units a frame is shown for, from its graphic control extension.
 int frameDelayUnits(const TGIFFrame &frame, bool synchronous);
@@ -64,17 +42,24 @@ int64_t frameWaitMs(int units, int64_t latenessMs, int speed);
 // The colour that restored areas take.
 QRgb painterBackground(TGIFPicture &picture);
 
-class TGIFPainter {
+class TGIFPainter : public RenderClient {
  public:
   struct Notifications {
     PainterNotify start, frame, loop, end;
   };
-  // `buffer` is the target (the picture's back buffer) as it is now: the
-  // background copies are taken from it. `canvasKey` and `canvasRect` name
-  // what the picture was asked to draw on.
-  TGIFPainter(TGIFPicture &picture, DrawOptionSet options, const QImage &buffer, const void *canvasKey,
-              const QRect &canvasRect, Notifications notifications);
-  ~TGIFPainter();
+  // Where the frames go. Without an image, the picture's back buffer as a
+  // whole; with one, `rect` of that image, which the caller keeps alive
+  // while the painter runs (or stops the painter first).
+  struct Target {
+    QImage *image = nullptr;
+    QRect rect;
+  };
+  // `surface` is what the painter draws on as it is now (the back buffer or
+  // the target image): the background copies are taken from it. `canvasKey`
+  // and `canvasRect` name what the picture was asked to draw on.
+  TGIFPainter(TGIFPicture &picture, DrawOptionSet options, Target target, const QImage &surface,
+              const void *canvasKey, const QRect &canvasRect, Notifications notifications);
+  ~TGIFPainter() override;
   TGIFPainter(const TGIFPainter &) = delete;
   TGIFPainter &operator=(const TGIFPainter &) = delete;
 
@@ -96,25 +81,40 @@ class TGIFPainter {
   // Joins the thread of a finished painter. The failure of its run, if
   // any, is answered.
   std::exception_ptr join();
+  // GUI thread, the picture being freed: the painter no longer touches it
+  // and ends by itself once told to stop.
+  void detach();
+
+  // The render pool's side (GUI thread for renderAhead).
+  void renderAhead() override;
+  WakeEvent &renderedEvent() override { return wake_; }
+  int renderPriority() const override { return priority_; }
 
  private:
   void execute();
   void run();
-  // On the GUI thread for an asynchronous painter, directly otherwise.
+  // On the GUI thread for an asynchronous painter, directly otherwise;
+  // nothing once the painter has been told to stop.
   void gui(const std::function<void()> &fn);
   void notify(const PainterNotify &fn);
   bool frameReady();
-  void renderAhead();
+  TGIFFrame *frameToRender() const;
+  void prepareFrames();
   void showFrame(int &passes, size_t &loopStart, bool &loopSeen, int &pendingUnits);
   void drawFrame(TGIFFrame &frame);
-  void restoreArea(QImage &surface, const TGIFFrame &frame);
+  bool targetLost() const;
+  void restoreArea(QImage &surface, QPoint origin, const TGIFFrame &frame);
   QRect frameArea(const TGIFFrame &frame, const QRect &rect) const;
   void waitAsync(int64_t ms);
   void waitSync(int64_t ms);
 
+  std::mutex ownerLock_;  // guards picture_ against the painter's thread
   TGIFPicture *picture_;
   const DrawOptionSet options_;
   const int speed_;
+  const int priority_;
+  const Target target_;
+  const uint64_t keptBuffer_;  // the back buffer drawn on, for KeepDC
   const void *canvasKey_;
   const QRect canvasRect_;
   Notifications notify_;
@@ -128,5 +128,15 @@ class TGIFPainter {
   std::exception_ptr error_;
   std::thread thread_;
 };
+
+// Painters whose picture was freed while they ran: they end by themselves
+// and are joined and freed on the GUI thread.
+void adoptDetachedPainter(std::unique_ptr<TGIFPainter> painter);
+// GUI thread: joins and frees those that have ended.
+void reapDetachedPainters();
+size_t detachedPainterCount();
+// GUI thread: tells them to stop and waits until every asynchronous one has
+// ended, running the calls they hand over meanwhile.
+void waitForDetachedPainters();
 
 }  // namespace qm::gif

@@ -10,6 +10,7 @@
 
 #include "gif/ColorReduction.h"
 #include "gif/GIFException.h"
+#include "gif/RenderPool.h"
 #include "platform/io/FileIO.h"
 #include "platform/picture/PictureFormats.h"
 
@@ -164,14 +165,15 @@ void TGIFFrameList::loadFromStream(ByteReader &in) {
 TGIFPicture::TGIFPicture() : header_(this), frames_(this) { clear(); }
 
 TGIFPicture::~TGIFPicture() {
-  stopPainters();
-  bitmap_.reset();
+  stopAllPainters();
+  detachPainters();
+  setComposed(nullptr);
   frames_.clear();
 }
 
 void TGIFPicture::clear() {
-  stopPainters();
-  bitmap_.reset();
+  if (!stopAllPainters()) return;  // freed by a painter's call meanwhile
+  setComposed(nullptr);
   frames_.clear();
   header_.clear();
   palette_.clear();
@@ -182,7 +184,7 @@ void TGIFPicture::setWidth(int w) {
   for (size_t i = 0; i < frames_.count(); ++i)
     if (frames_.frames(i).left() + frames_.frames(i).width() > w) throw GIFException(msg::kWidthTooSmall);
   header_.setWidth(w);
-  bitmap_.reset();
+  setComposed(nullptr);
   changed();
 }
 
@@ -191,7 +193,7 @@ void TGIFPicture::setHeight(int h) {
   for (size_t i = 0; i < frames_.count(); ++i)
     if (frames_.frames(i).top() + frames_.frames(i).height() > h) throw GIFException(msg::kHeightTooSmall);
   header_.setHeight(h);
-  bitmap_.reset();
+  setComposed(nullptr);
   changed();
 }
 
@@ -220,7 +222,7 @@ size_t TGIFPicture::addFrame(std::unique_ptr<TGIFFrame> frame) {
   }
   if (grew) {
     reportWarning(added, kWarning, msg::kScreenTooSmall);
-    bitmap_.reset();
+    setComposed(nullptr);
     changed();
   }
   return index;
@@ -320,7 +322,7 @@ void TGIFPicture::setPalette(const TPalette &palette) {
   if (palette == palette_) return;
   palette_ = palette;
   if (bitmap_ && bitmap_->image().colorTable() != palette) {
-    bitmap_.reset();
+    setComposed(nullptr);
     changed();
   }
 }
@@ -338,9 +340,9 @@ const TBitmap *TGIFPicture::bitmap() {
   TGIFFrame &first = frames_.frames(0);
   if (first.width() == width() && first.height() == height()) {
     const TBitmap *fb = first.bitmap();
-    bitmap_ = fb ? std::make_unique<TBitmap>(*fb) : composedBitmap();
+    setComposed(fb ? std::make_unique<TBitmap>(*fb) : composedBitmap());
   } else {
-    bitmap_ = composedBitmap();
+    setComposed(composedBitmap());
     QPainter painter(&bitmap_->edit());
     first.draw(painter, QRect(0, 0, width(), height()), false, false);
   }
@@ -416,6 +418,7 @@ void registerGIFPicture() {
 
 void unregisterGIFPicture() {
   if (unitLoads == 0 || --unitLoads > 0) return;
+  TRenderer::release();
   PictureFormats::unregisterClipboardFormat(kGIFClipboardFormat);
   PictureFormats::unregisterFileFormat("GIF");
 }
@@ -429,7 +432,13 @@ void TGIFPicture::progress(const void *sender, ProgressStage stage, int percent,
 }
 
 void TGIFPicture::changed() {
-  if (OnChange) OnChange();
+  // A copy: the handler may free the picture, and with it OnChange.
+  if (const std::function<void()> handler = OnChange) handler();
+}
+
+void TGIFPicture::setComposed(std::unique_ptr<TBitmap> bitmap) {
+  bitmap_ = std::move(bitmap);
+  ++composedGeneration_;
 }
 
 }  // namespace qm::gif

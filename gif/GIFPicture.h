@@ -105,7 +105,7 @@ class TGIFPicture : public TGraphic {
   int ReductionBits = 8;
   uint8_t Dither = 0;
   uint8_t Compression = 0;
-  uint8_t PainterPriority = 3;
+  uint8_t PainterPriority = 3;  // thread priority of asynchronous painters (ThreadPriority.h)
   int SpeedPercent = 100;
   uint32_t Background = 0x1FFFFFFF;
 
@@ -153,10 +153,14 @@ class TGIFPicture : public TGraphic {
 
   // An animated picture starts a painter that draws into the composed
   // bitmap (the back buffer) and fires OnChange after every frame; drawing
-  // again shows the back buffer.
+  // again shows the back buffer. With DrawOption::Direct and a canvas on an
+  // image, the painter draws on that image itself instead, and the caller
+  // keeps the image alive while it runs (or stops it first).
   void draw(QPainter &canvas, const QRect &rect) const override;
   // Stops the current painter and waits for it, running the calls it hands
-  // to the GUI thread meanwhile.
+  // to the GUI thread meanwhile. Freeing the picture from a call a painter
+  // handed over cannot wait: the remaining painters are detached and end by
+  // themselves.
   void stopPainter();
   void stopPainters();
   // The painter drawing now, or null. GUI thread.
@@ -171,6 +175,9 @@ class TGIFPicture : public TGraphic {
   virtual void reportWarning(const void *sender, int severity, const std::string &message);
   void progress(const void *sender, ProgressStage stage, int percent, const char *message);
   void changed();
+  // Counts every new or dropped composed bitmap, so that a painter can
+  // tell whether the back buffer it started on is still there.
+  uint64_t composedGeneration() const { return composedGeneration_; }
 
  private:
   std::unique_ptr<TBitmap> composedBitmap() const;
@@ -178,11 +185,19 @@ class TGIFPicture : public TGraphic {
   void writeStream(ByteWriter &out);
   void paint(QPainter &canvas, const QRect &rect);
   void drawComposed(QPainter &canvas, const QRect &rect);
-  TGIFPainter *createPainter(const QImage &buffer, const void *canvasKey, const QRect &rect);
+  TGIFPainter *createPainter(QImage *target, const QImage &surface, const QRect &area, const void *canvasKey,
+                             const QRect &rect);
   void painterEnded(TGIFPainter *painter);
   QImage *backBuffer();
+  void setComposed(std::unique_ptr<TBitmap> bitmap);
   // Joins and frees finished painters; the first failure among them.
   std::exception_ptr reapPainters();
+  // Runs the calls painters hand to the GUI thread until `done` holds; false
+  // when one of them freed the picture meanwhile.
+  bool pumpPainters(const std::function<bool()> &done);
+  bool stopCurrentPainter();
+  bool stopAllPainters();
+  void detachPainters();
 
   std::mutex paintersLock_;
   std::vector<std::unique_ptr<TGIFPainter>> painters_;
@@ -194,6 +209,10 @@ class TGIFPicture : public TGraphic {
   TGIFFrameList frames_;
   TPalette palette_;
   std::unique_ptr<TBitmap> bitmap_;
+  uint64_t composedGeneration_ = 0;
+  // Expires when the picture is freed, for code that a handler called from
+  // it may have freed it under.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The clipboard format of the GIF stream, and the MIME type that other

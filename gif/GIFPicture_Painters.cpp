@@ -7,10 +7,11 @@
 
 namespace qm::gif {
 
-TGIFPainter *TGIFPicture::createPainter(const QImage &buffer, const void *canvasKey, const QRect &rect) {
+TGIFPainter *TGIFPicture::createPainter(QImage *target, const QImage &surface, const QRect &area,
+                                        const void *canvasKey, const QRect &rect) {
   if (isEmpty() || rect.isEmpty()) return nullptr;
-  auto painter = std::make_unique<TGIFPainter>(*this, DrawOptions, buffer, canvasKey, rect,
-                                               TGIFPainter::Notifications{OnStartPaint, OnPaint, OnLoop, OnEndPaint});
+  auto painter = std::make_unique<TGIFPainter>(*this, DrawOptions, TGIFPainter::Target{target, area}, surface, canvasKey,
+                                               rect, TGIFPainter::Notifications{OnStartPaint, OnPaint, OnLoop, OnEndPaint});
   std::lock_guard lock(paintersLock_);
   painter_ = painter.get();
   painters_.push_back(std::move(painter));
@@ -30,13 +31,14 @@ TGIFPainter *TGIFPicture::painter() {
 QImage *TGIFPicture::backBuffer() {
   if (isEmpty()) return nullptr;
   if (!bitmap_) {
-    bitmap_ = std::make_unique<TBitmap>(width(), height());
+    setComposed(std::make_unique<TBitmap>(width(), height()));
     bitmap_->edit().fill(painterBackground(*this));
   }
   return &bitmap_->edit();
 }
 
 std::exception_ptr TGIFPicture::reapPainters() {
+  reapDetachedPainters();
   std::vector<std::unique_ptr<TGIFPainter>> done;
   {
     std::lock_guard lock(paintersLock_);
@@ -54,20 +56,32 @@ std::exception_ptr TGIFPicture::reapPainters() {
   return failure;
 }
 
-void TGIFPicture::stopPainter() {
+bool TGIFPicture::pumpPainters(const std::function<bool()> &done) {
+  const std::weak_ptr<int> alive = alive_;
+  SyncQueue::instance().pumpUntil([&] { return alive.expired() || done(); });
+  return !alive.expired();
+}
+
+void TGIFPicture::stopPainter() { stopCurrentPainter(); }
+
+bool TGIFPicture::stopCurrentPainter() {
   TGIFPainter *painter = this->painter();
   if (painter) {
     painter->stopPainting();
     // A synchronous painter is further up this thread's stack and ends
     // when control returns to it.
-    if (painter->asynchronous() && !SyncQueue::instance().inCall())
-      SyncQueue::instance().pumpUntil([&] { return this->painter() != painter; });
+    if (painter->asynchronous() && !SyncQueue::instance().inCall() &&
+        !pumpPainters([&] { return this->painter() != painter; }))
+      return false;
   }
-  bitmap_.reset();
+  setComposed(nullptr);
   reapPainters();
+  return true;
 }
 
-void TGIFPicture::stopPainters() {
+void TGIFPicture::stopPainters() { stopAllPainters(); }
+
+bool TGIFPicture::stopAllPainters() {
   auto running = [&] {
     std::lock_guard lock(paintersLock_);
     for (auto it = painters_.rbegin(); it != painters_.rend(); ++it) (*it)->stopPainting();
@@ -76,10 +90,30 @@ void TGIFPicture::stopPainters() {
   };
   if (SyncQueue::instance().inCall())
     running();  // told to stop; they end once the running call returns
-  else
-    SyncQueue::instance().pumpUntil([&] { return !running(); });
-  bitmap_.reset();
+  else if (!pumpPainters([&] { return !running(); }))
+    return false;
+  setComposed(nullptr);
   reapPainters();
+  return true;
+}
+
+// Painters still running when the picture goes (those that wait for the
+// call now running, or a synchronous one further up the stack) forget it
+// and end by themselves.
+void TGIFPicture::detachPainters() {
+  std::vector<std::unique_ptr<TGIFPainter>> running;
+  {
+    std::lock_guard lock(paintersLock_);
+    running.swap(painters_);
+    painter_ = nullptr;
+  }
+  // Outside the list's lock: an ending painter holds its own lock while it
+  // reports to the picture.
+  for (auto &p : running) {
+    p->stopPainting();
+    p->detach();
+    adoptDetachedPainter(std::move(p));
+  }
 }
 
 }  // namespace qm::gif

@@ -5,7 +5,14 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPixmap>
+#include <QTimer>
 #include <QWidget>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -16,6 +23,7 @@
 #include "gif/GIFFrame.h"
 #include "gif/GIFPicture.h"
 #include "gif/SyncQueue.h"
+#include "gif/ThreadPriority.h"
 #include "platform/picture/Bitmap.h"
 
 namespace qm::gif {
@@ -390,6 +398,228 @@ TEST(Animation, WidgetRepaintsFromTheBackBufferAsFramesArrive) {
   EXPECT_EQ(shot.pixel(1, 1), kRed);
   EXPECT_EQ(shot.pixel(6, 6), kYellow);
   pic.stopPainters();
+  EXPECT_EQ(pic.painter(), nullptr);
+}
+
+TEST(Animation, APictureFreedFromItsOwnNotificationLetsItsPainterEnd) {
+  enum class From { Paint, Change };
+  for (bool async : {true, false})
+    for (From from : {From::Paint, From::Change}) {
+      FakeClock clock;
+      auto pic = std::make_unique<TGIFPicture>();
+      addFrames(*pic, {3, 3, 3});
+      addLoop(pic->images().frames(0), 0);
+      pic->DrawOptions = DrawOption::Animate | DrawOption::Loop;
+      pic->DrawOptions.setFlag(DrawOption::Async, async);
+      int calls = 0;
+      // Dropped at the second frame, while the painter plays.
+      auto drop = [&] {
+        if (++calls == 2) pic.reset();
+      };
+      if (from == From::Paint)
+        pic->OnPaint = [&](TGIFPainter &) { drop(); };
+      else
+        pic->OnChange = drop;
+      QImage canvas(2, 2, QImage::Format_RGB32);
+      {
+        QPainter p(&canvas);
+        pic->draw(p, canvas.rect());
+      }
+      const char *what = from == From::Paint ? "from OnPaint" : "from OnChange";
+      ASSERT_TRUE(pumpUntil([&] { return !pic; })) << what << " async " << async;
+      // The painter left behind ends by itself and is freed.
+      ASSERT_TRUE(pumpUntil([&] { return detachedPainterCount() == 0; })) << what << " async " << async;
+      EXPECT_EQ(calls, 2) << what << " async " << async;
+    }
+}
+
+// Records the nice value of the thread that waits for its next frame.
+class NiceRecordingClock : public FakeClock {
+ public:
+  bool wait(WakeEvent &event, int64_t ms) override {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+    if (errno == 0) painterNice = nice;
+    return FakeClock::wait(event, ms);
+  }
+  bool waitForWork(WorkSemaphore &work, int64_t ms) override {
+    renderThread = id_t(syscall(SYS_gettid));
+    return PainterClock::waitForWork(work, ms);
+  }
+  std::atomic<int> painterNice{-100};
+  std::atomic<id_t> renderThread{0};
+};
+
+int niceOf(id_t thread) {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, thread);
+  return errno == 0 ? nice : -100;
+}
+
+// A two-frame picture read from a file, so that no frame is rendered yet.
+std::unique_ptr<TGIFPicture> unrenderedPicture() {
+  TGIFPicture made;
+  addFrames(made, {3, 3});
+  ByteWriter out;
+  made.saveToStream(out);
+  auto pic = std::make_unique<TGIFPicture>();
+  ByteReader in(out.data());
+  pic->loadFromStream(in);
+  return pic;
+}
+
+TEST(Animation, PaintersAndTheirRenderingRunAtThePainterPriority) {
+  const int base = niceOf(id_t(getpid()));
+  ASSERT_NE(base, -100);
+  struct Case {
+    uint8_t priority;
+    int nice;
+  } cases[] = {{0, 19}, {1, std::min(base + 10, 19)}, {2, std::min(base + 5, 19)}, {3, base}};
+  for (const Case &c : cases) {
+    NiceRecordingClock clock;
+    auto pic = unrenderedPicture();
+    pic->PainterPriority = c.priority;
+    pic->DrawOptions = DrawOption::Async | DrawOption::Animate;
+    // The pool renders the second frame ahead, on the GUI thread, while
+    // its render thread waits at the painter's priority.
+    int renderNice = -100;
+    pic->OnProgress = [&](const void *, ProgressStage stage, int, const std::string &message) {
+      if (message == "Rendering..." && stage == ProgressStage::Starting && clock.renderThread != 0)
+        renderNice = niceOf(clock.renderThread);
+    };
+    QImage canvas(2, 2, QImage::Format_RGB32);
+    play(*pic, canvas);
+    EXPECT_EQ(clock.painterNice, c.nice) << int(c.priority);
+    // Render threads take a request's priority only where they can come
+    // back from it (as root in CI).
+    ASSERT_NE(renderNice, -100) << "the pool rendered the second frame";
+    if (threadPriorityReversible()) {
+      EXPECT_EQ(renderNice, c.nice) << int(c.priority);
+      // Back to normal between requests.
+      EXPECT_EQ(niceOf(clock.renderThread), base) << int(c.priority);
+    }
+  }
+}
+
+TEST(Animation, PriorityScaleAsNiceValues) {
+  struct Case {
+    int priority, processNice, nice;
+  } cases[] = {
+      {0, 0, 19}, {1, 0, 10}, {2, 0, 5},   {3, 0, 0},  {4, 0, -5}, {5, 0, -10},
+      {6, 0, -20}, {3, 7, 7}, {1, 15, 19}, {6, 10, -10}, {9, 2, 2},  {-1, 2, 2},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(niceForPriority(c.priority, c.processNice), c.nice) << c.priority << " " << c.processNice;
+}
+
+TEST(Animation, DrawingDirectlyPaintsTheCanvasImageAsFramesArrive) {
+  for (bool async : {true, false}) {
+    FakeClock clock(true);
+    TGIFPicture pic;
+    pic.addFrame(solidFrame(pic, QRect(0, 0, 2, 2), kRed, 5, 1));
+    pic.addFrame(solidFrame(pic, QRect(1, 0, 1, 2), kBlue, 5, 1));
+    pic.DrawOptions = DrawOption::Animate | DrawOption::Direct;
+    pic.DrawOptions.setFlag(DrawOption::Async, async);
+    QImage canvas(6, 4, QImage::Format_RGB32);
+    canvas.fill(kGrey);
+    // Seen from the second frame's notification, before it is drawn.
+    std::vector<QRgb> beforeSecond;
+    pic.OnPaint = [&](TGIFPainter &p) {
+      if (p.currentFrame() == 1) beforeSecond = {canvas.pixel(2, 1), canvas.pixel(3, 2)};
+    };
+    {
+      QPainter p(&canvas);
+      p.translate(1, 0);
+      pic.draw(p, QRect(1, 1, 2, 2));  // (2, 1) to (3, 2) of the image
+    }
+    if (async) {
+      ASSERT_TRUE(pumpUntil([&] { return canvas.pixel(3, 2) == kRed; }));
+      clock.tick();
+      ASSERT_TRUE(pumpUntil([&] { return pic.painter() == nullptr; }));
+    }
+    EXPECT_EQ(beforeSecond, (std::vector<QRgb>{kRed, kRed})) << async;
+    EXPECT_EQ(canvas.pixel(2, 1), kRed) << async;
+    EXPECT_EQ(canvas.pixel(3, 2), kBlue) << async;
+    EXPECT_EQ(canvas.pixel(1, 1), kGrey) << async;
+    EXPECT_EQ(canvas.pixel(4, 2), kGrey) << async;
+  }
+}
+
+TEST(Animation, DrawingDirectlyOnAWidgetsCanvasUsesTheBackBuffer) {
+  FakeClock clock(true);
+  TGIFPicture pic;
+  pic.addFrame(solidFrame(pic, QRect(0, 0, 2, 2), kRed, 5, 1));
+  pic.addFrame(solidFrame(pic, QRect(1, 0, 1, 2), kBlue, 5, 1));
+  pic.DrawOptions = DrawOption::Async | DrawOption::Animate | DrawOption::Direct;
+  QPixmap pixmap(2, 2);
+  pixmap.fill(kGrey);
+  {
+    QPainter p(&pixmap);
+    pic.draw(p, pixmap.rect());  // waits for the first frame, then shows it
+  }
+  EXPECT_EQ(pixmap.toImage().pixel(1, 1), kRed);
+  clock.tick();
+  ASSERT_TRUE(pumpUntil([&] { return pic.painter() == nullptr; }));
+  EXPECT_EQ(pic.bitmap()->image().pixel(1, 1), kBlue);
+  EXPECT_EQ(pixmap.toImage().pixel(1, 1), kRed);
+}
+
+TEST(Animation, KeepingTheDeviceEndsThePainterOnceItsTargetIsGone) {
+  enum class Target { BackBuffer, Image };
+  for (Target target : {Target::BackBuffer, Target::Image})
+    for (bool keep : {true, false}) {
+      FakeClock clock(true);
+      TGIFPicture pic;
+      // Disposal 2: the painter draws through a background buffer.
+      pic.addFrame(solidFrame(pic, QRect(0, 0, 2, 2), kRed, 5, 2));
+      pic.addFrame(solidFrame(pic, QRect(1, 0, 1, 2), kBlue, 5, 2));
+      pic.DrawOptions = DrawOption::Async | DrawOption::Animate;
+      pic.DrawOptions.setFlag(DrawOption::KeepDC, keep).setFlag(DrawOption::Direct, target == Target::Image);
+      int changes = 0;
+      pic.OnChange = [&] { ++changes; };
+      QImage canvas(2, 2, QImage::Format_RGB32);
+      canvas.fill(kGrey);
+      {
+        QPainter p(&canvas);
+        pic.draw(p, canvas.rect());
+      }
+      ASSERT_TRUE(pumpUntil([&] { return changes == 1; }));
+      // The back buffer dropped (a size set again), or the image emptied.
+      if (target == Target::BackBuffer)
+        pic.setWidth(pic.width());
+      else
+        canvas = QImage();
+      const int before = changes;
+      clock.tick();
+      ASSERT_TRUE(pumpUntil([&] { return pic.painter() == nullptr; }));
+      const char *what = target == Target::BackBuffer ? "back buffer" : "image";
+      const int drawnAfter = changes - before;
+      // Without the option a painter on the back buffer draws on a new one;
+      // one on an image no longer has anything to draw on.
+      EXPECT_EQ(drawnAfter, keep || target == Target::Image ? 0 : 1) << what << " keep " << keep;
+    }
+}
+
+TEST(Animation, AQuitWhileASynchronousPainterWaitsEndsIt) {
+  FakeClock clock;
+  TGIFPicture pic;
+  addFrames(pic, {3, 3, 3});
+  pic.DrawOptions = DrawOption::Animate;
+  int frames = 0;
+  pic.OnPaint = [&](TGIFPainter &) {
+    if (++frames == 2)
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [] { QCoreApplication::exit(7); }, Qt::QueuedConnection);
+  };
+  QImage canvas(2, 2, QImage::Format_RGB32);
+  QTimer::singleShot(0, [&] {
+    QPainter p(&canvas);
+    pic.draw(p, canvas.rect());
+  });
+  // The quit reaches the painter in its wait after the second frame; the
+  // application's loop ends with the same code.
+  EXPECT_EQ(QCoreApplication::exec(), 7);
+  EXPECT_EQ(frames, 2);
   EXPECT_EQ(pic.painter(), nullptr);
 }
 
