@@ -386,6 +386,18 @@ void TGIFPainter::drawFrame(TGIFFrame &frame) {
   picture_->changed();
 }
 
+std::vector<std::unique_ptr<TGIFPainter>> takeFinishedPainters(std::vector<std::unique_ptr<TGIFPainter>> &painters) {
+  std::vector<std::unique_ptr<TGIFPainter>> done;
+  for (auto it = painters.begin(); it != painters.end();)
+    if ((*it)->finished()) {
+      done.push_back(std::move(*it));
+      it = painters.erase(it);
+    } else {
+      ++it;
+    }
+  return done;
+}
+
 namespace {
 
 struct Detached {
@@ -398,15 +410,7 @@ struct Detached {
 
   std::vector<std::unique_ptr<TGIFPainter>> takeFinished() {
     std::lock_guard guard(lock);
-    std::vector<std::unique_ptr<TGIFPainter>> done;
-    for (auto it = painters.begin(); it != painters.end();)
-      if ((*it)->finished()) {
-        done.push_back(std::move(*it));
-        it = painters.erase(it);
-      } else {
-        ++it;
-      }
-    return done;
+    return takeFinishedPainters(painters);
   }
   void waitForAll() {
     {

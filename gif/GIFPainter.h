@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "gif/DrawOptions.h"
 #include "gif/PainterClock.h"
@@ -128,6 +129,10 @@ class TGIFPainter : public RenderClient {
   std::exception_ptr error_;
   std::thread thread_;
 };
+
+// Moves the painters that have ended out of `painters`; freeing them joins
+// their threads.
+std::vector<std::unique_ptr<TGIFPainter>> takeFinishedPainters(std::vector<std::unique_ptr<TGIFPainter>> &painters);
 
 // Painters whose picture was freed while they ran: they end by themselves
 // and are joined and freed on the GUI thread.

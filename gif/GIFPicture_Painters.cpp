@@ -42,13 +42,7 @@ std::exception_ptr TGIFPicture::reapPainters() {
   std::vector<std::unique_ptr<TGIFPainter>> done;
   {
     std::lock_guard lock(paintersLock_);
-    for (auto it = painters_.begin(); it != painters_.end();)
-      if ((*it)->finished()) {
-        done.push_back(std::move(*it));
-        it = painters_.erase(it);
-      } else {
-        ++it;
-      }
+    done = takeFinishedPainters(painters_);
   }
   std::exception_ptr failure;
   for (auto &p : done)
