@@ -1,6 +1,7 @@
 // The HTML tokenizer (all sources, include commands, colour values, image
 // map areas, link names), the grammar building a document that is laid out
-// at a fixed width and painted into a small image, and the viewer's picture
+// at a fixed width and painted into a small image with its pictures and
+// animation steps, and the viewer's picture
 // sniffing and stream loading on arbitrary bytes: the parse error is fine,
 // crashes, hangs and unbounded allocations are not.
 #include <QGuiApplication>
@@ -16,18 +17,36 @@
 #include "html/doc/ImageMap.h"
 #include "html/images/PictureLoading.h"
 #include "html/images/UrlNames.h"
+#include "html/images/ViewerGIF.h"
 #include "html/control/QtViewerHost.h"
 #include "html/parse/HtmlParser.h"
 #include "tests/html/FixedMetricsHost.h"
 
 namespace {
 
-// Builds, lays out and paints the page; layout measures with fixed metrics.
+// An 8x6 animation of three frames whose first is half transparent.
+constexpr uint8_t kAnimation[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x08, 0x00, 0x06, 0x00, 0xf1, 0x00, 0x00, 0xff, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x21, 0xff, 0x0b, 0x4e, 0x45, 0x54, 0x53,
+    0x43, 0x41, 0x50, 0x45, 0x32, 0x2e, 0x30, 0x03, 0x01, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01,
+    0x0a, 0x00, 0x01, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x06, 0x00, 0x00, 0x02, 0x0b,
+    0x84, 0x11, 0x19, 0x87, 0xca, 0xba, 0x0e, 0x7c, 0x4e, 0xaa, 0x02, 0x00, 0x21, 0xf9, 0x04, 0x09,
+    0x0a, 0x00, 0x00, 0x00, 0x2c, 0x02, 0x00, 0x02, 0x00, 0x04, 0x00, 0x03, 0x00, 0x00, 0x02, 0x04,
+    0x84, 0x8e, 0x29, 0x05, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x0a, 0x00, 0xff, 0x00, 0x2c, 0x03, 0x00,
+    0x01, 0x00, 0x04, 0x00, 0x03, 0x00, 0x00, 0x02, 0x03, 0x9c, 0x8f, 0x56, 0x00, 0x3b,
+};
+
+// Builds, lays out and paints the page (twice, the second time scrolled, and
+// steps its animations); layout measures with fixed metrics.
 void buildAndPaint(const std::string &text, int width) {
   static const qm::QtTextMeasurer fonts;
   qm::test::FixedMetricsHost host;
   host.delayedSources["late.gif"] = 1;
   host.addPicture("a.gif", 30, 20);
+  // A clock that moves a second on every reading, so each tick steps.
+  auto gif = std::make_unique<qm::TViewerGIF>([now = int64_t(0)]() mutable { return now += 1000; });
+  gif->Decode(kAnimation);
+  host.addPicture("anim.gif", std::move(gif));
   qm::TSectionList doc(host);
   doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
   qm::ParseEvents events;
@@ -47,8 +66,10 @@ void buildAndPaint(const std::string &text, int width) {
   doc.SelStart = 3;
   doc.SelEnd = 40;
   doc.DrawDocument(canvas, image.rect(), 10, 5, width);
+  doc.AnimationTick();
   doc.SetYOffset(height / 2);
   doc.DrawDocument(canvas, image.rect(), 10, 5, width);
+  doc.AnimationTick();
   qm::IndexHit hit;
   doc.IndexAt(20, 20, hit);
   qm::LinkHit link;

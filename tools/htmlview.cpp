@@ -7,8 +7,11 @@
 // word of the laid-out text with its x and y on the page (margins
 // included), one a line.
 //
-// Runs headless (QT_QPA_PLATFORM=offscreen); images are not fetched.
+// Runs headless (QT_QPA_PLATFORM=offscreen); images are read from files
+// named relative to the page's folder.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -20,6 +23,7 @@
 #include "html/doc/DocumentDump.h"
 #include "html/doc/HtmlErrors.h"
 #include "html/doc/Section.h"
+#include "html/images/PictureLoading.h"
 #include "html/parse/HtmlParser.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/Application.h"
@@ -27,6 +31,27 @@
 namespace {
 
 using namespace qm;
+
+// The headless host, with pictures read from files beside the page through
+// the image cache.
+class PageHost : public HeadlessQtHost {
+ public:
+  ImageFetch fetchImage(const std::string &source, Transparency requested) override {
+    return requestImage(imageCache(), source, requested, [this](const std::string &name) -> const HostStream * {
+      QFile f(folder.filePath(QFile::decodeName(QByteArray::fromStdString(name))));
+      if (!f.open(QIODevice::ReadOnly)) return nullptr;
+      const QByteArray bytes = f.readAll();
+      stream_.data.assign(bytes.begin(), bytes.end());
+      return &stream_;
+    });
+  }
+  void releaseImage(const std::string &source) override { imageCache().release(imageCacheKey(source)); }
+
+  QDir folder;
+
+ private:
+  HostStream stream_;
+};
 
 // Every section's text in document order, one section a line.
 void words(const TCell &cell, std::string &out) {
@@ -98,7 +123,8 @@ int main(int argc, char **argv) {
       return usage();
   }
   if (page.empty() || width <= 0) return usage();
-  HeadlessQtHost host;
+  PageHost host;
+  host.folder = QFileInfo(QFile::decodeName(page.c_str())).absoluteDir();
   TSectionList doc(host);
   doc.SetDefaults(font, "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
   HtmlParser parser(doc);
@@ -122,7 +148,8 @@ int main(int argc, char **argv) {
     std::fwrite(out.data(), 1, out.size(), stdout);
   } else if (mode == "--png") {
     QImage image(std::max(width, maxWidth) + 2 * kMargin, std::max(1, height + 2 * kTop), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    const TColor back = doc.resolve(doc.BackColour);
+    image.fill(QColor(int(back & 0xFF), int((back >> 8) & 0xFF), int((back >> 16) & 0xFF)));
     QPainter painter(&image);
     QtViewerCanvas canvas(painter, host.measurer);
     doc.DrawDocument(canvas, image.rect(), kMargin, kTop, width);

@@ -31,6 +31,11 @@ gifsicle --loopcount=0 --delay 10 "$tmp/t.gif" --disposal previous --position 2,
 gifsicle --loopcount=0 --delay 10 --position 1,1 "$tmp/c.gif" --disposal background "$tmp/t.gif" \
   --disposal none "$tmp/c.gif" > "$out/opaque-then-background.gif"
 
+# A still 4x4 checker: index 0 (red) transparent where x + y is even, blue elsewhere.
+convert -size 4x4 xc:blue -fill red -draw 'point 0,0' -draw 'point 2,0' -draw 'point 1,1' -draw 'point 3,1' \
+  -draw 'point 0,2' -draw 'point 2,2' -draw 'point 1,3' -draw 'point 3,3' "$tmp/checker.gif"
+gifsicle --transparent '#FF0000' "$tmp/checker.gif" > "$out/transparent-checker.gif"
+
 # Interlaced 8x10: row r holds palette index r (a grey ramp, so indexes stay put).
 convert -size 8x10 gradient:black-white -interlace none -colors 10 "$tmp/ramp.gif"
 gifsicle --interlace "$tmp/ramp.gif" > "$out/interlaced.gif"

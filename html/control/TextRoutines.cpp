@@ -2,8 +2,10 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
+#include <vector>
 
-#include "html/images/UrlNames.h"
+#include "html/doc/WrappedText.h"
 #include "platform/text/Ansi.h"
 
 namespace qm {
@@ -23,35 +25,13 @@ int textWidth(const QFontMetrics &metrics, std::string_view text) {
 
 void wrapTextInRect(QPainter &painter, const QRect &rect, std::string_view text) {
   const QFontMetrics fm = painter.fontMetrics();
-  const int lineHeight = fm.height();
-  std::string rest = trimBlanks(text);
-  std::string line;
-  int y = rect.top();
+  const int lineHeight = std::max(1, fm.height());
+  const std::vector<std::string> lines = wrapWords(text, rect.width(), rect.height() / lineHeight,
+                                                   [&](std::string_view s) { return textWidth(fm, s); });
   painter.save();
   painter.setClipRect(rect);
-  auto flush = [&]() {
-    painter.drawText(rect.left(), y + fm.ascent(), fromAnsi(line));
-    y += lineHeight;
-    line.clear();
-  };
-  while (!rest.empty()) {
-    if (y + lineHeight > rect.bottom() + 1) break;
-    const size_t blank = rest.find(' ');
-    const std::string word = rest.substr(0, blank);
-    rest = blank == std::string::npos ? std::string() : trimBlanks(rest.substr(blank));
-    const std::string candidate = line.empty() ? word : line + ' ' + word;
-    if (!line.empty() && textWidth(fm, candidate) > rect.width()) {
-      flush();
-      if (y + lineHeight > rect.bottom() + 1) {
-        line.clear();
-        break;
-      }
-      line = word;
-    } else {
-      line = candidate;
-    }
-  }
-  if (!line.empty() && y + lineHeight <= rect.bottom() + 1) flush();
+  for (size_t i = 0; i < lines.size(); ++i)
+    painter.drawText(rect.left(), rect.top() + int(i) * lineHeight + fm.ascent(), fromAnsi(lines[i]));
   painter.restore();
 }
 

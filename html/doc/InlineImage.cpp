@@ -2,19 +2,25 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 
+#include "html/doc/Frame3D.h"
+#include "html/doc/ImageMap.h"
 #include "html/doc/SectionList.h"
+#include "html/doc/WrappedText.h"
 #include "html/images/ImageCache.h"
 #include "html/images/UrlNames.h"
-#include "platform/picture/Graphic.h"
+#include "html/images/ViewerGIF.h"
+#include "html/images/ViewerPictures.h"
 #include "platform/picture/PictureFont.h"
 
 namespace qm {
 
 namespace {
 
-constexpr int kMaxPixels = 100000;  // no attribute size beyond this
 constexpr int kMaxHSpace = 20;
+// The picture inside an image box stands this far in from its corner.
+constexpr int kBoxInset = 4;
 
 std::string upperOf(std::string s) {
   for (char &c : s)
@@ -25,7 +31,60 @@ std::string upperOf(std::string s) {
 // The font of ALT texts.
 ViewerFont altFont() { return {"Arial", 8, 0, 0}; }
 
+int pixels(int64_t v) { return int(std::clamp<int64_t>(v, 0, TImageObj::kMaxPixels)); }
+
+// A one-pixel outline of the rectangle.
+void outline(ViewerCanvas &canvas, const QRect &r, TColor colour) {
+  const QPoint bottomLeft(r.left(), r.bottom()), topRight(r.right(), r.top());
+  canvas.line(bottomLeft, r.topLeft(), colour);
+  canvas.line(r.topLeft(), topRight, colour);
+  canvas.line(topRight, r.bottomRight(), colour);
+  canvas.line(r.bottomRight(), bottomLeft, colour);
+}
+
 }  // namespace
+
+ImageSize sizeImage(const ImageSizing &in) {
+  const int64_t w = in.pictureWidth, h = in.pictureHeight;
+  const bool widthGiven = in.specWidth > 0 && !in.percentWidth, heightGiven = in.specHeight > 0;
+  int64_t width = w, height = h;
+  bool final = false;
+  if (in.boxPicture) {
+    // Only both attributes fix the size of a box.
+    if (widthGiven && heightGiven) {
+      width = in.specWidth;
+      height = in.specHeight;
+      final = true;
+    }
+  } else if (in.percentWidth) {
+    // A share of the room, so it follows the window.
+    width = mulDiv(std::max(0, in.availableWidth), in.specWidth, 100);
+    if (heightGiven) height = in.specHeight;
+  } else {
+    if (widthGiven && heightGiven) {
+      width = in.specWidth;
+      height = in.specHeight;
+    } else if (heightGiven) {
+      height = in.specHeight;
+      if (h > 0) width = mulDiv(in.specHeight, w, h);
+    } else if (widthGiven) {
+      width = in.specWidth;
+      if (w > 0) height = mulDiv(in.specWidth, h, w);
+    }
+    final = true;
+  }
+  if (in.boxPicture && !final) {
+    // The box holds the ALT text right of the picture's place.
+    if (in.altText) {
+      width = std::max<int64_t>(width, int64_t(in.altText->width()) + 2 + TImageObj::kBoxMinimum);
+      height = std::max<int64_t>(height, std::max(TImageObj::kBoxMinimum, in.altText->height()));
+    } else {
+      width = std::max<int64_t>(width, TImageObj::kBoxMinimum);
+      height = std::max<int64_t>(height, TImageObj::kBoxMinimum);
+    }
+  }
+  return {pixels(width), pixels(height), final};
+}
 
 TImageObj::TImageObj(TSectionList *document, TCell *cell, int pos, const TAttributeList &attributes)
     : Pos(pos), Document(document), Cell(cell) {
@@ -49,7 +108,9 @@ TImageObj::TImageObj(TSectionList *document, TCell *cell, int pos, const TAttrib
             PercentWidth = true;
           }
         } else {
-          SpecWidth = std::clamp(a.Value, 0, kMaxPixels);
+          // A width of 0 or less counts as none.
+          SpecWidth = a.Value > 0 ? std::min(a.Value, kMaxPixels) : 0;
+          PercentWidth = false;
         }
         break;
       case HeightSy: SpecHeight = std::clamp(a.Value, 1, kMaxPixels); break;
@@ -68,76 +129,100 @@ TImageObj::TImageObj(TSectionList *document, TCell *cell, int pos, const TAttrib
 }
 
 TImageObj::~TImageObj() {
-  if (cacheUsed_) Document->host().releaseImage(Source);
+  if (acquired_) Document->host().releaseImage(Source);
 }
 
-void TImageObj::fetchPicture() {
-  fetched_ = true;
-  if (Source.empty()) return;
+bool TImageObj::boxMode() const {
+  const ViewerPictures &own = viewerPictures();
+  return !Document->ShowImages || !Picture || Picture == &own.error || Picture == &own.delayed;
+}
+
+const TGraphic &TImageObj::shownPicture() const {
+  if (!Document->ShowImages || !Picture) return viewerPictures().delayed;
+  return *Picture;
+}
+
+void TImageObj::showPlaceholder() {
+  Picture = &viewerPictures().delayed;
+  Mask = nullptr;
+  Document->PendingImages.push_back({imageCacheKey(Source), this});
+}
+
+void TImageObj::showError() {
+  const ViewerPictures &own = viewerPictures();
+  Picture = &own.error;
+  Mask = &own.errorMask;
+  Transparent = true;
+}
+
+void TImageObj::obtainPicture() {
+  if (Source.empty()) return showError();
+  // A source already waiting for the host waits once more.
   const std::string key = imageCacheKey(Source);
   for (const PendingImage &p : Document->PendingImages)
-    if (p.key == key) {
-      Document->PendingImages.push_back({key, this});
-      return;
-    }
+    if (p.key == key) return showPlaceholder();
   const ImageFetch fetch = Document->GetImage(Source, Transparent ? Transparency::LeftBottom : Transparency::None);
-  if (fetch.picture) {
-    Picture = fetch.picture;
-    Mask = fetch.mask;
-    Transparent = Transparent || fetch.mask;
-    cacheUsed_ = true;
-  } else if (fetch.delayed) {
-    Document->PendingImages.push_back({key, this});
+  if (!fetch.picture) return fetch.delayed ? showPlaceholder() : showError();
+  acquired_ = true;
+  if (fetch.picture->width() <= 0 || fetch.picture->height() <= 0) return showError();
+  if (auto *gif = dynamic_cast<TViewerGIF *>(fetch.picture)) {
+    // Every image animates on its own: one from the cache gets a copy.
+    if (fetch.fromCache) {
+      ownCopy_ = TViewerGIF::CreateCopy(*gif);
+      gif = ownCopy_.get();
+    }
+    gif_ = gif;
+    Picture = gif;
+    Document->AnimatedImages.push_back(gif);
+    return;
   }
+  Picture = fetch.picture;
+  Mask = fetch.mask;
+  Transparent = Transparent || fetch.mask;
 }
 
 void TImageObj::Measure(int availableWidth, const TFontObj *run) {
-  if (Document->ShowImages && !Picture && !fetched_) fetchPicture();
+  if (Document->ShowImages && !Picture) obtainPicture();
   if (!Sized) {
-    const int w = Picture ? Picture->width() : 0, h = Picture ? Picture->height() : 0;
-    if (!Picture) {
-      if (SpecWidth > 0 && SpecHeight > 0 && !PercentWidth) {
-        ImageWidth = SpecWidth;
-        ImageHeight = SpecHeight;
-        Sized = true;
-      } else {
-        ImageWidth = w;
-        ImageHeight = h;
-      }
-    } else if (PercentWidth) {
-      ImageWidth = int(mulDiv(availableWidth, SpecWidth, 100));
-      ImageHeight = SpecHeight > 0 ? SpecHeight : h;
-    } else {
-      if (SpecWidth > 0 && SpecHeight > 0) {
-        ImageWidth = SpecWidth;
-        ImageHeight = SpecHeight;
-      } else if (SpecHeight > 0) {
-        ImageHeight = SpecHeight;
-        ImageWidth = h > 0 ? int(mulDiv(SpecHeight, w, h)) : w;
-      } else if (SpecWidth > 0) {
-        ImageWidth = SpecWidth;
-        ImageHeight = w > 0 ? int(mulDiv(SpecWidth, h, w)) : h;
-      } else {
-        ImageWidth = w;
-        ImageHeight = h;
-      }
-      Sized = true;
+    const TGraphic &shown = shownPicture();
+    ImageSizing in;
+    in.specWidth = SpecWidth;
+    in.specHeight = SpecHeight;
+    in.percentWidth = PercentWidth;
+    in.pictureWidth = shown.width();
+    in.pictureHeight = shown.height();
+    in.boxPicture = boxMode();
+    in.availableWidth = availableWidth;
+    if (in.boxPicture && !Alt.empty()) {
+      const FontMeasure &m = Document->measurer().measure(altFont());
+      in.altText = QSize(m.width(Alt), m.metrics.height);
     }
-    // Without a picture the image is a box holding its ALT text.
-    if (!Picture && !Sized) {
-      if (!Alt.empty()) {
-        const FontMeasure &m = Document->measurer().measure(altFont());
-        ImageWidth = std::max(ImageWidth, m.width(Alt) + 2 + kBoxMinimum);
-        ImageHeight = std::max(ImageHeight, std::max(kBoxMinimum, m.metrics.height));
-      } else {
-        ImageWidth = std::max(ImageWidth, kBoxMinimum);
-        ImageHeight = std::max(ImageHeight, kBoxMinimum);
-      }
-    }
+    const ImageSize size = sizeImage(in);
+    ImageWidth = size.width;
+    ImageHeight = size.height;
+    Sized = size.final;
   }
   HasBorder = run && !run->UrlTarget.Url.empty() && !NoBorder;
   ObjWidth = ImageWidth + (HasBorder ? 2 : 0);
   ObjHeight = ImageHeight + (HasBorder ? 2 : 0);
+}
+
+LineSpace TImageObj::lineSpace(int textHeight, int descent) const {
+  const int h = ObjHeight - textHeight;
+  switch (ObjAlign) {
+    case ia::Top: return {0, h};
+    case ia::Middle: return {h - h / 2, h / 2};
+    case ia::Bottom: return {ObjHeight + descent - textHeight, 0};
+    default: return {};  // floats take no line space
+  }
+}
+
+int TImageObj::boxTop(const ImageLine &line) const {
+  switch (ObjAlign) {
+    case ia::Middle: return line.textTop - lineSpace(line.textHeight, line.descent).above;
+    case ia::Bottom: return line.textTop + line.textHeight - line.descent - ObjHeight;
+    default: return line.top;
+  }
 }
 
 void TImageObj::placeFloat(IndentManagerBasic &floats, int y) {
@@ -151,36 +236,61 @@ void TImageObj::placeFloat(IndentManagerBasic &floats, int y) {
   }
 }
 
-void TImageObj::Draw(ViewerCanvas &canvas, int x, int baseline, int top, int middleTop, TColor linkColour) {
-  const int boxTop = ObjAlign == ia::Bottom ? baseline - ObjHeight : ObjAlign == ia::Middle ? middleTop : top;
-  const int inset = HasBorder ? 1 : 0;
-  DrawX = x + inset;
-  DrawY = boxTop + inset;
-  const int y = DrawY - Document->YOffset;
-  const QRect target(DrawX, y, ImageWidth, ImageHeight);
-  if (Picture) {
-    canvas.drawPicture(*Picture, Mask, target);
-  } else {
-    // The empty box: its outline, the ALT text inside.
-    const TColor dark = Document->resolve(systemColor(kColorBtnShadow));
-    canvas.line(QPoint(target.left(), target.bottom()), target.topLeft(), dark);
-    canvas.line(target.topLeft(), QPoint(target.right(), target.top()), dark);
-    canvas.line(QPoint(target.right(), target.top()), target.bottomRight(), dark);
-    canvas.line(target.bottomRight(), QPoint(target.left(), target.bottom()), dark);
-    if (!Alt.empty() && ImageWidth > kBoxMinimum + 2) {
-      const FontMeasure &m = Document->measurer().measure(altFont());
-      canvas.pushClip(QRect(DrawX + kBoxMinimum, y + 4, ImageWidth - kBoxMinimum - 2, ImageHeight - 5));
-      canvas.drawText(DrawX + kBoxMinimum, y + 4 + m.metrics.ascent, Alt, altFont(), 0, std::nullopt);
-      canvas.popClip();
+void TImageObj::Draw(ViewerCanvas &canvas, int x, const ImageLine &line, TColor runColour) {
+  const int top = boxTop(line);
+  const int border = HasBorder ? 1 : 0;
+  DrawX = x + border;
+  DrawY = top + border;
+  const QRect image(DrawX, DrawY - Document->YOffset, ImageWidth, ImageHeight);
+  if (boxMode())
+    drawBox(canvas, image, runColour);
+  else
+    drawPicture(canvas, image);
+  if (HasBorder) outline(canvas, QRect(x, top - Document->YOffset, ObjWidth, ObjHeight), runColour);
+}
+
+void TImageObj::drawPicture(ViewerCanvas &canvas, const QRect &image) {
+  try {
+    if (gif_) {
+      gif_->SetVisible(true);
+      gif_->RecordPaint(image);
+      canvas.drawPicture(*gif_, nullptr, image);
+    } else {
+      canvas.drawPicture(*Picture, Transparent ? Mask : nullptr, image);
+    }
+  } catch (const std::exception &) {
+    // A picture that cannot be drawn leaves its place empty.
+  }
+}
+
+void TImageObj::drawBox(ViewerCanvas &canvas, const QRect &image, TColor runColour) {
+  // 1. The viewer's own picture, unscaled, once the box has room for it.
+  if (ImageWidth >= kBoxMinimum && ImageHeight >= kBoxMinimum) {
+    const TGraphic &shown = shownPicture();
+    const ViewerPictures &own = viewerPictures();
+    const QRect at(image.x() + kBoxInset, image.y() + kBoxInset, shown.width(), shown.height());
+    try {
+      canvas.drawPicture(shown, &shown == &own.error ? &own.errorMask : nullptr, at);
+    } catch (const std::exception &) {
     }
   }
-  if (HasBorder) {
-    const QRect box(x, boxTop - Document->YOffset, ObjWidth, ObjHeight);
-    canvas.line(QPoint(box.left(), box.bottom()), box.topLeft(), linkColour);
-    canvas.line(box.topLeft(), QPoint(box.right(), box.top()), linkColour);
-    canvas.line(QPoint(box.right(), box.top()), box.bottomRight(), linkColour);
-    canvas.line(box.bottomRight(), QPoint(box.left(), box.bottom()), linkColour);
+  // 2. The ALT text beside it, word-wrapped and clipped to the box.
+  const QRect text(image.x() + kBoxMinimum, image.y() + kBoxInset, ImageWidth - kBoxMinimum - 2,
+                   ImageHeight - kBoxInset - 1);
+  if (!Alt.empty() && text.width() > 0 && text.height() > 0) {
+    const ViewerFont font = altFont();
+    const FontMeasure &m = Document->measurer().measure(font);
+    const int lineHeight = std::max(1, m.metrics.height);
+    const std::vector<std::string> lines =
+        wrapWords(Alt, text.width(), text.height() / lineHeight, [&](std::string_view s) { return m.width(s); });
+    canvas.pushClip(text);
+    for (size_t i = 0; i < lines.size(); ++i)
+      canvas.drawText(text.x(), text.y() + int(i) * lineHeight + m.metrics.ascent, lines[i], font, runColour,
+                      std::nullopt);
+    canvas.popClip();
   }
+  // 3. A sunken outline, unless a link border surrounds the box.
+  if (!HasBorder) drawFrame3D(canvas, *Document, image.left(), image.top(), image.right(), image.bottom(), false);
 }
 
 TImageObj &TImageObjList::add(std::unique_ptr<TImageObj> image) {
@@ -198,6 +308,35 @@ int TImageObjList::nextAt(int pos) const {
   auto it = std::lower_bound(items_.begin(), items_.end(), pos,
                              [](const std::unique_ptr<TImageObj> &i, int p) { return i->Pos < p; });
   return it == items_.end() ? kNoObject : (*it)->Pos;
+}
+
+TImageObj *TImageObjList::imageAt(int x, int y, int &dx, int &dy) const {
+  for (const auto &image : items_)
+    if (x >= image->DrawX && x < image->DrawX + image->ImageWidth && y >= image->DrawY &&
+        y < image->DrawY + image->ImageHeight) {
+      dx = x - image->DrawX;
+      dy = y - image->DrawY;
+      return image.get();
+    }
+  return nullptr;
+}
+
+bool TImageObjList::click(int x, int y, const std::vector<std::unique_ptr<TMapItem>> &maps,
+                          ImageClick &out) const {
+  TImageObj *image = imageAt(x, y, out.x, out.y);
+  if (!image) return false;
+  out.image = image;
+  out.isMap = image->IsMap;
+  out.pos = image->Pos;
+  out.formControl = image->FormControl;
+  if (image->UseMap)
+    for (const auto &map : maps)
+      if (map->MapName == image->MapName) {
+        out.map = map.get();
+        out.mapFound = true;
+        break;
+      }
+  return true;
 }
 
 }  // namespace qm

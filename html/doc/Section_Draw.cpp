@@ -70,13 +70,13 @@ void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, 
   for (int p = line.FirstChar; p < end;) {
     if (TImageObj *image = Text[size_t(p)] == kImageChar ? Images.at(p) : nullptr) {
       int run = 0;
-      const TColor linkColour = Owner->resolve(Fonts.getFontObjAt(p, run)->font().Color);
+      const TColor runColour = Owner->resolve(Fonts.getFontObjAt(p, run)->font().Color);
+      ImageLine at{textTop, textTop, line.TextHeight, line.Descent};
       if (image->floats()) {
-        image->Draw(canvas, floats.LeftEdge + image->FloatX, baseline, lineStarted ? lineBottom : lineTop, 0,
-                    linkColour);
+        at.top = lineStarted ? lineBottom : lineTop;
+        image->Draw(canvas, floats.LeftEdge + image->FloatX, at, runColour);
       } else {
-        const int h = image->ObjHeight - line.TextHeight;
-        image->Draw(canvas, x, baseline, textTop, textTop - (h - h / 2), linkColour);
+        image->Draw(canvas, x, at, runColour);
         x += image->ObjWidth;
         lineStarted = true;
       }

@@ -19,47 +19,33 @@ int TSection::lineAtY(int y, int &lineTop) const {
 }
 
 bool TSection::ImageAt(int x, int y, ImageHit &hit) {
-  const int docY = y + BlockTop;
-  for (const auto &image : Images)
-    if (x >= image->DrawX && x < image->DrawX + image->ImageWidth && docY >= image->DrawY &&
-        docY < image->DrawY + image->ImageHeight) {
-      hit.image = image.get();
-      hit.x = x - image->DrawX;
-      hit.y = docY - image->DrawY;
-      return true;
-    }
-  return false;
+  hit.image = Images.imageAt(x, y + BlockTop, hit.x, hit.y);
+  return hit.image;
 }
 
 bool TSection::LinkAt(int x, int y, LinkHit &hit) {
-  ImageHit image;
-  if (ImageAt(x, y, image)) {
-    TImageObj &obj = *image.image;
-    if (auto *input = dynamic_cast<TImageFormControlObj *>(obj.FormControl)) {
+  // 1. An image under the point: an image input, a link, or an image map.
+  if (ImageClick image; Images.click(x, y + BlockTop, Owner->MapItems, image)) {
+    if (auto *input = dynamic_cast<TImageFormControlObj *>(image.formControl)) {
       input->XClick = image.x;
       input->YClick = image.y;
       hit.formControl = input;
       return true;
     }
-    if (obj.UseMap) {
-      for (const auto &map : Owner->MapItems)
-        if (map->MapName == obj.MapName) {
-          if (auto target = map->getURL(image.x, image.y)) {
-            hit.target = *target;
-            return true;
-          }
-          return false;
-        }
-    }
     int run = 0;
-    const TFontObj *font = Fonts.getFontObjAt(obj.Pos, run);
+    const TFontObj *font = Fonts.getFontObjAt(image.pos, run);
     if (font && !font->UrlTarget.Url.empty()) {
       hit.target = font->UrlTarget;
-      if (obj.IsMap)
-        hit.target.Url += "?" + std::to_string(image.x) + "," + std::to_string(image.y);
+      if (image.isMap) hit.target.Url += "?" + std::to_string(image.x) + "," + std::to_string(image.y);
       return true;
     }
+    if (image.mapFound)
+      if (auto target = image.map->getURL(image.x, image.y)) {
+        hit.target = *target;
+        return true;
+      }
   }
+  // 2. A link in the text.
   int lineTop = 0;
   const int i = lineAtY(y, lineTop);
   if (i < 0) return false;

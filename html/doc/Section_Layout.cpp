@@ -70,16 +70,9 @@ void TSection::finishLine(int start, int n, std::vector<TImageObj *> &pending, i
   int above = 0, below = 0;
   for (int p = start; p < end; ++p) {
     if (const TImageObj *image = imageAt(p)) {
-      const int h = image->ObjHeight - line.TextHeight;
-      switch (image->ObjAlign) {
-        case ia::Top: below = std::max(below, h); break;
-        case ia::Middle:
-          below = std::max(below, h / 2);
-          above = std::max(above, h - h / 2);
-          break;
-        case ia::Bottom: above = std::max(above, image->ObjHeight + line.Descent - line.TextHeight); break;
-        default: break;  // floats take no line space
-      }
+      const LineSpace space = image->lineSpace(line.TextHeight, line.Descent);
+      above = std::max(above, space.above);
+      below = std::max(below, space.below);
     } else if (TFormControlObj *control = Controls.at(p); control && Text[size_t(p)] == kControlChar) {
       int c = control->height() - line.TextHeight;
       if (control->baselineAligned()) c += line.Descent;

@@ -147,8 +147,9 @@ class ViewerHost : public TextMeasurer {
   virtual void releaseImage(const std::string &source) = 0;
   // Null when the host shows no widgets.
   virtual std::unique_ptr<FormWidget> createFormWidget(FormWidgetKind kind) = 0;
-  // Repaint after an animation step or a late picture.
-  virtual void invalidate(const QRect &documentRect) = 0;
+  // Repaint after an animation step or a late picture; the rectangle is
+  // where the picture was painted, in the paint surface's pixels.
+  virtual void invalidate(const QRect &paintedRect) = 0;
   virtual void scrollIntoView(int documentY) = 0;
   // Delivered from the event queue, never from inside the call.
   virtual void submitForm(FormSubmission submission) = 0;

@@ -72,10 +72,13 @@ class FixedMetricsHost : public ViewerHost {
   }
   const SystemPalette &palette() const override { return palette_; }
   ImageFetch fetchImage(const std::string &source, Transparency) override {
-    ++fetches[source];
+    const int n = ++fetches[source];
     ImageFetch f;
     if (auto it = pictures.find(source); it != pictures.end()) {
       f.picture = it->second.get();
+      if (auto m = masks.find(source); m != masks.end()) f.mask = m->second.get();
+      // As with a cache: only the first request loads it.
+      f.fromCache = n > 1;
     } else if (delayedSources.count(source)) {
       f.delayed = true;
     }
@@ -101,10 +104,17 @@ class FixedMetricsHost : public ViewerHost {
     bmp->assign(img, PixelFormat::Bit24);
     pictures[source] = std::move(bmp);
   }
+  // Any picture, with its mask when it has one.
+  void addPicture(const std::string &source, std::unique_ptr<TGraphic> picture,
+                  std::unique_ptr<TBitmap> mask = nullptr) {
+    pictures[source] = std::move(picture);
+    if (mask) masks[source] = std::move(mask);
+  }
 
   bool withWidgets = true;
   const TextMeasurer *realFonts = nullptr;  // measures with real fonts when set
-  std::map<std::string, std::unique_ptr<TBitmap>> pictures;
+  std::map<std::string, std::unique_ptr<TGraphic>> pictures;
+  std::map<std::string, std::unique_ptr<TBitmap>> masks;
   std::map<std::string, int> delayedSources;
   std::map<std::string, int> fetches, releases;
   std::vector<FakeWidget *> widgets;
