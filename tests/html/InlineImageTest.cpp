@@ -56,17 +56,20 @@ std::vector<const TImageObj *> imagesOf(const ParsedDoc &p) {
 
 // Lays out at the width, then paints at x 0 over the document's background
 // colour, as the control does.
-QImage render(ParsedDoc &p, int width, int height) {
+QImage render(TSectionList &doc, int width, int height) {
   static const QtTextMeasurer fonts;
-  p.layOut(width);
-  const TColor back = p.doc.resolve(p.doc.BackColour);
+  int maxWidth = 0;
+  doc.LayOutDocument(0, width, maxWidth);
+  const TColor back = doc.resolve(doc.BackColour);
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(qRgb(int(back & 0xFF), int((back >> 8) & 0xFF), int((back >> 16) & 0xFF)));
   QPainter painter(&image);
   QtViewerCanvas canvas(painter, fonts);
-  p.doc.DrawDocument(canvas, image.rect(), 0, 0, width);
+  doc.DrawDocument(canvas, image.rect(), 0, 0, width);
   return image;
 }
+
+QImage render(ParsedDoc &p, int width, int height) { return render(p.doc, width, height); }
 
 std::vector<std::string> drawLog(ParsedDoc &p, int width) {
   p.layOut(width);
@@ -672,6 +675,29 @@ TEST(ImageLifetime, TheSameAnimationTwiceClearedAndLoadedAgain) {
   // Nothing in use: a purge may free every picture.
   host.cache.purgeCache();
   EXPECT_EQ(host.cache.count(), 0u);
+}
+
+TEST(ImageLifetime, TranspMakesTheBottomLeftColourClear) {
+  // Blue and green on top, red along the bottom.
+  TBitmap picture(2, 2, PixelFormat::Bit24);
+  const QRgb colours[4] = {kBlue, kGreen, kRed, kRed};
+  for (int i = 0; i < 4; ++i) picture.edit().setPixel(i % 2, i / 2, colours[i]);
+  for (const bool transp : {true, false}) {
+    CacheHost host;
+    host.streams["p.bmp"].data = picture.saveToBytes();
+    TSectionList doc(host);
+    doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
+    HtmlParser parser(doc);
+    parser.ParseHtmlFromBuffer(std::string("<BODY BGCOLOR=white><IMG SRC=p.bmp WIDTH=4 HEIGHT=4") +
+                               (transp ? " TRANSP>" : ">"));
+    const QImage img = render(doc, 6, 6);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const QRgb c = colours[y / 2 * 2 + x / 2];
+        EXPECT_EQ(img.pixel(x, y), transp && c == kRed ? kWhite : c) << x << "," << y << " transp " << transp;
+      }
+    EXPECT_EQ(host.cache.peek("P.BMP")->Transp, transp ? Transparency::LeftBottom : Transparency::None);
+  }
 }
 
 // ---- animation -----------------------------------------------------------
