@@ -13,6 +13,8 @@ namespace qm::bmp {
 // Largest picture read: each side and the pixel count.
 inline constexpr int64_t kMaxSide = int64_t(1) << 20;
 inline constexpr int64_t kMaxPixels = int64_t(1) << 26;
+// Most pixels one run-length pair (count, value) can encode.
+inline constexpr uint64_t kRlePixelsPerPair = 255;
 
 struct Decoded {
   QImage image;

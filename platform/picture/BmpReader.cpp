@@ -246,6 +246,10 @@ Decoded read(ByteReader &in) {
   const uint64_t stride = (uint64_t(h.width) * uint64_t(h.bitCount) + 31) / 32 * 4;
   const uint64_t needed = stride * uint64_t(rows);
   if (rle && h.sizeImage == 0) invalid();
+  // A run-length pair yields at most 255 pixels; a picture larger than its
+  // pairs could fill would be mostly blank paid for by a declared size.
+  if (rle && uint64_t(h.width) * uint64_t(rows) > kRlePixelsPerPair * (uint64_t(h.sizeImage) / 2))
+    invalid();
   const uint64_t count = h.sizeImage ? h.sizeImage : needed;
   const std::span<const uint8_t> pixels = in.take(size_t(count));
 

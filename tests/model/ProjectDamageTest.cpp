@@ -53,6 +53,24 @@ TEST(FiveKindsProject, SavedLoadedAndSavedAgainGivesTheSameBytes) {
   }
 }
 
+TEST(ProjectFile, PicturesLargerThanTheirDataAreRefusedNotAllocated) {
+  // An old-form project of labels, each holding 58 bytes of run-length
+  // bitmap that announce 8192 x 8192 pixels and end at once.
+  const Bytes rle = cat({text("BM"), le32(60), le32(0), le32(58), le32(40), le32(8192), le32(8192), le16(1),
+                         le16(8), le32(1), le32(2), zeros(8), le32(1), le32(0), zeros(4), Bytes{0, 1}});
+  Bytes file = cat({str8("QUARTZMINT STORAGE"), le32(40)});
+  for (int i = 0; i < 40; ++i) file = cat({file, le32(2), str8("L" + std::to_string(i)), rle});
+  ASSERT_LT(file.size(), 3000u);
+  TProject p;
+  try {
+    p.loadFromBytes(file, RecordForm::Old);
+    ADD_FAILURE() << "loaded";
+  } catch (const Exception &e) {
+    EXPECT_EQ(e.message(), "Bitmap image is not valid");
+  }
+  EXPECT_TRUE(p.objects().empty());
+}
+
 TEST(FiveKindsProject, CutAtEveryOffsetGivesANamedError) {
   for (RecordForm form : kForms) {
     TProject p;

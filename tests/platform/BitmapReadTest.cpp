@@ -269,6 +269,41 @@ TEST(BitmapRead, ImpossibleHeadersAreRejected) {
   }
 }
 
+TEST(BitmapRead, RunLengthPicturesAreNoLargerThanTheirPairsCanFill) {
+  // Each pair of run-length data yields at most 255 pixels.
+  struct Case {
+    const char *name;
+    int32_t width, height;
+    Bytes data;
+    bool loads;
+  } cases[] = {
+      {"one run of 255 and the end", 255, 2, {0xFF, 0x03, 0x00, 0x01}, true},
+      {"two pairs fill at most 510 pixels", 170, 3, {0xFF, 0x03, 0x00, 0x01}, true},
+      {"one pixel more", 511, 1, {0xFF, 0x03, 0x00, 0x01}, false},
+      {"a lone last byte is no pair", 256, 1, {0xFF, 0x03, 0x00}, false},
+      {"64 M pixels from an end code", 8192, 8192, {0x00, 0x01}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    BmpFile f = make(8, palette(4), c.data, 1);
+    f.colorsUsed = 4;
+    f.width = c.width;
+    f.height = c.height;
+    const Bytes bytes = f.bytes();
+    ByteReader in(bytes);
+    TBitmap bmp;
+    std::string message;
+    if (c.loads) {
+      bmp.loadFromStream(in);
+      EXPECT_EQ(bmp.width(), c.width);
+      EXPECT_EQ(bmp.image().pixelIndex(0, c.height - 1), c.data[1] == 0x03 ? 3 : 0);
+    } else {
+      ASSERT_TRUE(failsWithBitmapError([&] { bmp.loadFromStream(in); }, &message));
+      EXPECT_EQ(message, "Bitmap image is not valid");
+    }
+  }
+}
+
 TEST(BitmapRead, DamagedFilesFailCleanlyOrFrameExactly) {
   const std::vector<Fixture> all = fixtures();
   std::mt19937 rng(1234);
