@@ -1,5 +1,6 @@
 #include "platform/picture/Jpeg.h"
 
+#include <algorithm>
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstdio>
 #include <csetjmp>
@@ -17,6 +18,15 @@ constexpr long kMaxJpegMemory = 256L * 1024 * 1024;
 // A progressive file may repeat scans without end, each a pass over the
 // whole picture; well-formed files need far fewer.
 constexpr int kMaxJpegScans = 1000;
+// Every 8 x 8 block costs at least a bit or two of data, so a picture far
+// larger than its file could hold is refused before anything is allocated:
+// a few pixels are free, beyond them at most this many a byte.
+constexpr int64_t kFreeJpegPixels = int64_t(1) << 20;
+constexpr int64_t kJpegPixelsPerByte = 512;
+// Scans are counted as passes over the whole picture: always this many, or
+// as many as come to a number of pixels proportional to the file's size.
+constexpr int64_t kFreeJpegScans = 20;
+constexpr int64_t kJpegScanPixelsPerByte = 1000;
 
 // libjpeg reports errors through this manager. Its error_exit longjmps back
 // to the step that armed `escape`; the steps hold only trivially destructible
@@ -40,10 +50,20 @@ void emitMessage(j_common_ptr cinfo, int level) {
 
 void outputMessage(j_common_ptr) {}
 
+// Called while the scans are read; stops a file whose scans would cost more
+// passes over its picture than its size pays for.
+struct ScanBudget {
+  jpeg_progress_mgr pub;  // first, so libjpeg's pointer is this struct's
+  int64_t pixels = 0;
+  int64_t scanPixels = 0;  // what all scans together may cover
+};
+
 void limitScans(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
-    cinfo->err->msg_code = JERR_BAD_PROGRESSION;
+  const auto *budget = reinterpret_cast<const ScanBudget *>(cinfo->progress);
+  const int64_t scans = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
+  if (scans > kMaxJpegScans || scans * budget->pixels > budget->scanPixels) {
+    cinfo->err->msg_code = JERR_IMAGE_TOO_BIG;
     errorExit(cinfo);
   }
 }
@@ -79,11 +99,11 @@ int compressStep(jpeg_compress_struct *cinfo, ErrorManager *err, const uint8_t *
   return 0;
 }
 
-int readHeaderStep(jpeg_decompress_struct *cinfo, ErrorManager *err, jpeg_progress_mgr *progress,
+int readHeaderStep(jpeg_decompress_struct *cinfo, ErrorManager *err, ScanBudget *budget,
                    const uint8_t *data, size_t size) {
   if (setjmp(err->escape)) return err->code;
   jpeg_create_decompress(cinfo);
-  cinfo->progress = progress;
+  cinfo->progress = &budget->pub;
   cinfo->mem->max_memory_to_use = kMaxJpegMemory;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(cinfo, TRUE);
@@ -154,18 +174,21 @@ QImage decompress(std::span<const uint8_t> data, const std::array<QRgb, 256> *co
   std::memset(&cinfo, 0, sizeof cinfo);
   installErrors(err);
   cinfo.err = &err.pub;
-  jpeg_progress_mgr progress{};
-  progress.progress_monitor = limitScans;
+  ScanBudget budget{};
+  budget.pub.progress_monitor = limitScans;
   struct Destroy {
     jpeg_decompress_struct *c;
     ~Destroy() { jpeg_destroy_decompress(c); }
   } destroy{&cinfo};
 
-  if (const int code = readHeaderStep(&cinfo, &err, &progress, data.data(), data.size())) throw EJPEGError(code);
+  if (const int code = readHeaderStep(&cinfo, &err, &budget, data.data(), data.size())) throw EJPEGError(code);
   if (colormap)
     if (const int code = indexedHeaderStep(&cinfo, &err, *colormap)) throw EJPEGError(code);
-  const int64_t w = cinfo.output_width, h = cinfo.output_height;
-  if (w * h > kMaxJpegPixels) throw EJPEGError(JERR_IMAGE_TOO_BIG);
+  const int64_t w = cinfo.output_width, h = cinfo.output_height, bytes = int64_t(data.size());
+  if (w * h > kMaxJpegPixels || w * h > kFreeJpegPixels + kJpegPixelsPerByte * bytes)
+    throw EJPEGError(JERR_IMAGE_TOO_BIG);
+  budget.pixels = w * h;
+  budget.scanPixels = std::max(kFreeJpegScans * w * h, kJpegScanPixelsPerByte * bytes);
   QImage img(int(cinfo.output_width), int(cinfo.output_height),
              colormap ? QImage::Format_Indexed8 : QImage::Format_BGR888);
   if (img.isNull()) throw EJPEGError(JERR_OUT_OF_MEMORY);

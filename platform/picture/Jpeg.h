@@ -27,6 +27,9 @@ class EJPEGError : public EInvalidGraphic {
 };
 
 // Largest picture decoded, checked from the header before any pixel is.
+// Smaller pictures are refused too when their file is far too short to hold
+// them, and files whose scans would pass over the picture more often than
+// their size pays for stop with the same error, JERR_IMAGE_TOO_BIG.
 inline constexpr int64_t kMaxJpegPixels = int64_t(1) << 24;
 
 // The bytes libjpeg writes for `image` (any QImage format) with the default

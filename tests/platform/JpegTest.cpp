@@ -196,6 +196,65 @@ TEST(Jpeg, AFileThatRepeatsScansWithoutEndIsRefused) {
   EXPECT_TRUE(isJpegError([&] { jpeg.loadFromStream(in); }, &message)) << message;
 }
 
+TEST(Jpeg, APictureFarLargerThanItsFileIsRefusedBeforeDecoding) {
+  Bytes file = cjpeg(gradient(16, 16));
+  size_t sof = 2;
+  while (sof + 1 < file.size() && !(file[sof] == 0xFF && file[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 9, file.size());
+  // 2000 x 2000 pixels (under the size limit) announced by a file of a few
+  // hundred bytes; 1000 x 1000 are decoded (the missing blocks left grey, as
+  // libjpeg does when the data ends with its end marker).
+  for (const int side : {2000, 1000}) {
+    file[sof + 5] = uint8_t(side >> 8), file[sof + 6] = uint8_t(side);
+    file[sof + 7] = uint8_t(side >> 8), file[sof + 8] = uint8_t(side);
+    ByteReader in(file);
+    TJPEGImage jpeg;
+    try {
+      jpeg.loadFromStream(in);
+      EXPECT_EQ(side, 1000);
+      EXPECT_EQ(jpeg.width(), 1000);
+    } catch (const EJPEGError &e) {
+      EXPECT_EQ(side, 2000);
+      EXPECT_EQ(e.code(), JERR_IMAGE_TOO_BIG);
+    }
+  }
+}
+
+TEST(Jpeg, ScansCostNoMorePassesOverThePictureThanTheFileSizePaysFor) {
+  // A flat 2048 x 2048 progressive picture, its last scan repeated: a few
+  // repeats decode, hundreds of passes over 4 M pixels from a file of some
+  // tens of kilobytes do not.
+  const int side = 2048;
+  const std::string head = "P6\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+  Bytes flat(head.begin(), head.end());
+  for (int i = 0; i < side * side; ++i) flat.insert(flat.end(), {90, 140, 200});
+  const test::ToolResult r = test::runOnFile("cjpeg", {"-progressive"}, flat, "in.ppm");
+  ASSERT_EQ(r.exitCode, 0);
+  const Bytes file(r.out.begin(), r.out.end());
+  size_t sos = file.size() - 2;
+  while (sos > 0 && !(file[sos] == 0xFF && file[sos + 1] == 0xDA)) --sos;
+  const Bytes scan(file.begin() + std::ptrdiff_t(sos), file.end() - 2);
+  auto repeated = [&](int times) {
+    Bytes out(file.begin(), file.end() - 2);
+    for (int i = 0; i < times; ++i) out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+  };
+  const Bytes few = repeated(5), many = repeated(900);
+  ASSERT_LT(many.size(), 100000u);
+  TJPEGImage jpeg;
+  ByteReader in(few);
+  jpeg.loadFromStream(in);
+  EXPECT_EQ(jpeg.width(), side);
+  ByteReader bomb(many);
+  try {
+    jpeg.loadFromStream(bomb);
+    ADD_FAILURE() << "decoded";
+  } catch (const EJPEGError &e) {
+    EXPECT_EQ(e.code(), JERR_IMAGE_TOO_BIG);
+  }
+}
+
 TEST(Jpeg, AnEmptyPictureCannotBeCompressed) {
   TJPEGImage jpeg;
   jpeg.assign(TBitmap());
