@@ -13,6 +13,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/settings/IniFile.h"
+#include "platform/settings/PlacementFit.h"
 #include "platform/settings/PlacementLink.h"
 #include "platform/text/StringList.h"
 #include "platform/text/Words.h"
@@ -212,11 +213,14 @@ void TFormPlacement::readPosition() {
   const int ppi = parseIniInteger(readString("PixelsPerInch", "")).value_or(pixelsPerInch(form_));
   if (ppi != pixelsPerInch(form_)) found = false;
   if (!found) return;
+  int64_t right64 = right, bottom64 = bottom;
   if (form_->minimumSize() == form_->maximumSize()) {  // not sizeable: keep the size
-    right = left + now.width();
-    bottom = top + now.height();
+    right64 = int64_t(left) + now.width();
+    bottom64 = int64_t(top) + now.height();
   }
-  if (left < right) form_->setGeometry(left, top, right - left, std::max(bottom - top, 0));
+  const QScreen *screen = screenOf(form_);
+  if (const auto r = fitPlacement(left, top, right64, bottom64, screen ? screen->virtualGeometry() : QRect()))
+    form_->setGeometry(*r);
 }
 
 void TFormPlacement::readState() {

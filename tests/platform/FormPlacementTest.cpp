@@ -226,5 +226,20 @@ TEST_F(FormPlacementTest, StoredPropertiesTravelWithThePlacement) {
   EXPECT_EQ(edit->text(), QStringLiteral("/tmp/site"));
 }
 
+TEST_F(FormPlacementTest, HostileNumbersAreFittedToTheScreens) {
+  const QRect screens = QGuiApplication::primaryScreen()->virtualGeometry();
+  for (const char *norm : {"-2147483648,0,2147483647,100", "2147483000,2147483000,2147483647,2147483647",
+                           "-2147483648,-2147483648,-2147482648,-2147482948"}) {
+    writeIni(std::string("[[main]]\nShowCmd=1\nNormPos=") + norm + "\n");
+    auto w = mainWindow();
+    w->show();
+    // The platform may move the window by its frame; it stays on the screens.
+    EXPECT_TRUE(screens.intersects(w->geometry())) << norm;
+    EXPECT_LE(w->width(), screens.width()) << norm;
+    EXPECT_LE(w->height(), screens.height()) << norm;
+    EXPECT_GT(w->width(), 0) << norm;
+  }
+}
+
 }  // namespace
 }  // namespace qm
