@@ -11,17 +11,35 @@ int hexDigit(char c) {
   return -1;
 }
 
+// Decoding takes the first "%" of the text each time, so a decoded "%" (from
+// "%25") is itself the next one taken. One pass does the same: text before
+// the current "%" is final and holds no "%", and a decoded "%" is written
+// back in front of the rest.
 void decodeEscapes(std::string &s) {
-  for (;;) {
-    const size_t p = s.find('%');
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] != '%') {
+      out += s[i++];
+      continue;
+    }
     // A leading "%" or one without two characters after it stops decoding.
-    if (p == std::string::npos || p == 0 || s.size() - p < 3) return;
-    const int hi = hexDigit(s[p + 1]), lo = hexDigit(s[p + 2]);
+    if (out.empty() || s.size() - i < 3) break;
+    const int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
     // "%00" stops it too: a NUL would cut the name short where it meets the system.
-    if (hi < 0 || lo < 0 || hi + lo == 0) return;
-    s[p] = static_cast<char>(hi * 16 + lo);
-    s.erase(p + 1, 2);
+    if (hi < 0 || lo < 0 || hi + lo == 0) break;
+    const char c = static_cast<char>(hi * 16 + lo);
+    i += 2;
+    if (c == '%') {
+      s[i] = c;  // taken again as the next "%"
+    } else {
+      out += c;
+      ++i;
+    }
   }
+  out.append(s, i, std::string::npos);
+  s = std::move(out);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
+
 #include "html/images/UrlNames.h"
 
 namespace qm {
@@ -21,8 +24,38 @@ TEST(UrlNames, ConvertsUrlsToFileNames) {
       {"dir%2Ffile.HTM", "dir\\file.htm"},             // decoded "/" counts
       {"a%20b%00.gif%41", "a b%00.gif%41"},            // no NUL: decoding stops at "%00"
       {"x%01y", "x\x01y"},                             // other codes are decoded
+      {"x%2541", "xA"},                                // a decoded "%" is decoded again
+      {"x%252541", "xA"},
+      {"x%2525", "x%"},
+      {"x%25zz%41", "x%zz%41"},
+      {"%2541", "%2541"},
   };
   for (const auto &c : cases) EXPECT_EQ(htmlToDos(c.url), c.file) << c.url;
+}
+
+// Escapes decoded as written: again and again the first "%" of the text.
+std::string decodedByRepeatedSearch(std::string s) {
+  auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  for (;;) {
+    const size_t p = s.find('%');
+    if (p == std::string::npos || p == 0 || s.size() - p < 3 || !hex(s[p + 1]) || !hex(s[p + 2])) return s;
+    if (s[p + 1] == '0' && s[p + 2] == '0') return s;
+    s[p] = static_cast<char>(std::stoi(s.substr(p + 1, 2), nullptr, 16));
+    s.erase(p + 1, 2);
+  }
+}
+
+TEST(UrlNames, EscapesDecodeAsTheRepeatedSearchDoes) {
+  const std::string alphabet = "%%%254120az";  // never "/" (no "F")
+  std::mt19937 rng(17);
+  for (int round = 0; round < 20000; ++round) {
+    std::string url(rng() % 12, ' ');
+    for (char &c : url) c = alphabet[rng() % alphabet.size()];
+    ASSERT_EQ(htmlToDos(url), decodedByRepeatedSearch(url)) << url;
+  }
+  std::string many = "a";
+  for (int i = 0; i < 100000; ++i) many += "%41";
+  EXPECT_EQ(htmlToDos(many), std::string(100001, 'A').replace(0, 1, "a"));
 }
 
 TEST(UrlNames, ServerRootGoesBeforeRootedNames) {
