@@ -1,7 +1,9 @@
 #include "html/doc/ImageMap.h"
 
-#include <QPolygon>
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <cstdint>
 
 #include "html/doc/Symbols.h"
 
@@ -11,6 +13,9 @@ namespace {
 
 constexpr size_t kMaxCoords = 201;
 constexpr size_t kMaxPiece = 20;
+// Far beyond any picture, and small enough that squares and cross products
+// of differences stay inside 64 bits.
+constexpr int kMaxCoordinate = 1 << 28;
 
 int pieceValue(std::string piece) {
   while (!piece.empty() && static_cast<unsigned char>(piece.back()) <= 32) piece.pop_back();
@@ -30,7 +35,8 @@ std::vector<int> coordinates(const std::string &text) {
   while (pos <= text.size() && out.size() < kMaxCoords) {
     size_t comma = text.find(',', pos);
     if (comma == std::string::npos) comma = text.size();
-    out.push_back(pieceValue(text.substr(pos, std::min(comma - pos, kMaxPiece))));
+    out.push_back(std::clamp(pieceValue(text.substr(pos, std::min(comma - pos, kMaxPiece))), -kMaxCoordinate,
+                             kMaxCoordinate));
     pos = comma + 1;
   }
   return out;
@@ -45,48 +51,69 @@ std::string lowerPrefix(const std::string &s, size_t n) {
 
 }  // namespace
 
+// Rectangle (left, top, right, bottom): both edges included; reversed
+// edges hold nothing. Circle (x, y, r): the disc inscribed in the square
+// from x - r to x + r + 1, pixels counted by their centres. Polygon: the
+// winding rule, a pixel counted by its top-left corner, with edges that
+// rise or fall taken half-open, so adjoining polygons share no pixel.
+bool TMapItem::Area::contains(int px, int py) const {
+  const std::vector<int> &c = coords;
+  const int64_t x = std::clamp(px, -2 * kMaxCoordinate, 2 * kMaxCoordinate);
+  const int64_t y = std::clamp(py, -2 * kMaxCoordinate, 2 * kMaxCoordinate);
+  switch (shape) {
+    case Shape::Rect: return x >= c[0] && x <= c[2] && y >= c[1] && y <= c[3];
+    case Shape::Circle: {
+      const int64_t dx = x - c[0], dy = y - c[1], d = 2 * int64_t(c[2]) + 1;
+      if (c[2] < 0 || std::max(std::abs(dx), std::abs(dy)) > c[2]) return false;
+      return 4 * (dx * dx + dy * dy) <= d * d;
+    }
+    case Shape::Poly: {
+      const size_t n = c.size() / 2;
+      int winding = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        const int64_t x1 = c[2 * i], y1 = c[2 * i + 1], x2 = c[2 * j], y2 = c[2 * j + 1];
+        const int64_t side = (x2 - x1) * (y - y1) - (x - x1) * (y2 - y1);
+        if (y1 <= y) {
+          if (y2 > y && side > 0) ++winding;
+        } else if (y2 <= y && side < 0) {
+          --winding;
+        }
+      }
+      return winding != 0;
+    }
+  }
+  return false;
+}
+
 void TMapItem::addArea(const TAttributeList &attributes) {
-  enum { Rect, Circle, Poly } shape = Rect;
-  std::string href, target;
+  Area area;
   std::vector<int> c;
   for (const TAttribute &a : attributes) {
     switch (a.Which) {
-      case HrefSy: href = a.Text; break;
-      case NoHrefSy: href.clear(); break;
-      case TargetSy: target = a.Text; break;
+      case HrefSy: area.href = a.Text; break;
+      case NoHrefSy: area.href.clear(); break;
+      case TargetSy: area.target = a.Text; break;
       case ShapeSy: {
         const std::string s = lowerPrefix(a.Text, 4);
-        shape = s == "circ" ? Circle : s == "poly" ? Poly : Rect;
+        area.shape = s == "circ" ? Shape::Circle : s == "poly" ? Shape::Poly : Shape::Rect;
         break;
       }
       case CoordsSy: c = coordinates(a.Text); break;
       default: break;
     }
   }
-  QRegion region;
-  switch (shape) {
-    case Rect:
-      if (c.size() < 4) return;
-      region = QRegion(QRect(QPoint(c[0], c[1]), QPoint(c[2], c[3])));
-      break;
-    case Circle:
-      if (c.size() < 3) return;
-      region = QRegion(c[0] - c[2], c[1] - c[2], 2 * c[2] + 1, 2 * c[2] + 1, QRegion::Ellipse);
-      break;
-    case Poly: {
-      if (c.size() < 6) return;
-      QPolygon poly;
-      for (size_t i = 0; i + 1 < c.size(); i += 2) poly << QPoint(c[i], c[i + 1]);
-      region = QRegion(poly, Qt::WindingFill);
-      break;
-    }
-  }
-  areas_.push_back({href, region, target});
+  const size_t needed = area.shape == Shape::Rect ? 4 : area.shape == Shape::Circle ? 3 : 6;
+  if (c.size() < needed) return;
+  if (area.shape == Shape::Poly) c.resize(c.size() / 2 * 2);
+  else c.resize(needed);
+  area.coords = std::move(c);
+  areas_.push_back(std::move(area));
 }
 
 std::unique_ptr<TUrlTarget> TMapItem::getURL(int x, int y) const {
   for (const Area &a : areas_) {
-    if (!a.region.contains(QPoint(x, y))) continue;
+    if (!a.contains(x, y)) continue;
     if (a.href.empty()) return nullptr;
     auto t = std::make_unique<TUrlTarget>();
     t->Url = a.href;

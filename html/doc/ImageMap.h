@@ -1,6 +1,7 @@
 #pragma once
-// A client-side image map: areas tested in the order added.
-#include <QRegion>
+// A client-side image map: areas tested in the order added. Points are
+// tested against each shape directly, so an area costs its coordinates'
+// count whatever their values.
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +22,13 @@ class TMapItem {
   size_t areaCount() const { return areas_.size(); }
 
  private:
+  enum class Shape { Rect, Circle, Poly };
   struct Area {
     std::string href;
-    QRegion region;
     std::string target;
+    Shape shape = Shape::Rect;
+    std::vector<int> coords;  // clamped; the polygon's x, y pairs
+    bool contains(int x, int y) const;
   };
   std::vector<Area> areas_;
 };
