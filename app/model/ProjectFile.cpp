@@ -1,5 +1,7 @@
 #include "app/model/ProjectFile.h"
 
+#include <unordered_set>
+
 #include "app/core/model/ObjectFactory.h"
 #include "app/model/Project.h"
 #include "platform/base/Exceptions.h"
@@ -51,7 +53,12 @@ void TProject::loadFromBytes(std::span<const uint8_t> bytes, RecordForm form) {
     form = RecordForm::Old;
   else if (signature != kProjectSignature)
     throw EFormatError();
-  if (form == RecordForm::Full) groups_ = splitLines(readStreamString(in, form));
+  if (form == RecordForm::Full) {
+    // A name listed twice is one folder, as adding a folder keeps it.
+    std::unordered_set<std::string> seen;
+    for (std::string &g : splitLines(readStreamString(in, form)))
+      if (seen.insert(g).second) groups_.push_back(std::move(g));
+  }
   const uint32_t count = in.u32();
   // Each record is at least a kind code long, so a false count ends at the data's end.
   for (uint32_t i = 0; i < count; ++i) {

@@ -10,7 +10,10 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "app/core/model/ObjectKinds.h"
 #include "app/core/model/QmButton.h"
@@ -356,11 +359,13 @@ void TfrmProject::RefreshTree() {
     auto *root = new QTreeWidgetItem(tree_, {project_->fileName()});
     setImages(root, kTreeFolder, kTreeFolder);
     root->setData(0, kKindRole, static_cast<int>(NodeKind::Root));
+    // Each group's objects, last first, gathered in one pass.
+    std::unordered_map<std::string_view, std::vector<TqmObject *>> members;
     const auto &objects = project_->objects();
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-      if (!(*it)->Group.empty()) continue;
-      QTreeWidgetItem *node = addObjectNode(root, **it);
-      if (it->get() == currentObject_) select = node;
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) members[(*it)->Group].push_back(it->get());
+    for (TqmObject *object : members[std::string_view()]) {
+      QTreeWidgetItem *node = addObjectNode(root, *object);
+      if (object == currentObject_) select = node;
     }
     // Without a current object the current folder stays selected (the first
     // folder when there is none of that name).
@@ -373,10 +378,11 @@ void TfrmProject::RefreshTree() {
       folder->setFlags(folder->flags() | Qt::ItemIsEditable);
       firstFolder = folder;
       if (*g == currentGroup_ && !currentFolder) currentFolder = folder;
-      for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        if ((*it)->Group != *g) continue;
-        QTreeWidgetItem *node = addObjectNode(folder, **it);
-        if (it->get() == currentObject_) select = node;
+      const auto found = members.find(*g);
+      if (found == members.end()) continue;
+      for (TqmObject *object : found->second) {
+        QTreeWidgetItem *node = addObjectNode(folder, *object);
+        if (object == currentObject_) select = node;
       }
     }
     if (!currentObject_) select = currentFolder ? currentFolder : firstFolder;

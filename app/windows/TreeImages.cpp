@@ -1,6 +1,9 @@
 #include "app/windows/TreeImages.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <map>
+#include <utility>
 
 namespace qm {
 
@@ -39,9 +42,18 @@ QPixmap treeImage(int index) {
 }
 
 QIcon treeIcon(int image, int selectedImage) {
-  QIcon icon;
-  icon.addPixmap(treeImage(image), QIcon::Normal);
-  icon.addPixmap(treeImage(selectedImage), QIcon::Selected);
+  // Every node of a kind shares one icon; the icons go with the application.
+  static std::map<std::pair<int, int>, QIcon> icons;
+  static const bool cleared = [] {
+    qAddPostRoutine([] { icons.clear(); });
+    return true;
+  }();
+  (void)cleared;
+  QIcon &icon = icons[{image, selectedImage}];
+  if (icon.isNull()) {
+    icon.addPixmap(treeImage(image), QIcon::Normal);
+    icon.addPixmap(treeImage(selectedImage), QIcon::Selected);
+  }
   return icon;
 }
 

@@ -196,6 +196,22 @@ TEST(Project, PagesAndGroupsInTheFullForm) {
   EXPECT_EQ(readWholeFile(again), written);
 }
 
+TEST(Project, AFolderNameListedTwiceIsOneFolder) {
+  // Group lines as a damaged or hand-made file may hold them: repeats of
+  // every name, thousands of times over.
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += "B\r\nA\r\nB\r\nC\r\n";
+  const Bytes file = cat({str32("QUARTZMINT STORAGE"), str32(lines), le32(2), le32(5), pageRecord("P1", "B", "<b>"),
+                          le32(5), pageRecord("P2", "A", "")});
+  TProject p;
+  p.loadFromBytes(file, RecordForm::Full);
+  EXPECT_EQ(p.groups(), (std::vector<std::string>{"B", "A", "C"}));
+  EXPECT_EQ(names(p), (std::vector<std::string>{"P1@B", "P2@A"}));
+  EXPECT_EQ(p.saveToBytes(RecordForm::Full),
+            cat({str32("QUARTZMINT STORAGE"), str32("B\r\nA\r\nC\r\n"), le32(2), le32(5),
+                 pageRecord("P1", "B", "<b>"), le32(5), pageRecord("P2", "A", "")}));
+}
+
 TEST(Project, OldFormLosesGroupsAndReadsBackWithout) {
   QTemporaryDir dir;
   TProject p;

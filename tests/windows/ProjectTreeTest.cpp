@@ -1,10 +1,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/views/ButtonView.h"
 #include "app/views/ImageView.h"
+#include "platform/io/FileIO.h"
 #include "support/LayoutCheck.h"
 #include "windows/ProjectWindowFixture.h"
 #include <QMenuBar>
@@ -52,6 +54,34 @@ TEST_F(ProjectWindowTest, TreeListsUngroupedObjectsThenFoldersLastFirst) {
   EXPECT_EQ(tree()->selectedItems()[0]->text(0), "A");
   EXPECT_EQ(layoutChild<QLabel>(window, "lblCurrent")->text(), "A");
   EXPECT_EQ(window->currentGroup(), "A");
+}
+
+TEST_F(ProjectWindowTest, AFileListingAFolderManyTimesShowsItOnce) {
+  TProject source;
+  source.addGroup("A");
+  for (const char *group : {"A", ""}) {
+    auto page = std::make_unique<TqmPage>();
+    page->Name = std::string("in ") + group;
+    source.addObject(group, std::move(page));
+  }
+  std::vector<uint8_t> bytes = source.saveToBytes(RecordForm::Full);
+  // Repeat the group line "A" 20,000 times: the count before it grows too.
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "A\r\n";
+  const size_t at = 4 + 18;  // after the signature: the group text's length
+  ASSERT_EQ(bytes[at], 3u);
+  bytes.erase(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + 4 + 3));
+  std::vector<uint8_t> text = {uint8_t(lines.size()), uint8_t(lines.size() >> 8), uint8_t(lines.size() >> 16), 0};
+  text.insert(text.end(), lines.begin(), lines.end());
+  bytes.insert(bytes.begin() + std::ptrdiff_t(at), text.begin(), text.end());
+  QTemporaryDir dir;
+  const QString path = dir.filePath("folders.qm1");
+  saveFileAtomic(path, bytes);
+  open();
+  ASSERT_TRUE(window->OpenProject(path));
+  QTreeWidgetItem *root = tree()->topLevelItem(0);
+  EXPECT_EQ(childTexts(root), QStringList({"in ", "A"}));
+  EXPECT_EQ(node("A")->childCount(), 1);
 }
 
 TEST_F(ProjectWindowTest, NewFolderTwiceKeepsNewGroupCurrentForNewObjects) {
