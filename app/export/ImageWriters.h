@@ -2,6 +2,8 @@
 // Writing one picture as a GIF, JPEG or BMP file. Every file is written
 // atomically: when a writer fails, an older file of that name stays intact.
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 namespace qm {
 
@@ -11,6 +13,9 @@ enum class ImageFileFormat { BMP, JPEG, GIF };
 
 // ".bmp", ".jpg" or ".gif".
 QString imageFileExtension(ImageFileFormat format);
+
+// The file's bytes as the writers below save them (GIF reduces `bitmap`).
+std::vector<uint8_t> imageFileBytes(TBitmap &bitmap, ImageFileFormat format);
 
 // The bitmap's own BMP bytes.
 void SaveAsBMPFile(const TBitmap &bitmap, const QString &fileName);

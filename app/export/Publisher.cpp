@@ -42,12 +42,39 @@ bool isPublishableName(const std::string &name) {
   return true;
 }
 
+namespace {
+
+// The object's file name inside its folder.
+QString leafName(const TqmObject &object, ImageFileFormat format) {
+  const bool page = dynamic_cast<const TqmPage *>(&object) != nullptr;
+  return pathPart(object.Name) + (page ? QStringLiteral(".htm") : imageFileExtension(format));
+}
+
+// A file name as an error message shows it: control characters escaped,
+// so a refused name reads as what it holds.
+QString shownFileName(const QString &path) {
+  QString out;
+  for (const QChar c : path) {
+    if (c.category() != QChar::Other_Control) {
+      out += c;
+      continue;
+    }
+    switch (c.unicode()) {
+      case '\t': out += QStringLiteral("\\t"); break;
+      case '\n': out += QStringLiteral("\\n"); break;
+      case '\r': out += QStringLiteral("\\r"); break;
+      default: out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 QString publishedFileName(const TqmObject &object, const QString &target, ImageFileFormat format) {
   QString path = target;
   if (!object.Group.empty()) path += pathPart(object.Group) + QLatin1Char('/');
-  path += pathPart(object.Name);
-  if (dynamic_cast<const TqmPage *>(&object)) return path + QStringLiteral(".htm");
-  return path + imageFileExtension(format);
+  return path + leafName(object, format);
 }
 
 void createPublishFolders(const TProject &project, const QString &target) {
@@ -62,13 +89,20 @@ std::string publishedPageText(const std::string &html) { return joinLines(splitL
 void publishObject(TqmObject &object, const QString &target, ImageFileFormat format) {
   const QString fileName = publishedFileName(object, target, format);
   if (!isPublishableName(object.Name) || (!object.Group.empty() && !isPublishableName(object.Group)))
-    throw EFCreateError(fileName);
+    throw EFCreateError(shownFileName(fileName));
+  std::vector<uint8_t> bytes;
   if (auto *page = dynamic_cast<TqmPage *>(&object)) {
     const std::string text = publishedPageText(page->HTML);
-    saveFileAtomic(fileName, std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
+    bytes.assign(text.begin(), text.end());
+  } else if (TBitmap *picture = object.picture()) {
+    bytes = imageFileBytes(*picture, format);
+  } else {
     return;
   }
-  if (TBitmap *picture = object.picture()) SaveAsImageFile(*picture, fileName, format);
+  QStringList names;
+  if (!object.Group.empty()) names << pathPart(object.Group);
+  names << leafName(object, format);
+  saveFileBelow(target, names, bytes, fileName);
 }
 
 }  // namespace qm

@@ -39,9 +39,11 @@ void createPublishFolders(const TProject &project, const QString &target);
 std::string publishedPageText(const std::string &html);
 
 // Writes one object; an object without picture or page text writes nothing.
-// Raises EFCreateError ("Cannot create file %s") for a name that is not
-// publishable or a file that cannot be created, and the writers' errors.
-// Publishing as GIF hands the object's own bitmap to the codec.
+// Raises EFCreateError ("Cannot create file %s", control characters shown
+// escaped) for a name that is not publishable, a file that cannot be
+// created, or a folder or file below the target that is a symbolic link, and
+// the writers' errors. Publishing as GIF hands the object's own bitmap to the
+// codec.
 void publishObject(TqmObject &object, const QString &target, ImageFileFormat format);
 
 }  // namespace qm

@@ -2,6 +2,7 @@
 // Whole-file reads and atomic saves. A save is written to a temporary file
 // and committed by rename, so a failed save leaves the older file as it was.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -17,5 +18,15 @@ std::vector<uint8_t> readWholeFile(const QString &path);
 // Raises EFCreateError when the file cannot be created or committed,
 // EWriteError when writing fails.
 void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes);
+
+// The same below a folder, without leaving it: `names` are the folders below
+// `root` and last the file's own name, each one level. A name that is a
+// symbolic link (a folder or the file itself) is refused, and the temporary
+// file is made and renamed inside the folder already opened, so nothing is
+// written through a link. `root` itself may be a link. Raises EFCreateError
+// for `shownName` when the file cannot be written there, EWriteError when
+// writing fails.
+void saveFileBelow(const QString &root, const QStringList &names, std::span<const uint8_t> bytes,
+                   const QString &shownName);
 
 }  // namespace qm

@@ -206,7 +206,8 @@ TEST_F(PublishWizardTest, NamesCannotWriteOutsideTheTarget) {
   const struct { std::string group, name, file; } cases[] = {
       {"", "../evil", "../evil.gif"}, {"..", "x", "../x.gif"}, {"", "..", "...gif"},
       {"a/b", "x", "a/b/x.gif"}, {"", "/tmp/abs", "/tmp/abs.gif"}, {"", "a\\b", "a\\b.gif"},
-      {"", "", ".gif"}, {"", "line\nbreak", "line\nbreak.gif"},
+      {"", "", ".gif"}, {"", "line\nbreak", "line\\nbreak.gif"}, {"", "tab\there", "tab\\there.gif"},
+      {"", "bell\x07", "bell\\x07.gif"}, {"c1\x81", "x", "c1\\x81/x.gif"}, {"", "cr\r", "cr\\r.gif"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
@@ -224,6 +225,50 @@ TEST_F(PublishWizardTest, NamesCannotWriteOutsideTheTarget) {
     EXPECT_EQ(scripted().boxes[0].text, "Cannot create file " + t + "/" + QString::fromLatin1(c.file) + ".");
     EXPECT_EQ(test::treeOf(out.path()), (QStringList{"d in", "d in/site", "f in/site/ok.gif"}));
   }
+}
+
+TEST_F(PublishWizardTest, NothingIsWrittenThroughASymbolicLink) {
+  QTemporaryDir out;
+  const QString outside = out.filePath("outside");
+  ASSERT_TRUE(QDir().mkpath(outside));
+  const Bytes kept = {'k', 'e', 'p', 't'};
+  test::writeBytes(outside + "/victim.bmp", kept);
+  struct Case {
+    const char *what;
+    std::string group, name;
+    const char *link;  // below the target, pointing outside
+    const char *linkTo;
+  } cases[] = {
+      {"the file is a link", "", "obj", "obj.bmp", "outside/victim.bmp"},
+      {"the folder is a link", "Nav", "Home", "Nav", "outside"},
+      {"a dangling link", "", "new", "new.bmp", "outside/missing.bmp"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    test::resetScripted();
+    const QString t = out.filePath("site");
+    QDir(t).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(t));
+    ASSERT_TRUE(QFile::link(out.filePath(c.linkTo), t + "/" + c.link));
+    TProject project;
+    if (!c.group.empty()) project.addGroup(c.group);
+    add<TqmImage>(project, c.group, c.name).Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+    publish(project, t, "rbBmp");
+    ASSERT_EQ(scripted().boxes.size(), 1u);
+    const QString file = c.group.empty() ? QString::fromStdString(c.name) : QString::fromStdString(c.group + "/" + c.name);
+    EXPECT_EQ(scripted().boxes[0].text, "Cannot create file " + t + "/" + file + ".bmp.");
+    EXPECT_EQ(test::treeOf(outside), QStringList{"f victim.bmp"});
+    EXPECT_EQ(test::fileBytes(outside + "/victim.bmp"), kept);
+  }
+  // A target that is itself a link is the user's choice: it is followed.
+  test::resetScripted();
+  const QString linkedTarget = out.filePath("linked");
+  ASSERT_TRUE(QFile::link(outside, linkedTarget));
+  TProject project;
+  add<TqmImage>(project, "", "through").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+  publish(project, linkedTarget, "rbBmp");
+  EXPECT_TRUE(scripted().boxes.empty());
+  EXPECT_EQ(test::treeOf(outside), (QStringList{"f through.bmp", "f victim.bmp"}));
 }
 
 TEST_F(PublishWizardTest, AnEmptyProjectFinishesAndAnEmptyLocationIsRefused) {

@@ -83,6 +83,56 @@ TEST(FileIO, SaveIntoAMissingFolderRaisesCannotCreate) {
   }
 }
 
+TEST(FileIO, SavingBelowAFolderNeverGoesThroughALink) {
+  QTemporaryDir dir;
+  const QString root = dir.filePath("root"), away = dir.filePath("away");
+  ASSERT_TRUE(QDir().mkpath(root + "/sub"));
+  ASSERT_TRUE(QDir().mkpath(away));
+  writeText(away + "/kept", "kept");
+  ASSERT_TRUE(QFile::link(away, root + "/linked"));
+  ASSERT_TRUE(QFile::link(away + "/kept", root + "/sub/file"));
+  const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
+  struct Case {
+    QStringList names;
+    bool written;
+  } cases[] = {
+      {{"plain"}, true},
+      {{"sub", "plain"}, true},
+      {{"sub", "plain"}, true},  // replaces what the case before wrote
+      {{"linked", "plain"}, false},
+      {{"sub", "file"}, false},
+      {{"sub"}, false},  // a folder is not replaced by a file
+      {{"missing", "plain"}, false},
+      {{}, false},
+  };
+  for (const Case &c : cases) {
+    const QString shown = c.names.join('/');
+    try {
+      saveFileBelow(root, c.names, bytes, shown);
+      EXPECT_TRUE(c.written) << shown.toStdString();
+      EXPECT_EQ(readWholeFile(root + "/" + shown), bytes);
+    } catch (const EFCreateError &e) {
+      EXPECT_FALSE(c.written) << shown.toStdString();
+      EXPECT_EQ(e.message(), "Cannot create file " + shown);
+    }
+  }
+  EXPECT_EQ(readWholeFile(away + "/kept"), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+  EXPECT_EQ(QDir(away).entryList(QDir::Files | QDir::Hidden), QStringList{"kept"});
+  // No temporary file is left behind, whatever happened.
+  EXPECT_EQ(QDir(root + "/sub").entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"file", "plain"}));
+  EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{"plain"});
+}
+
+TEST(FileIO, SavingBelowAFolderKeepsAReplacedFilesPermissions) {
+  QTemporaryDir dir;
+  writeText(dir.filePath("f"), "old");
+  const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
+  ASSERT_TRUE(QFile::setPermissions(dir.filePath("f"), mode));
+  saveFileBelow(dir.path(), {"f"}, std::vector<uint8_t>{'x'}, "f");
+  EXPECT_EQ(QFile::permissions(dir.filePath("f")) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), mode);
+  EXPECT_EQ(readWholeFile(dir.filePath("f")), std::vector<uint8_t>{'x'});
+}
+
 TEST(FileSearch, ListsRegularVisibleFilesInByteOrder) {
   QTemporaryDir dir;
   for (const char *n : {"b.qmp", "B.qmp", "a.qmp", ".hidden.qmp", "_x", "~y"})
