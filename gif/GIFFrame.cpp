@@ -388,6 +388,11 @@ void TGIFFrame::loadFromStream(ByteReader &in) {
     warning(kWarning, msg::kScreenTooSmall);
   }
   setSize(w, h);
+  // Pixels count against the picture's load budget before any is allocated.
+  if (image_)
+    image_->claimLoadPixels(int64_t(w) * h);
+  else if (int64_t(w) * h > loadPixelBudget(in.remaining()))
+    throw GIFException(msg::kImageTooLarge);
   if (descriptor_[9] & 0x80) colorMap_.loadFromStream(in, 2 << (descriptor_[9] & 7));
   readFrameData(*this, in);
 }
@@ -459,16 +464,9 @@ void writeFrameData(TGIFFrame &frame, ByteWriter &out) {
 }
 
 void readFrameData(TGIFFrame &frame, ByteReader &in) {
+  // Data that ends early leaves the rest of the frame at the fill value; the
+  // decoder's work stops with the frame's pixels.
   const int w = frame.width(), h = frame.height();
-  // A code yields at most 4096 pixels, and a code that long is 12 bits wide
-  // (under 2731 pixels a byte): the data present bounds the allocation.
-  size_t dataBytes = 0;
-  for (auto rest = in.rest().subspan(std::min<size_t>(1, in.remaining())); !rest.empty() && rest[0] != 0;) {
-    const size_t n = std::min<size_t>(rest[0], rest.size() - 1);
-    dataBytes += n;
-    rest = rest.subspan(1 + n);
-  }
-  if (uint64_t(w) * uint64_t(h) > (uint64_t(dataBytes) + 1) * 4096) throw GIFException(msg::kPrematureEnd);
   const int fill = std::max(frame.transparentIndex(), 0);
   frame.data().assign(size_t(w) * size_t(h), uint8_t(fill));
   decompressImageData(in, frame.data(), w, h, frame.interlaced(),

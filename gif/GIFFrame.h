@@ -3,6 +3,7 @@
 // pixels (one palette index a byte), with conversion from and to bitmaps.
 #include <QImage>
 #include <QRect>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -117,6 +118,16 @@ void readFrameData(TGIFFrame &frame, ByteReader &in);
 
 // Largest frame area we allocate (the format allows 65535 x 65535).
 inline constexpr int64_t kMaxFramePixels = int64_t(1) << 28;
+// A stream of n bytes holds at most kFreeLoadPixels + n x kLoadPixelsPerByte
+// pixels over all its frames; a frame beyond that is refused before its
+// pixels are allocated. LZW packs a flat picture into about 1,100 pixels a
+// byte, so only nearly flat pictures of more than about 30 megapixels meet
+// the bound.
+inline constexpr int64_t kFreeLoadPixels = int64_t(1) << 22;
+inline constexpr int64_t kLoadPixelsPerByte = 1024;
+inline int64_t loadPixelBudget(size_t streamBytes) {
+  return kFreeLoadPixels + kLoadPixelsPerByte * int64_t(std::min<size_t>(streamBytes, size_t(1) << 40));
+}
 // The composed picture of the logical screen is 32 bits per pixel.
 inline constexpr int64_t kMaxComposedPixels = int64_t(1) << 26;
 

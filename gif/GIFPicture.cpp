@@ -177,6 +177,7 @@ void TGIFPicture::clear() {
   frames_.clear();
   header_.clear();
   palette_.clear();
+  screenBudget_ = kMaxComposedPixels;
 }
 
 void TGIFPicture::setWidth(int w) {
@@ -241,6 +242,7 @@ void TGIFPicture::copyFrom(const TGIFPicture &source) {
   progress(this, ProgressStage::Starting, 0, kCopying);
   try {
     header_.assign(source.header_);
+    screenBudget_ = source.screenBudget_;
     PainterPriority = source.PainterPriority;
     Background = source.Background;
     DrawOptions = source.DrawOptions;
@@ -293,6 +295,7 @@ int TGIFPicture::version() const {
 }
 
 int TGIFPicture::bitsPerPixel() const {
+  if (bitsWhileSaving_) return bitsWhileSaving_;
   int bits = header_.bitsPerPixel();
   for (size_t i = 0; i < frames_.count(); ++i) bits = std::max(bits, frames_.frames(i).bitsPerPixel());
   return bits;
@@ -330,7 +333,8 @@ void TGIFPicture::setPalette(const TPalette &palette) {
 std::unique_ptr<TBitmap> TGIFPicture::composedBitmap() const {
   // The logical screen comes from the file; a tiny frame may announce a
   // screen of billions of pixels.
-  if (int64_t(width()) * int64_t(height()) > kMaxComposedPixels) throw GIFException(msg::kImageTooLarge);
+  if (int64_t(width()) * int64_t(height()) > std::min(kMaxComposedPixels, screenBudget_))
+    throw GIFException(msg::kImageTooLarge);
   return std::make_unique<TBitmap>(width(), height());
 }
 
@@ -355,6 +359,12 @@ void TGIFPicture::saveToStream(ByteWriter &out) const {
 
 void TGIFPicture::writeStream(ByteWriter &out) {
   progress(this, ProgressStage::Starting, 0, kSaving);
+  // Every frame without a map of its own asks for the largest depth.
+  bitsWhileSaving_ = bitsPerPixel();
+  struct Forget {
+    int &bits;
+    ~Forget() { bits = 0; }
+  } forget{bitsWhileSaving_};
   try {
     header_.saveToStream(out);
     frames_.saveToStream(out);
@@ -368,8 +378,13 @@ void TGIFPicture::writeStream(ByteWriter &out) {
 
 void TGIFPicture::loadFromStream(ByteReader &in) {
   progress(this, ProgressStage::Starting, 0, kLoading);
+  struct Budget {
+    int64_t &left;
+    ~Budget() { left = -1; }
+  } budget{loadPixelsLeft_};
   try {
     clear();
+    screenBudget_ = loadPixelsLeft_ = loadPixelBudget(in.remaining());
     header_.loadFromStream(in);
     frames_.loadFromStream(in);
     TGIFTrailer(this).loadFromStream(in);
@@ -421,6 +436,12 @@ void unregisterGIFPicture() {
   TRenderer::release();
   PictureFormats::unregisterClipboardFormat(kGIFClipboardFormat);
   PictureFormats::unregisterFileFormat("GIF");
+}
+
+void TGIFPicture::claimLoadPixels(int64_t pixels) {
+  if (loadPixelsLeft_ < 0) return;
+  if (pixels > loadPixelsLeft_) throw GIFException(msg::kImageTooLarge);
+  loadPixelsLeft_ -= pixels;
 }
 
 void TGIFPicture::reportWarning(const void *sender, int severity, const std::string &message) {

@@ -137,6 +137,8 @@ class TGIFPicture : public TGraphic {
   void copyTo(TBitmap &target);
 
   int version() const;
+  // The largest of the global map's and every frame's; worked out once per
+  // save while saving.
   int bitsPerPixel() const;
   int colorResolution() const { return bitsPerPixel() - 1; }
   bool ditherRendering() const;
@@ -172,6 +174,10 @@ class TGIFPicture : public TGraphic {
   // The GIF stream when present, else any image converted to one frame.
   void loadFromClipboardFormat(const QMimeData &data);
 
+  // While loading: takes pixels from the stream's budget (loadPixelBudget),
+  // raising "Image is too large" beyond it.
+  void claimLoadPixels(int64_t pixels);
+
   virtual void reportWarning(const void *sender, int severity, const std::string &message);
   void progress(const void *sender, ProgressStage stage, int percent, const char *message);
   void changed();
@@ -205,6 +211,10 @@ class TGIFPicture : public TGraphic {
 
   bool drawing_ = false;
   bool findingPalette_ = false;
+  int bitsWhileSaving_ = 0;
+  int64_t loadPixelsLeft_ = -1;  // -1 when not loading
+  // A loaded picture composes a screen of at most its load budget.
+  int64_t screenBudget_ = kMaxComposedPixels;
   TGIFHeader header_;
   TGIFFrameList frames_;
   TPalette palette_;

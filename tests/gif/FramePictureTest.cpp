@@ -166,9 +166,110 @@ TEST(Frame, OversizedBitmapsAndScreensAreRefused) {
   ByteReader in(f);
   EXPECT_EQ(messageOf([&] { huge.loadFromStream(in); }), "Image is too large");
   f[18] = 0x00;
-  f[19] = 0x10;  // 4096 x 65535: in budget, but far more than the data can hold
+  f[19] = 0x10;  // 4096 x 65535: under the frame limit, far beyond what 29 bytes pay for
   ByteReader in2(f);
-  EXPECT_EQ(messageOf([&] { huge.loadFromStream(in2); }), "Premature end of data");
+  EXPECT_EQ(messageOf([&] { huge.loadFromStream(in2); }), "Image is too large");
+}
+
+// `count` frames of w x h, each carrying one pixel of data (index 1) at its
+// start, after a global map of four colours; a transparent index when >= 0.
+Bytes framesWithOnePixel(int count, int w, int h, int transparent = -1) {
+  Bytes f = {'G', 'I', 'F', '8', '9', 'a'};
+  test::put16(f, w);
+  test::put16(f, h);
+  f.insert(f.end(), {0x81, 0, 0, 0, 0, 0, 9, 9, 9, 1, 1, 1, 2, 2, 2});
+  const Bytes data = test::packCodes(2, {{4, 3}, {1, 3}, {5, 3}});
+  for (int i = 0; i < count; ++i) {
+    if (transparent >= 0) f.insert(f.end(), {0x21, 0xF9, 4, 1, 0, 0, uint8_t(transparent), 0});
+    f.insert(f.end(), {0x2C, 0, 0, 0, 0});
+    test::put16(f, w);
+    test::put16(f, h);
+    f.push_back(0);
+    f.insert(f.end(), data.begin(), data.end());
+  }
+  f.push_back(0x3B);
+  return f;
+}
+
+TEST(Picture, FramesTogetherHoldNoMorePixelsThanTheStreamPaysFor) {
+  // 4 M pixels are free, then 1024 a byte: four frames of 1 M pixels and
+  // their hundred bytes fit, five do not.
+  struct Case {
+    int frames;
+    const char *error;
+  } cases[] = {{4, ""}, {5, "Image is too large"}, {2000, "Image is too large"}};
+  for (const Case &c : cases) {
+    const Bytes file = framesWithOnePixel(c.frames, 1024, 1024);
+    ASSERT_LT(file.size(), 64000u);
+    TGIFPicture pic;
+    ByteReader in(file);
+    EXPECT_EQ(messageOf([&] { pic.loadFromStream(in); }), c.error) << c.frames;
+    if (!*c.error) {
+      ASSERT_EQ(pic.images().count(), size_t(c.frames));
+      EXPECT_EQ(pic.images().frames(3).data()[0], 1);
+      EXPECT_EQ(pic.images().frames(3).data()[1024 * 1024 - 1], 0);
+    }
+  }
+  // The budget is the stream's: a picture built from bitmaps has none.
+  TGIFPicture built;
+  TBitmap big(4096, 4097, PixelFormat::Bit8);
+  built.copyFrom(big);
+  EXPECT_EQ(built.images().frames(0).data().size(), 4096u * 4097u);
+}
+
+TEST(Picture, ALoadedScreenIsComposedOnlyWithinTheStreamsBudget) {
+  // One pixel inside an 8000 x 8000 screen (under the composing limit):
+  // composing it would cost 256 MB for a file of a few dozen bytes.
+  Bytes f = framesWithOnePixel(1, 1, 1);
+  f[6] = f[8] = 0x40;
+  f[7] = f[9] = 0x1F;
+  TGIFPicture pic;
+  ByteReader in(f);
+  pic.loadFromStream(in);
+  ASSERT_EQ(pic.width(), 8000);
+  EXPECT_EQ(messageOf([&] { pic.bitmap(); }), "Image is too large");
+  f[6] = f[8] = 0;
+  f[7] = f[9] = 0x08;  // 2048 x 2048 is within the free pixels
+  TGIFPicture fits;
+  ByteReader in2(f);
+  fits.loadFromStream(in2);
+  ASSERT_NE(fits.bitmap(), nullptr);
+  EXPECT_EQ(fits.bitmap()->width(), 2048);
+}
+
+TEST(Frame, DataThatEndsEarlyLeavesTheFillValue) {
+  // A 200 x 200 frame whose data stops after its first pixel, and one whose
+  // data stops before its code-size byte: both load; the missing pixels
+  // take the transparent index (3) or 0.
+  struct Case {
+    const char *what;
+    size_t cut;  // bytes of the frame's data kept
+    int transparent;
+    std::vector<std::string> warnings;
+    int first, fill;
+  } cases[] = {
+      {"cut inside a sub-block", 3, -1, {"Premature end of data"}, 1, 0},
+      {"cut inside a sub-block, transparent", 3, 3, {"Premature end of data"}, 1, 3},
+      {"cut before the code size", 0, -1, {}, 0, 0},
+      {"cut before the code size, transparent", 0, 3, {}, 3, 3},
+  };
+  for (const Case &c : cases) {
+    Bytes f = framesWithOnePixel(1, 200, 200, c.transparent);
+    const size_t data = f.size() - 1 - 5;  // the frame's data: code size, count, 2 bytes, 0
+    f.resize(data + c.cut);
+    if (c.cut > 0) f[data + 1] = 5;  // the sub-block claims more than is there
+    TGIFPicture pic;
+    std::vector<std::string> warnings;
+    pic.OnWarning = [&](const void *, int, const std::string &m) { warnings.push_back(m); };
+    ByteReader in(f);
+    pic.loadFromStream(in);
+    ASSERT_EQ(pic.images().count(), 1u) << c.what;
+    const Bytes &px = pic.images().frames(0).data();
+    ASSERT_EQ(px.size(), 40000u) << c.what;
+    EXPECT_EQ(px[0], c.first) << c.what;
+    EXPECT_EQ(std::count(px.begin() + 1, px.end(), c.fill), 39999) << c.what;
+    EXPECT_EQ(warnings, c.warnings) << c.what;
+  }
 }
 
 TEST(Picture, AHugeScreenAroundATinyFrameIsRefusedWhenComposed) {

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "html/images/ImageCache.h"
+#include "gif/GIFPicture.h"
 #include "html/images/PictureLoading.h"
 #include "html/images/ViewerGIF.h"
 #include "platform/picture/Jpeg.h"
@@ -281,6 +282,27 @@ TEST_F(ImageRequestTest, GifWithAHugeScreenGivesNoPicture) {
   answer.data = tinyGif(1);
   answer.data[6] = answer.data[7] = answer.data[8] = answer.data[9] = 0xFF;  // 65535 x 65535
   EXPECT_EQ(requestImage(cache, "huge.gif", Transparency::None, handler).picture, nullptr);
+}
+
+TEST_F(ImageRequestTest, AnAnimationOfMorePixelsThanItsDataPaysForGivesNoPicture) {
+  // Frames of 1024 x 1024 pixels, each with one full sub-block of data that
+  // ends after its first pixel: 40 of them announce 40 M pixels in 11 KB.
+  auto animation = [](int frames) {
+    std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a', 0, 4, 0, 4, 0x80, 0, 0, 1, 2, 3, 4, 5, 6};
+    for (int i = 0; i < frames; ++i) {
+      g.insert(g.end(), {0x2C, 0, 0, 0, 0, 0, 4, 0, 4, 0, 2, 255, 0x4C, 0x01});  // clear, 1, end
+      g.insert(g.end(), 253, 0);
+      g.push_back(0);
+    }
+    g.push_back(0x3B);
+    return g;
+  };
+  answer.data = animation(4);
+  ImageFetch small = requestImage(cache, "four.gif", Transparency::None, handler);
+  ASSERT_NE(dynamic_cast<gif::TGIFPicture *>(small.picture), nullptr);
+  EXPECT_EQ(dynamic_cast<gif::TGIFPicture *>(small.picture)->images().count(), 4u);
+  answer.data = animation(40);
+  EXPECT_EQ(requestImage(cache, "forty.gif", Transparency::None, handler).picture, nullptr);
 }
 
 TEST_F(ImageRequestTest, FilesWithoutHandler) {
