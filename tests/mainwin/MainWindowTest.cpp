@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -249,6 +250,35 @@ TEST_F(MainWindowTest, OpenOfABadFileShowsTheErrorAndLeavesNoWindow) {
   trigger("miOpen");  // cancelled: nothing happens
   EXPECT_TRUE(projects().empty());
   EXPECT_EQ(scripted().fileDialogs.size(), 2u);
+}
+
+TEST_F(MainWindowTest, StartsWithAHostilePlacementAndOpensAHostileProjectWithAMessage) {
+  // Placement numbers at the ends of the 32-bit range, and a project whose
+  // labels announce 64 M pixels in a few bytes each.
+  ASSERT_TRUE(QDir().mkpath(dir.path() + "/config"));
+  QFile ini(dir.path() + "/config/quartzmint.ini");
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[[main]]\r\nShowCmd=1\r\nMinMaxPos=-2147483648,-2147483648,2147483647,2147483647\r\n"
+            "NormPos=-2147483648,-2147483648,2147483647,2147483647\r\n");
+  ini.close();
+  open();
+  const QRect screens = main->screen()->virtualGeometry();
+  EXPECT_LE(main->width(), screens.width());
+  EXPECT_LE(main->height(), screens.height());
+  EXPECT_TRUE(screens.intersects(main->geometry()));
+
+  QByteArray project = QByteArray(1, 18) + "QUARTZMINT STORAGE" + QByteArray("\x28\0\0\0", 4);
+  const QByteArray rle = QByteArray("BM<\0\0\0\0\0\0\0:\0\0\0(\0\0\0\0 \0\0\0 \0\0\1\0\x08\0\1\0\0\0\2\0\0\0", 38) +
+                         QByteArray(8, 0) + QByteArray("\1\0\0\0", 4) + QByteArray(8, 0) + QByteArray("\0\1", 2);
+  for (int i = 0; i < 40; ++i) project += QByteArray("\2\0\0\0\1L", 6) + rle;
+  QFile tqm(file("labels.tqm"));
+  ASSERT_TRUE(tqm.open(QIODevice::WriteOnly));
+  tqm.write(project);
+  tqm.close();
+  scripted().fileNames.push_back(file("labels.tqm"));
+  trigger("miOpen");
+  idle();
+  EXPECT_EQ(boxTexts(), QStringList({"Bitmap image is not valid."}));
 }
 
 TEST_F(MainWindowTest, CtrlSSavesTheProjectAndNotTheStyles) {
