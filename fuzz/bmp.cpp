@@ -5,8 +5,10 @@
 
 #include "platform/picture/Bitmap.h"
 #include "platform/base/Exceptions.h"
+#include "fuzz/InputBudget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const qm::fuzz::InputBudget budget(size);
   qm::ByteReader in({data, size});
   qm::TBitmap bmp;
   try {

@@ -17,6 +17,7 @@
 #include "html/doc/ImageMap.h"
 #include "html/images/PictureLoading.h"
 #include "html/images/UrlNames.h"
+#include "fuzz/InputBudget.h"
 #include "html/images/ViewerGIF.h"
 #include "html/control/QtViewerHost.h"
 #include "html/parse/HtmlParser.h"
@@ -84,6 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const qm::fuzz::InputBudget budget(size);
   if (size == 0) return 0;
   const uint8_t mode = data[0];
   const std::string text(reinterpret_cast<const char *>(data + 1), size - 1);

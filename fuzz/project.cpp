@@ -6,8 +6,10 @@
 
 #include "app/model/Project.h"
 #include "platform/base/Exceptions.h"
+#include "fuzz/InputBudget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const qm::fuzz::InputBudget budget(size);
   if (size < 1) return 0;
   const qm::RecordForm form = (data[0] & 1) ? qm::RecordForm::Old : qm::RecordForm::Full;
   qm::TProject project;

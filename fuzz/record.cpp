@@ -1,5 +1,5 @@
-// One object record on arbitrary bytes. The first byte picks the kind and the
-// form. Errors are fine; crashes, hangs and unbounded allocations are not. A
+// One object record on arbitrary bytes. The first byte picks the form (its
+// top bit: old form) and the kind (the rest). Errors are fine; crashes, hangs and unbounded allocations are not. A
 // record that reads must write bytes that read back to the same bytes.
 #include <cstddef>
 #include <cstdint>
@@ -7,10 +7,12 @@
 
 #include "app/core/model/ObjectFactory.h"
 #include "platform/base/Exceptions.h"
+#include "fuzz/InputBudget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const qm::fuzz::InputBudget budget(size);
   if (size < 1) return 0;
-  const int32_t code = 1 + data[0] % 5;
+  const int32_t code = 1 + (data[0] & 0x7F) % 5;
   const qm::RecordForm form = (data[0] & 0x80) ? qm::RecordForm::Old : qm::RecordForm::Full;
   auto obj = qm::createObject(code);
   qm::ByteReader in({data + 1, size - 1});

@@ -7,8 +7,10 @@
 #include <cstdlib>
 
 #include "app/core/styles/Styles.h"
+#include "fuzz/InputBudget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const qm::fuzz::InputBudget budget(size);
   QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
   QBuffer in(&raw);
   in.open(QIODevice::ReadOnly);
