@@ -1,6 +1,7 @@
 // Reading a GIF file into frames: blocks, image descriptors, colour tables
 // and the LZW pixel data. Every read is bounded by the data; sizes are
 // 64-bit and held to a pixel budget before anything is allocated.
+#include <algorithm>
 #include <cstring>
 
 #include "html/images/ViewerGIF.h"
@@ -16,6 +17,15 @@ struct Truncated {};
 struct Invalid {};
 
 constexpr int kTableSize = 4096;
+
+// Frames, the copies that frames restoring their background keep, and the
+// screen they are composed on are 32-bit pictures, so their pixels together
+// are bounded by the file's size: 8 M for any file, or 1,024 a byte of a
+// larger one (a flat picture packs about 1,100 pixels into a byte of LZW
+// data).
+int64_t pixelBudget(size_t fileBytes) {
+  return std::max<int64_t>(int64_t(8) << 20, 1024 * int64_t(std::min<size_t>(fileBytes, size_t(1) << 40)));
+}
 
 uint8_t disposalOf(uint8_t packed) {
   const uint8_t code = (packed >> 2) & 7;
@@ -224,7 +234,7 @@ class ViewerGifReader {
         w = std::max<int64_t>(w, int64_t(f->FrameLeft) + f->FrameWidth);
         h = std::max<int64_t>(h, int64_t(f->FrameTop) + f->FrameHeight);
       }
-      if (w * h > TViewerGIF::kMaxPixels) return false;
+      if (w * h > TViewerGIF::kMaxPixels || budgetPixels_ + w * h > pixelBudget(d_.size())) return false;
       gif_.ScreenWidth_ = int(w);
       gif_.ScreenHeight_ = int(h);
       return true;
@@ -364,7 +374,11 @@ class ViewerGifReader {
     }
     const int64_t pixels = int64_t(f->FrameWidth) * f->FrameHeight;
     totalPixels_ += pixels;
-    if (pixels > TViewerGIF::kMaxPixels || totalPixels_ > TViewerGIF::kMaxTotalPixels) throw Invalid{};
+    // A frame that restores what it covers keeps a copy of that too.
+    budgetPixels_ += f->FrameDisposal == 3 ? 2 * pixels : pixels;
+    if (pixels > TViewerGIF::kMaxPixels || totalPixels_ > TViewerGIF::kMaxTotalPixels ||
+        budgetPixels_ > pixelBudget(d_.size()))
+      throw Invalid{};
 
     const int minSize = u8();
     if (minSize < 1 || minSize > 8) throw Invalid{};
@@ -406,6 +420,7 @@ class ViewerGifReader {
   std::span<const uint8_t> d_;
   size_t pos_ = 0;
   int64_t totalPixels_ = 0;
+  int64_t budgetPixels_ = 0;  // 32-bit pictures: frames, their saved copies, the screen
 };
 
 bool TViewerGIF::Decode(std::span<const uint8_t> data) {

@@ -509,7 +509,16 @@ TEST(ViewerGifHostile, DeepChainsStayInTheStack) {
   for (int i = 0; i < 40; ++i) codes.push_back({4095, 12});
   // 7 once, chains of 2 to 3839 pixels, then 40 more of the longest: the
   // frame fills just before the data ends.
-  auto gif = open(GifBuilder().screen(4096, 1837, 8).frame(4096, 1837, false, 8, codes).end());
+  // Frame and screen come to 15 M pixels, which only a file of some 15 KB
+  // pays for: a comment makes up the size.
+  GifBuilder file;
+  file.screen(4096, 1837, 8).raw({0x21, 0xFE});
+  for (int i = 0; i < 40; ++i) {
+    file.bytes.push_back(255);
+    file.bytes.insert(file.bytes.end(), 255, 'c');
+  }
+  file.bytes.push_back(0);
+  auto gif = open(file.frame(4096, 1837, false, 8, codes).end());
   ASSERT_TRUE(gif);
   const QImage &image = gif->Frame(1).Image;
   EXPECT_EQ(image.pixel(4095, 1836), gif->Frame(1).Colours[7]);
