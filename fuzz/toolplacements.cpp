@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/InputBudget.h"
 #include "platform/settings/IniDocument.h"
 #include "widgets/ToolWindow.h"
 #include "widgets/ToolWindowPlacements.h"
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const qm::fuzz::InputBudget budget(size);
   static Scene scene;
   qm::IniDocument doc = qm::IniDocument::parse(
       std::string_view(reinterpret_cast<const char *>(data), size));
