@@ -186,19 +186,39 @@ class Dumper {
     if (t.WidthAttr) head += " width=" + std::to_string(t.WidthAttr) + (t.WidthIsPercent ? "permille" : "");
     if (t.HasBgColour) head += " bgcolor=" + colour(t.BgColour);
     line(depth, head);
+    const bool laidOut = options_.layout && t.Prepared && !t.Failed;
+    if (laidOut) {
+      std::string columns;
+      for (size_t i = 0; i < t.Widths.size(); ++i) {
+        columns += (i ? " " : "") + std::to_string(t.Widths[i]);
+        if (i < t.Percents.size() && t.Percents[i] > 0) columns += "(" + std::to_string(t.Percents[i]) + "permille)";
+      }
+      line(depth + 1, "@ columns=[" + columns + "] x=" + std::to_string(t.X) + " gridx=" + std::to_string(t.GridX) +
+                          " grid=" + std::to_string(t.GridWidth) + "x" + std::to_string(t.GridHeight) +
+                          " total=" + std::to_string(t.TotalWidth) + " caption=" + std::to_string(t.CaptionHeight));
+    }
     if (!t.CaptionCell->Content->empty()) {
       line(depth + 1, std::string("caption ") + (t.CaptionOnTop ? "top" : "bottom"));
       cell(*t.CaptionCell->Content, depth + 2);
     }
     for (const auto &row : t.Rows) {
-      line(depth + 1, "row" + (row->HasColour ? " bgcolor=" + colour(row->Colour) : std::string()));
+      std::string r = "row" + (row->HasColour ? " bgcolor=" + colour(row->Colour) : std::string());
+      if (laidOut) r += " height=" + std::to_string(row->RowHeight) + " span=" + std::to_string(row->SpanHeight);
+      line(depth + 1, r);
       for (const auto &c : row->Cells) {
+        if (c->isFiller()) {
+          line(depth + 2, "filler");
+          continue;
+        }
         std::string h = "cell";
         if (c->ColSpan != 1) h += " colspan=" + std::to_string(c->ColSpan);
         if (c->RowSpan != 1) h += " rowspan=" + std::to_string(c->RowSpan);
         h += " valign=" + std::to_string(c->VAlign);
         if (c->WidthAttr) h += " width=" + std::to_string(c->WidthAttr) + (c->WidthIsPercent ? "permille" : "");
         if (c->Content->HasColour) h += " bgcolor=" + colour(c->Content->Colour);
+        if (laidOut)
+          h += " @ " + std::to_string(c->CellWidth) + "x" + std::to_string(c->CellHeight) + " content=" +
+               std::to_string(c->ContentHeight) + " voffset=" + std::to_string(c->VOffset);
         line(depth + 2, h);
         cell(*c->Content, depth + 3);
       }

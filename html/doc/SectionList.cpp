@@ -268,8 +268,14 @@ int TSectionList::LayOutDocument(int y, int width, int &maxWidth) {
   LayoutMessages.clear();
   for (const auto &form : Forms)
     for (const auto &control : form->controls()) control->setSize();
+  struct PassScope {
+    uint64_t &pass;
+    ~PassScope() { pass = 0; }
+  } scope{LayoutPass};
+  LayoutPass = ++passes_;
   int index = 0;
   const int height = LayOut(y, index, maxWidth, width);
+  LayoutPass = 0;
   // Every animation starts again from its first frame.
   for (TViewerGIF *gif : AnimatedImages) {
     gif->SetCurrentFrame(1);

@@ -189,6 +189,10 @@ class TSectionList : public TCell {
   std::map<std::string, TSectionBase *> Anchors;
   // Messages raised during the running layout, shown after it ends.
   std::vector<QString> LayoutMessages;
+  // Nonzero while LayOutDocument runs, a new number for each run: blocks
+  // may keep results that hold for the whole run under it (nothing that
+  // layout depends on changes during a run).
+  uint64_t LayoutPass = 0;
 
   // Empties the registries, then the blocks, then the forms.
   void ClearDocument();
@@ -225,6 +229,7 @@ class TSectionList : public TCell {
 
   ViewerHost &host_;
   const TGraphic *background_ = nullptr;
+  uint64_t passes_ = 0;
 };
 
 }  // namespace qm

@@ -1,6 +1,8 @@
+// Attributes, preparation and layout of a table.
 #include "html/doc/Table.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "html/doc/ColourNames.h"
@@ -11,6 +13,12 @@ namespace {
 
 constexpr int kMaxPixels = 100000;
 constexpr int kMaxPadding = 50, kMaxSpacing = 40, kMaxHSpace = 20;
+constexpr int kMinTableWidth = 20;
+constexpr int kPerMille = 1000;
+// Heights add up in 64 bits and are kept below this.
+constexpr int64_t kMaxHeight = INT_MAX / 4;
+
+int heightOf(int64_t h) { return int(std::clamp<int64_t>(h, 0, kMaxHeight)); }
 
 std::string upperOf(std::string s) {
   for (char &c : s)
@@ -19,40 +27,88 @@ std::string upperOf(std::string s) {
 }
 
 // WIDTH as pixels, or as per mille with "%" (1 to 100 percent).
-void readWidth(const TAttribute &a, int &width, bool &percent, bool anyPixels) {
+void readWidth(const TAttribute &a, int &width, bool &percent) {
   if (a.Text.find('%') != std::string::npos) {
     if (a.Value >= 1 && a.Value <= 100) {
       width = a.Value * 10;
       percent = true;
     }
-  } else if (a.Value > 0 || anyPixels) {
-    width = std::clamp(a.Value, 0, kMaxPixels);
+  } else if (a.Value > 0) {
+    width = std::min(a.Value, kMaxPixels);
+    percent = false;
   }
 }
 
 }  // namespace
 
-TCellObj::TCellObj(TSectionList *document, const TAttributeList &attributes)
-    : Content(std::make_unique<TCell>(document)) {
+// ---- TCellObj -----------------------------------------------------------
+
+TCellObj::TCellObj(TSectionList *document) : Content(std::make_unique<TCell>(document)) {}
+
+TCellObj::TCellObj(TSectionList *document, const TAttributeList &attributes) : TCellObj(document) {
   for (const TAttribute &a : attributes) {
     switch (a.Which) {
       case ColSpanSy:
+        // More columns than a table may have fail it anyway.
         if (a.Value > 1) ColSpan = std::min(a.Value, ThtmlTable::kMaxColumns + 1);
         break;
       case RowSpanSy:
         if (a.Value > 1) RowSpan = std::min(a.Value, kMaxPixels);
         break;
       case HeightSy: HeightAttr = std::clamp(a.Value, 0, kMaxPixels); break;
-      case WidthSy: readWidth(a, WidthAttr, WidthIsPercent, false); break;
+      case WidthSy: readWidth(a, WidthAttr, WidthIsPercent); break;
       case BgColorSy: Content->HasColour = parseColor(a.Text, Content->Colour) || Content->HasColour; break;
       default: break;
     }
   }
 }
 
+std::unique_ptr<TCellObj> TCellObj::filler(TSectionList *document, int rowSpan) {
+  std::unique_ptr<TCellObj> cell(new TCellObj(document));
+  cell->ColSpan = 0;
+  cell->RowSpan = rowSpan;
+  return cell;
+}
+
+void TCellObj::contentMinMax(int &min, int &max) {
+  const uint64_t pass = Content->Owner->LayoutPass;
+  if (pass == 0 || minMaxPass_ != pass) {
+    Content->MinMaxWidths(min_, max_);
+    min_ = std::clamp(min_, 0, kMaxColumnExtent);
+    max_ = std::clamp(max_, min_, kMaxColumnExtent);
+    minMaxPass_ = pass;
+  }
+  min = min_;
+  max = max_;
+}
+
+int TCellObj::contentHeight(int width, int index) {
+  const uint64_t pass = Content->Owner->LayoutPass;
+  if (pass == 0 || heightPass_ != pass || heightWidth_ != width) {
+    int maxWidth = 0;
+    height_ = heightOf(Content->LayOut(0, index, maxWidth, width));
+    heightPass_ = pass;
+    heightWidth_ = width;
+  }
+  return height_;
+}
+
+// ---- TCellList ----------------------------------------------------------
+
 void TCellList::ReadAttributes(const TAttributeList &attributes) {
   if (const TAttribute *c = attributes.find(BgColorSy)) HasColour = parseColor(c->Text, Colour);
 }
+
+void TCellList::ApplyColour() {
+  if (!HasColour) return;
+  for (const auto &cell : Cells)
+    if (!cell->Content->HasColour) {
+      cell->Content->HasColour = true;
+      cell->Content->Colour = Colour;
+    }
+}
+
+// ---- ThtmlTable: attributes and preparation -----------------------------
 
 ThtmlTable::ThtmlTable(TSectionList *document, int listLevel, TCell *container, uint8_t align,
                        const TAttributeList &attributes)
@@ -79,7 +135,7 @@ ThtmlTable::ThtmlTable(TSectionList *document, int listLevel, TCell *container, 
           spacingGiven = true;
         }
         break;
-      case WidthSy: readWidth(a, WidthAttr, WidthIsPercent, true); break;
+      case WidthSy: readWidth(a, WidthAttr, WidthIsPercent); break;
       case BorderColorSy: HasBorderColour = parseColor(a.Text, BorderColour) || HasBorderColour; break;
       case HSpaceSy: HSpace = int(std::min<int64_t>(std::llabs(int64_t(a.Value)), kMaxHSpace)); break;
       default: break;
@@ -90,11 +146,285 @@ ThtmlTable::ThtmlTable(TSectionList *document, int listLevel, TCell *container, 
 
 ThtmlTable::~ThtmlTable() = default;
 
+void ThtmlTable::fail() {
+  Failed = true;
+  throw EProcessError(QStringLiteral("Table has too many Columns"));
+}
+
+void ThtmlTable::Prepare() {
+  if (Prepared) return;
+  if (Failed) fail();
+  TSectionList *const doc = Owner;
+  // 1. The container's colour when the table has none.
+  if (!HasBgColour && Container && Container->HasColour) {
+    HasBgColour = true;
+    BgColour = Container->Colour;
+  }
+  // 2. Colours down to the cells; column spans filled, last cell first.
+  // Rows only grow from here on, so a row past the limit fails at once
+  // (and no row holds more than the limit and one span).
+  for (const auto &row : Rows) {
+    row->ApplyColour();
+    auto &cells = row->Cells;
+    for (size_t i = cells.size(); i-- > 0;) {
+      TCellObj &cell = *cells[i];
+      if (cell.hasPixelWidth()) HasPixelCellWidth = true;
+      if (HasBgColour && !cell.Content->HasColour) {
+        cell.Content->HasColour = true;
+        cell.Content->Colour = BgColour;
+      }
+      for (int n = 1; n < cell.ColSpan; ++n)
+        cells.insert(cells.begin() + long(i) + 1, TCellObj::filler(doc, cell.RowSpan));
+    }
+    if (cells.size() > size_t(kMaxColumns)) fail();
+  }
+  // 3. Row spans, column by column, cut at the last row; the rows below
+  // get a filler in that column (padded up to it).
+  auto longest = [&] {
+    size_t n = 0;
+    for (const auto &row : Rows) n = std::max(n, row->Cells.size());
+    return n;
+  };
+  const size_t rows = Rows.size();
+  for (size_t i = 0; i < longest(); ++i) {
+    for (size_t k = 0; k < rows; ++k) {
+      auto &cells = Rows[k]->Cells;
+      if (i >= cells.size() || cells[i]->RowSpan <= 1) continue;
+      TCellObj &cell = *cells[i];
+      cell.RowSpan = int(std::min(size_t(cell.RowSpan), rows - k));
+      for (size_t r = k + 1; r < k + size_t(cell.RowSpan); ++r) {
+        auto &below = Rows[r]->Cells;
+        while (below.size() < i) below.push_back(TCellObj::filler(doc, 0));
+        below.insert(below.begin() + long(i), TCellObj::filler(doc, 0));
+        if (below.size() > size_t(kMaxColumns)) fail();
+      }
+    }
+  }
+  // 4.
+  ColumnCount = int(longest());
+  if (ColumnCount > kMaxColumns) fail();
+  Prepared = true;
+}
+
+// ---- column widths ------------------------------------------------------
+
+void ThtmlTable::forEachGridCell(const std::function<void(TCellObj &, int column)> &visit) const {
+  for (const auto &row : Rows)
+    for (size_t i = 0; i < row->Cells.size(); ++i)
+      if (!row->Cells[i]->isFiller()) visit(*row->Cells[i], int(i));
+}
+
+std::vector<CellSpec> ThtmlTable::cellSpecs() {
+  std::vector<CellSpec> specs;
+  forEachGridCell([&](TCellObj &cell, int column) {
+    CellSpec s;
+    s.Column = column;
+    s.Span = std::clamp(cell.ColSpan, 1, ColumnCount - column);
+    cell.contentMinMax(s.ContentMin, s.ContentMax);
+    s.Width = cell.WidthAttr;
+    s.WidthIsPercent = cell.WidthIsPercent;
+    specs.push_back(s);
+  });
+  return specs;
+}
+
+std::vector<ColumnSpec> ThtmlTable::columnSpecs(int base) {
+  const std::vector<CellSpec> specs = cellSpecs();
+  if (!HasPixelCellWidth || WidthAttr > 0) return ColumnWidthsPct(specs, ColumnCount, pad(), base);
+  return ColumnWidths(specs, ColumnCount, pad());
+}
+
+void ThtmlTable::placeColumns(int tw) {
+  const std::vector<ColumnSpec> columns = columnSpecs(tw);
+  const WidthRule rule = WidthAttr > 0          ? WidthRule::TableWidth
+                         : HasPixelCellWidth ? WidthRule::PixelCells
+                                             : WidthRule::Auto;
+  Widths = DistributeWidths(columns, tw, rule);
+  Percents.clear();
+  for (const ColumnSpec &c : columns) Percents.push_back(c.Percent);
+  columnLeft_.assign(1, 0);
+  int64_t x = 0;
+  for (const int w : Widths) {
+    x = std::min<int64_t>(x + w, kMaxHeight);
+    columnLeft_.push_back(int(x));
+  }
+}
+
+void ThtmlTable::MinMaxWidths(int &min, int &max) {
+  min = max = 0;
+  if (Failed) return;
+  Prepare();
+  const bool pixelTable = WidthAttr > 0 && !WidthIsPercent;
+  int64_t totalMin = CellSpacing, totalMax = CellSpacing;
+  for (const ColumnSpec &c : columnSpecs(pixelTable ? WidthAttr : 0)) {
+    totalMin += c.Min;
+    totalMax += c.Max;
+  }
+  if (pixelTable) {
+    totalMin = std::max<int64_t>(totalMin, WidthAttr);
+    totalMax = std::max<int64_t>(totalMax, WidthAttr);
+  }
+  int captionMin = 0, captionMax = 0;
+  CaptionCell->contentMinMax(captionMin, captionMax);
+  min = int(std::clamp<int64_t>(std::max<int64_t>(totalMin, captionMin), 0, kMaxColumnExtent));
+  max = int(std::clamp<int64_t>(std::max<int64_t>(totalMax, captionMin), min, kMaxColumnExtent));
+}
+
+// ---- layout -------------------------------------------------------------
+
+int ThtmlTable::contentWidth(const TCellObj &cell) const {
+  return std::max(0, cell.CellWidth - 2 * CellPadding - CellSpacing);
+}
+
+std::vector<int> ThtmlTable::rowHeights(int index) {
+  const size_t rows = Rows.size();
+  std::vector<int64_t> heights(rows, 0);
+  // Every cell's width, and the row spans there are.
+  std::vector<int> spans{1};
+  for (const auto &row : Rows)
+    for (size_t i = 0; i < row->Cells.size(); ++i) {
+      TCellObj &cell = *row->Cells[i];
+      if (cell.isFiller()) continue;
+      const size_t end = std::min(i + size_t(std::max(cell.ColSpan, 1)), size_t(ColumnCount));
+      cell.CellWidth = columnLeft(int(end)) - columnLeft(int(i));
+      spans.push_back(cell.RowSpan);
+    }
+  std::sort(spans.begin(), spans.end());
+  spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
+  const int64_t frame = 2 * CellPadding + CellSpacing;
+  for (const int s : spans) {
+    if (s < 1) continue;
+    for (size_t k = 0; k + size_t(s) <= rows; ++k) {
+      // The tallest cell of the span starting in row k.
+      int64_t tallest = 0;
+      bool any = false;
+      for (const auto &cell : Rows[k]->Cells) {
+        if (cell->isFiller() || cell->RowSpan != s) continue;
+        any = true;
+        cell->ContentHeight = cell->hasContent() ? cell->contentHeight(contentWidth(*cell), index) : 0;
+        tallest = std::max<int64_t>({tallest, cell->ContentHeight, int64_t(cell->HeightAttr) - 2 * CellPadding});
+      }
+      const int64_t h = tallest + frame;
+      if (s == 1) {
+        heights[k] = h;
+      } else if (any) {
+        // Short rows share what the span lacks; the last takes the rest.
+        int64_t sum = 0;
+        for (size_t r = k; r < k + size_t(s); ++r) sum += heights[r];
+        if (sum < h) {
+          const int64_t each = (h - sum) / s;
+          for (size_t r = k; r < k + size_t(s); ++r) heights[r] += each;
+          heights[k + size_t(s) - 1] += (h - sum) - each * s;
+        }
+      }
+    }
+  }
+  std::vector<int> out;
+  for (const int64_t h : heights) out.push_back(heightOf(h));
+  return out;
+}
+
+void ThtmlTable::placeCells(TCellList &row, int y, int &index) {
+  for (const auto &cell : row.Cells) {
+    if (cell->isFiller()) continue;
+    cell->VOffset = 0;
+    if (!cell->hasContent()) continue;
+    const int room = cell->CellHeight - cell->ContentHeight - CellSpacing - 2 * CellPadding;
+    if (cell->VAlign == 1) cell->VOffset = room / 2;
+    if (cell->VAlign == 2) cell->VOffset = room;
+    int maxWidth = 0;
+    cell->Content->LayOut(y + CellPadding + CellSpacing + cell->VOffset, index, maxWidth, contentWidth(*cell));
+  }
+}
+
+int ThtmlTable::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &floats) {
+  BlockTop = y;
+  FirstIndex = index;
+  CharCount = 0;
+  maxWidth = 0;
+  if (Failed) {
+    BlockHeight = PaintHeight = 0;
+    return 0;
+  }
+  ++LayoutRuns;
+  // 1.
+  floats.setLevel(y, ListLevel);
+  const int left = floats.leftIndent(y);
+  const int avail = floats.rightSide(y) - left;
+  // 2.
+  int target = avail;
+  if (WidthAttr > 0) target = WidthIsPercent ? int(scaled(avail, WidthAttr, kPerMille)) : WidthAttr;
+  const int tw = std::max(target - CellSpacing, kMinTableWidth);
+  // 3.
+  Prepare();
+  // 4.
+  placeColumns(tw);
+  // 5.
+  GridWidth = int(std::min<int64_t>(int64_t(CellSpacing) + columnLeft(ColumnCount), kMaxHeight));
+  int captionMax = 0;
+  CaptionCell->contentMinMax(CaptionMinWidth, captionMax);
+  TotalWidth = std::max(GridWidth, CaptionMinWidth);
+  // 6.
+  const std::vector<int> heights = rowHeights(index);
+  // 7.
+  int64_t height = 0;
+  CaptionHeight = 0;
+  if (CaptionOnTop) {
+    CaptionHeight = heightOf(CaptionCell->Content->LayOut(y, index, captionMax, TotalWidth));
+    height = CaptionHeight;
+  }
+  // 8. The rows at their heights, the cells aligned in them.
+  rowTop_.assign(1, 0);
+  for (size_t k = 0; k < Rows.size(); ++k) {
+    TCellList &row = *Rows[k];
+    row.RowHeight = heights[k];
+    row.SpanHeight = 0;
+    for (const auto &cell : row.Cells) {
+      if (cell->isFiller()) continue;
+      int64_t spanned = 0;
+      for (size_t r = k; r < std::min(Rows.size(), k + size_t(cell->RowSpan)); ++r) spanned += heights[r];
+      cell->CellHeight = heightOf(spanned);
+      row.SpanHeight = std::max(row.SpanHeight, cell->CellHeight);
+    }
+    placeCells(row, heightOf(y + height), index);
+    height += row.RowHeight;
+    rowTop_.push_back(heightOf(height - CaptionHeight));
+  }
+  // 9.
+  height += CellSpacing;
+  GridHeight = heightOf(height - CaptionHeight);
+  if (!CaptionOnTop) {
+    CaptionHeight = heightOf(CaptionCell->Content->LayOut(heightOf(y + height), index, captionMax, TotalWidth));
+    height += CaptionHeight;
+  }
+  BlockHeight = heightOf(height);
+  // 10.
+  X = 0;
+  if (TotalWidth < avail) {
+    if (Align == 2) X = (avail - TotalWidth) / 2;
+    if (Align == 3) X = avail - TotalWidth;
+  }
+  X += left;
+  GridX = X + (TotalWidth - GridWidth) / 2;
+  // 11.
+  CharCount = index - FirstIndex;
+  maxWidth = TotalWidth;
+  // 12. A float lets the text beside it.
+  PaintHeight = BlockHeight;
+  if (Floating) {
+    floats.addFloat(BlockTop, TotalWidth + HSpace + 1, Align == 3 ? FloatSide::Right : FloatSide::Left,
+                    BlockHeight);
+    BlockHeight = 0;
+  }
+  return BlockHeight;
+}
+
+// ---- the cells' text ----------------------------------------------------
+
 std::vector<TCell *> ThtmlTable::readingOrder() const {
   std::vector<TCell *> cells;
   if (CaptionOnTop) cells.push_back(CaptionCell->Content.get());
-  for (const auto &row : Rows)
-    for (const auto &cell : row->Cells) cells.push_back(cell->Content.get());
+  forEachGridCell([&](TCellObj &cell, int) { cells.push_back(cell.Content.get()); });
   if (!CaptionOnTop) cells.push_back(CaptionCell->Content.get());
   return cells;
 }
@@ -103,91 +433,42 @@ void ThtmlTable::forEachCell(const std::function<void(TCell &)> &visit) {
   for (TCell *cell : readingOrder()) visit(*cell);
 }
 
-int ThtmlTable::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &floats) {
-  BlockTop = y;
-  FirstIndex = index;
-  floats.setLevel(y, ListLevel);
-  left_ = floats.leftIndent(y) - floats.LeftEdge;
-  const int avail = std::max(0, floats.rightSide(y) - floats.leftIndent(y));
-  tops_.clear();
-  int height = 0;
-  maxWidth = 0;
-  for (TCell *cell : readingOrder()) {
-    tops_.push_back(height);
-    int cellMax = 0;
-    height += cell->LayOut(y + height, index, cellMax, avail);
-    maxWidth = std::max(maxWidth, cellMax + left_);
-  }
-  CharCount = index - FirstIndex;
-  BlockHeight = PaintHeight = height;
-  return BlockHeight;
-}
-
-int ThtmlTable::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &floats, int x, int y) {
-  const auto cells = readingOrder();
-  for (size_t i = 0; i < cells.size() && i < tops_.size(); ++i)
-    cells[i]->Draw(canvas, clip, x + left_, y + tops_[i], floats.ClipWidth);
-  return y + BlockHeight;
-}
-
-bool ThtmlTable::LinkAt(int x, int y, LinkHit &hit) {
-  const auto cells = readingOrder();
-  for (size_t i = 0; i < cells.size() && i < tops_.size(); ++i)
-    if (cells[i]->LinkAt(x, y - tops_[i], hit)) return true;
-  return false;
-}
-
-bool ThtmlTable::ImageAt(int x, int y, ImageHit &hit) {
-  const auto cells = readingOrder();
-  for (size_t i = 0; i < cells.size() && i < tops_.size(); ++i)
-    if (cells[i]->ImageAt(x, y - tops_[i], hit)) return true;
-  return false;
-}
-
-int ThtmlTable::IndexAt(int x, int y, IndexHit &hit) {
-  const auto cells = readingOrder();
-  for (size_t i = cells.size(); i-- > 0;) {
-    if (i >= tops_.size() || y < tops_[i]) continue;
-    const int found = cells[i]->IndexAt(x, y - tops_[i], hit);
-    hit.caretY += tops_[i];
-    return found;
-  }
-  return -1;
-}
-
 int ThtmlTable::FindText(int from, std::string_view text, bool matchCase) const {
   for (TCell *cell : readingOrder())
     if (const int found = cell->FindText(from, text, matchCase); found >= 0) return found;
   return -1;
 }
 
+int ThtmlTable::contentLeft(int column) const {
+  return column < 0 ? X : GridX + columnLeft(column) + CellSpacing + CellPadding;
+}
+
 bool ThtmlTable::IndexToPoint(int index, QPoint &point) const {
-  for (TCell *cell : readingOrder())
-    if (cell->IndexToPoint(index, point)) return true;
-  return false;
+  if (Failed) return false;
+  auto inCell = [&](const TCell &cell, int left) {
+    if (!cell.IndexToPoint(index, point)) return false;
+    point.rx() += left;
+    return true;
+  };
+  if (CaptionOnTop && inCell(*CaptionCell->Content, contentLeft(-1))) return true;
+  for (const auto &row : Rows)
+    for (size_t i = 0; i < row->Cells.size(); ++i)
+      if (!row->Cells[i]->isFiller() && int(i) < ColumnCount && inCell(*row->Cells[i]->Content, contentLeft(int(i))))
+        return true;
+  return !CaptionOnTop && inCell(*CaptionCell->Content, contentLeft(-1));
 }
 
 bool ThtmlTable::CharAt(int index, char &ch, const TSectionBase *&block) const {
-  if (index < FirstIndex || index >= FirstIndex + CharCount) return false;
+  if (Failed || index < FirstIndex || index >= FirstIndex + CharCount) return false;
+  if (CaptionCell->Content->CharAt(index, ch, block)) return true;
   for (TCell *cell : readingOrder())
-    if (cell->CharAt(index, ch, block)) return true;
+    if (cell != CaptionCell->Content.get() && cell->CharAt(index, ch, block)) return true;
   return false;
 }
 
 void ThtmlTable::RefreshFonts() {
-  for (const auto &row : Rows)
-    for (const auto &cell : row->Cells) cell->Content->RefreshFonts();
+  forEachGridCell([](TCellObj &cell, int) { cell.Content->RefreshFonts(); });
   CaptionCell->Content->RefreshFonts();
-}
-
-void ThtmlTable::MinMaxWidths(int &min, int &max) {
-  min = max = 0;
-  for (TCell *cell : readingOrder()) {
-    int cmin = 0, cmax = 0;
-    cell->MinMaxWidths(cmin, cmax);
-    min = std::max(min, cmin);
-    max = std::max(max, cmax);
-  }
 }
 
 std::string ThtmlTable::CopySelection() const {

@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include "ParsedDoc.h"
+#include "html/doc/DocumentDump.h"
+
+namespace qm::test {
+namespace {
+
+// The tables of a cell, nested ones after their parents.
+void tablesOf(const TCell &cell, std::vector<ThtmlTable *> &out) {
+  for (const auto &b : cell.blocks())
+    if (auto *t = dynamic_cast<ThtmlTable *>(b.get())) {
+      out.push_back(t);
+      t->forEachCell([&](TCell &inner) { tablesOf(inner, out); });
+    }
+}
+
+std::vector<ThtmlTable *> tablesOf(const TCell &cell) {
+  std::vector<ThtmlTable *> out;
+  tablesOf(cell, out);
+  return out;
+}
+
+// A page laid out at a width over the fixed metrics (advance 6, blank 3,
+// line height 14); pad is 2 x padding 1 + spacing 2 = 4 by default.
+struct Page : ParsedDoc {
+  Page(const std::string &html, int width) : ParsedDoc(html) { height = layOut(width); }
+  ThtmlTable &table(size_t i = 0) { return *tablesOf(doc).at(i); }
+  TCellObj &cell(size_t row, size_t column, size_t t = 0) { return *table(t).Rows.at(row)->Cells.at(column); }
+  // The first text section of a cell.
+  TSection &text(TCellObj &c) {
+    for (const auto &b : c.Content->blocks())
+      if (auto *s = dynamic_cast<TSection *>(b.get()); s && s->CharCount > 0) return *s;
+    throw std::runtime_error("no text in the cell");
+  }
+  int height = 0;
+};
+
+std::string show(const std::vector<int> &v) {
+  std::string s;
+  for (const int x : v) s += (s.empty() ? "" : " ") + std::to_string(x);
+  return s;
+}
+
+TEST(TableLayout, ColumnWidthsAndPlacement) {
+  const struct {
+    const char *name;
+    const char *html;
+    int width;
+    std::vector<int> widths;
+    int gridWidth, x;
+  } cases[] = {
+      // "aaaa": 24 + 4 both ways; "bb bb bb": widest word 12, whole 42.
+      {"all at Max", "<table><tr><td>aaaa<td>bb bb bb</table>", 400, {28, 46}, 76, 0},
+      {"all at Min", "<table><tr><td>aaaa<td>bb bb bb</table>", 40, {28, 16}, 46, 0},
+      // tw 60: 16 over the ranges 0 and 30.
+      {"interpolation", "<table><tr><td>aaaa<td>bb bb bb</table>", 62, {28, 32}, 62, 0},
+      // 50 % of tw 398; the others from their Min by their room.
+      {"a half column in WIDTH=400", "<table width=400><tr><td>aaaa<td width=50%>bb<td>cc cc</table>", 600,
+       {28, 199, 171}, 400, 0},
+      // No room in the others: 143 / 2 each and the odd pixel to the first.
+      {"the remainder to the first column", "<table width=400><tr><td>aaaa<td width=50%>bb<td>bbbb</table>", 600,
+       {100, 199, 99}, 400, 0},
+      {"50, 40 and 30 percent", "<table><tr><td width=50%>a<td width=40%>a<td width=30%>a</table>", 400,
+       {164, 134, 100}, 400, 0},
+      // Both 1 % columns stay at their Min 100; the first takes the rest.
+      {"percentages below the Min in a WIDTH",
+       "<table width=500><tr><td width=1%>xxxxxxxxxxxxxxxx<td width=1%>xxxxxxxxxxxxxxxx</table>", 600,
+       {398, 100}, 500, 0},
+      // The span's 22 spread over a, b (10 each) and an empty column.
+      {"COLSPAN=3 in a row of two", "<table><tr><td>a<td>b<tr><td colspan=3>ccc<td>d</table>", 400,
+       {11, 11, 0, 10}, 34, 0},
+      {"a pixel cell width", "<table><tr><td width=100>a<td>bb</table>", 400, {104, 16}, 122, 0},
+      {"a percentage table width", "<table width=50%><tr><td>a</table>", 400, {198}, 200, 0},
+      {"CELLPADDING=80 is 50", "<table cellpadding=80><tr><td>a</table>", 400, {108}, 110, 0},
+      {"BORDER=1 CELLSPACING=0 is spacing 2", "<table border=1 cellspacing=0><tr><td>a</table>", 400, {10}, 12, 0},
+      // (401 - 12) / 2 toward zero.
+      {"ALIGN=CENTER", "<table align=center><tr><td>a</table>", 401, {10}, 12, 194},
+      {"CENTER around it", "<center><table><tr><td>a</table></center>", 401, {10}, 12, 194},
+      {"ALIGN=RIGHT", "<table align=right><tr><td>a</table>", 401, {10}, 12, 389},
+      {"inside a list", "<ul><li>x<table><tr><td>a</table></ul>", 400, {10}, 12, 35},
+  };
+  for (const auto &c : cases) {
+    Page p(c.html, c.width);
+    ThtmlTable &t = p.table();
+    EXPECT_EQ(show(t.Widths), show(c.widths)) << c.name;
+    EXPECT_EQ(t.GridWidth, c.gridWidth) << c.name;
+    EXPECT_EQ(t.X, c.x) << c.name;
+    EXPECT_TRUE(p.host.errors.empty()) << c.name;
+  }
+}
+
+TEST(TableLayout, AttributesAreBounded) {
+  const struct {
+    const char *html;
+    int padding, spacing, hspace, width;
+    bool border;
+  } cases[] = {
+      {"<table>", 1, 2, 5, 0, false},
+      {"<table border=1 cellspacing=0 cellpadding=80>", 50, 2, 5, 0, true},
+      {"<table border cellspacing=5>", 1, 7, 5, 0, true},
+      {"<table cellspacing=99 cellpadding=-3 hspace=-30>", 1, 40, 20, 0, false},
+      {"<table border=0 width=2000000000>", 1, 2, 5, 100000, false},
+      {"<table width=-50>", 1, 2, 5, 0, false},
+      {"<table width=120%>", 1, 2, 5, 0, false},
+  };
+  for (const auto &c : cases) {
+    Page p(std::string(c.html) + "<tr><td>a</table>", 300);
+    ThtmlTable &t = p.table();
+    EXPECT_EQ(t.CellPadding, c.padding) << c.html;
+    EXPECT_EQ(t.CellSpacing, c.spacing) << c.html;
+    EXPECT_EQ(t.HSpace, c.hspace) << c.html;
+    EXPECT_EQ(t.WidthAttr, c.width) << c.html;
+    EXPECT_EQ(t.Border, c.border) << c.html;
+  }
+  Page big("<table><tr><td height=2000000000 width=2000000000 colspan=30 rowspan=99>a</table>", 300);
+  EXPECT_EQ(big.cell(0, 0).HeightAttr, 100000);
+  EXPECT_EQ(big.cell(0, 0).WidthAttr, 100000);
+  EXPECT_EQ(big.cell(0, 0).RowSpan, 1);  // cut at the last row
+  EXPECT_EQ(big.table().ColumnCount, 30);
+}
+
+TEST(TableLayout, RowSpansAreCutAndTheirHeightSpreadToTheLastRow) {
+  // ROWSPAN=5 in the second-to-last row covers two rows. HEIGHT 71 less
+  // the padding: 69 + 4 = 73 for rows of 18 each: 37 more, 18 each and the
+  // odd pixel to the last.
+  Page p("<table><tr><td>a<td>b<tr><td>c<td rowspan=5 height=71>x<tr><td>d</table>", 400);
+  ThtmlTable &t = p.table();
+  EXPECT_EQ(p.cell(1, 1).RowSpan, 2);
+  ASSERT_EQ(t.Rows.at(2)->Cells.size(), 2u);
+  EXPECT_TRUE(p.cell(2, 1).isFiller());
+  EXPECT_EQ(t.Rows[0]->RowHeight, 18);
+  EXPECT_EQ(t.Rows[1]->RowHeight, 36);
+  EXPECT_EQ(t.Rows[2]->RowHeight, 37);
+  EXPECT_EQ(p.cell(1, 1).CellHeight, 73);
+  EXPECT_EQ(t.Rows[1]->SpanHeight, 73);
+  EXPECT_EQ(t.GridHeight, 18 + 36 + 37 + 2);
+  EXPECT_EQ(t.BlockHeight, t.GridHeight);
+}
+
+TEST(TableLayout, SpansLeaveFillersWhereTheyReach) {
+  const struct {
+    const char *html;
+    std::vector<std::string> rows;  // c: cell, f: filler
+  } cases[] = {
+      {"<tr><td colspan=2 rowspan=2>a<td>b<tr><td>c", {"cfc", "ffc"}},
+      {"<tr><td rowspan=3>a<td>b<tr><td>c<tr><td>d", {"cc", "fc", "fc"}},
+      // A cell pushed beyond the longest row keeps its row span.
+      {"<tr><td rowspan=2>a<td>b<tr><td>c<td rowspan=2>d<tr><td>e<td>f", {"cc", "fcc", "ccf"}},
+      // A row shorter than the span's column is padded up to it.
+      {"<tr><td>a<td>b<td rowspan=2>c<tr><td>d", {"ccc", "cff"}},
+  };
+  for (const auto &c : cases) {
+    Page p(std::string("<table>") + c.html + "</table>", 400);
+    std::vector<std::string> rows;
+    for (const auto &row : p.table().Rows) {
+      std::string r;
+      for (const auto &cell : row->Cells) r += cell->isFiller() ? 'f' : 'c';
+      rows.push_back(r);
+    }
+    EXPECT_EQ(rows, c.rows) << c.html;
+  }
+}
+
+TEST(TableLayout, FloatingTablesLetTextBeside) {
+  // The table is 2 + 28 wide; the text starts past it, HSPACE and 1.
+  const struct {
+    const char *html;
+    int indent;
+  } cases[] = {
+      {"<table align=left><tr><td>aaaa</table>bb", 30 + 5 + 1},
+      {"<table align=left hspace=10><tr><td>aaaa</table>bb", 30 + 10 + 1},
+      {"<table align=right><tr><td>aaaa</table>bb", 0},
+  };
+  for (const auto &c : cases) {
+    Page p(c.html, 400);
+    ThtmlTable &t = p.table();
+    EXPECT_TRUE(t.Floating);
+    EXPECT_EQ(t.BlockHeight, 0) << c.html;
+    EXPECT_EQ(t.PaintHeight, 20) << c.html;
+    const auto sections = sectionsOf(p.doc);
+    const TSection &after = *sections.back();
+    ASSERT_EQ(after.Text, "bb");
+    EXPECT_EQ(after.Lines.at(0).Indent, c.indent) << c.html;
+    EXPECT_EQ(after.BlockTop, t.BlockTop) << c.html;
+    // The float lengthens the document below the text.
+    EXPECT_EQ(p.height, 20) << c.html;
+  }
+}
+
+TEST(TableLayout, CaptionsWiderThanTheGridCentreIt) {
+  for (const bool top : {true, false}) {
+    Page p(std::string("<table><caption") + (top ? "" : " align=bottom") +
+               ">cccccccccc cccccccccc</caption><tr><td>a</table>",
+           400);
+    ThtmlTable &t = p.table();
+    EXPECT_EQ(t.CaptionMinWidth, 60);
+    EXPECT_EQ(t.TotalWidth, 60);
+    EXPECT_EQ(t.GridWidth, 12);
+    EXPECT_EQ(t.GridX, 24);
+    EXPECT_EQ(t.CaptionHeight, 28);  // two lines at the width 60
+    EXPECT_EQ(t.GridHeight, 20);
+    EXPECT_EQ(t.BlockHeight, 48);
+    const TSection &caption = dynamic_cast<TSection &>(t.CaptionCell->Content->block(0));
+    const TSection &cell = p.text(p.cell(0, 0));
+    EXPECT_EQ(caption.BlockTop, top ? 0 : 20) << top;
+    EXPECT_EQ(cell.BlockTop, (top ? 28 : 0) + 3) << top;
+    // Caption characters come first on top, last at the bottom.
+    EXPECT_EQ(caption.FirstIndex < cell.FirstIndex, top);
+  }
+}
+
+TEST(TableLayout, VerticalAlignmentOffsetsCells) {
+  // The third cell is 51 high: 49 + 4 = 53 for the row; one line (14) has
+  // 53 - 14 - 4 = 35 to spare.
+  Page p("<table><tr><td valign=top>a<td valign=middle>b<td valign=bottom>c<td height=51>d<br>d<br>d</table>", 400);
+  const struct {
+    size_t column;
+    int offset;
+  } cases[] = {{0, 0}, {1, 17}, {2, 35}, {3, 3}};
+  EXPECT_EQ(p.table().Rows[0]->RowHeight, 53);
+  for (const auto &c : cases) {
+    TCellObj &cell = p.cell(0, c.column);
+    EXPECT_EQ(cell.VOffset, c.offset) << c.column;
+    EXPECT_EQ(p.text(cell).BlockTop, 1 + 2 + c.offset) << c.column;
+  }
+  EXPECT_EQ(p.cell(0, 3).ContentHeight, 42);
+}
+
+TEST(TableLayout, ColoursComeDownFromRowsTablesAndContainers) {
+  Page p("<table bgcolor=red><tr bgcolor=blue><td>a<td bgcolor=lime>b</tr><tr><td>c<td>"
+         "<table><tr><td>x</table></table>"
+         "<table><tr><td bgcolor=yellow><table><tr><td>y</table></table>",
+         400);
+  const struct {
+    TCellObj *cell;
+    TColor colour;
+  } cases[] = {
+      {&p.cell(0, 0), 0xFF0000},  // the row's blue before the table's red
+      {&p.cell(0, 1), 0x00FF00},
+      {&p.cell(1, 0), 0x0000FF},
+      {&p.cell(0, 0, 1), 0x0000FF},  // inside a red cell
+      {&p.cell(0, 0, 3), 0x00FFFF},  // inside a yellow cell
+  };
+  for (const auto &c : cases) {
+    EXPECT_TRUE(c.cell->Content->HasColour);
+    EXPECT_EQ(c.cell->Content->Colour & 0xFFFFFF, c.colour);
+  }
+  EXPECT_FALSE(p.table(2).HasBgColour);
+}
+
+std::string tableRow(int cells) {
+  std::string s = "<table><tr>";
+  for (int i = 0; i < cells; ++i) s += "<td>" + std::to_string(i);
+  return s + "</table>";
+}
+
+TEST(TableLayout, TooManyColumnsFailTheTableOnce) {
+  const struct {
+    const char *name;
+    std::string html;
+  } cases[] = {
+      {"31 cells", tableRow(31)},
+      {"a huge COLSPAN", "<table><tr><td colspan=2000000000>x</table>"},
+      {"spans pushing cells right", [] {
+         std::string s = "<table>";
+         for (int i = 0; i < 40; ++i) s += "<tr><td rowspan=99>x";
+         return s + "</table>";
+       }()},
+  };
+  for (const auto &c : cases) {
+    Page p(c.html + "<p>after" + tableRow(30), 400);
+    ThtmlTable &failed = p.table(0);
+    EXPECT_EQ(p.host.errors, std::vector<QString>{QStringLiteral("Table has too many Columns")}) << c.name;
+    EXPECT_TRUE(failed.Failed) << c.name;
+    EXPECT_EQ(failed.BlockHeight, 0) << c.name;
+    EXPECT_EQ(failed.CharCount, 0) << c.name;
+    // The second table is laid out where the first would have been.
+    ThtmlTable &next = p.table(1);
+    EXPECT_FALSE(next.Failed) << c.name;
+    EXPECT_EQ(next.ColumnCount, 30) << c.name;
+    EXPECT_GT(next.BlockHeight, 0) << c.name;
+    // Laid out again: no second message, still failed.
+    p.layOut(300);
+    EXPECT_EQ(p.host.errors.size(), 1u) << c.name;
+    EXPECT_TRUE(failed.Failed);
+    EXPECT_EQ(failed.LayoutRuns, 1);
+  }
+}
+
+// The inner table's error surfaces while the outer one measures its
+// cells: the outer table goes with it. Its anchor, image and input stay
+// registered and unharmed until the document is cleared.
+TEST(TableLayout, TooManyColumnsInsideATableFailTheOuterTable) {
+  std::string html = "before<form><table><tr><td><a name=inside>here</a><img src=pic.gif><input name=q>" +
+                     tableRow(31) + "</table></form><table><tr><td>kept</table>";
+  ParsedDoc p;
+  p.host.addPicture("pic.gif", 20, 10);
+  p.parse(html);
+  const auto tables = tablesOf(p.doc);
+  ASSERT_EQ(tables.size(), 3u);
+  ThtmlTable &outer = *tables[0], &inner = *tables[1], &kept = *tables[2];
+  p.layOut(400);
+  EXPECT_EQ(p.host.errors, std::vector<QString>{QStringLiteral("Table has too many Columns")});
+  EXPECT_TRUE(outer.Failed);
+  EXPECT_TRUE(inner.Failed);
+  EXPECT_FALSE(kept.Failed);
+  EXPECT_EQ(outer.BlockHeight, 0);
+  EXPECT_EQ(kept.BlockTop, 14);  // right below "before"
+  ASSERT_EQ(p.doc.Anchors.count("INSIDE"), 1u);
+  ASSERT_EQ(p.doc.FormControls.size(), 1u);
+
+  RecordingCanvas canvas;
+  p.doc.DrawDocument(canvas, QRect(0, 0, 400, 400), 0, 0, 400);
+  EXPECT_TRUE(canvas.only("text 'here'").empty());
+  EXPECT_TRUE(canvas.only("picture").empty());
+  EXPECT_EQ(canvas.only("text 'kept'").size(), 1u);
+  // Nothing of it answers a hit test; the table below does.
+  LinkHit link;
+  ImageHit image;
+  IndexHit index;
+  EXPECT_FALSE(outer.LinkAt(5, 1, link));
+  EXPECT_FALSE(outer.ImageAt(5, 1, image));
+  EXPECT_EQ(outer.IndexAt(5, 1, index), -1);
+  EXPECT_EQ(p.doc.IndexAt(6, 18, index), kept.FirstIndex);
+  p.layOut(300);
+  p.doc.DrawDocument(canvas, QRect(0, 0, 400, 400), 0, 0, 400);
+  EXPECT_EQ(p.host.errors.size(), 1u);
+  p.doc.ClearDocument();
+  EXPECT_TRUE(p.doc.Anchors.empty());
+}
+
+TEST(TableLayout, HitTestsGoToTheCellUnderThePoint) {
+  Page p("<table border=1 cellpadding=4><caption>cap</caption>"
+         "<tr><td>a<td valign=bottom>b<tr><td><a href=link.htm>link</a><td>hello world</table>",
+         400);
+  RecordingCanvas canvas;
+  p.doc.DrawDocument(canvas, QRect(0, 0, 400, 400), 10, 0, 400);
+  ThtmlTable &t = p.table();
+  // The centre of cell (1, 1), in window x and document y.
+  TCellObj &target = p.cell(1, 1);
+  const int left = t.PaintX + t.columnLeft(1), top = t.CaptionHeight + t.rowTop(1);
+  const int cx = left + target.CellWidth / 2, cy = top + target.CellHeight / 2;
+  IndexHit hit;
+  const int index = p.doc.IndexAt(cx, cy, hit);
+  const TSection &text = p.text(target);
+  EXPECT_GE(index, text.FirstIndex);
+  EXPECT_LT(index, text.FirstIndex + text.CharCount);
+  EXPECT_EQ(hit.cell, target.Content.get());
+  EXPECT_EQ(hit.caretY, text.BlockTop);  // one line: the caret at the line top
+  // A link in cell (1, 0); the spacing right of and below the last cells
+  // answers nothing.
+  const TSection &link = p.text(p.cell(1, 0));
+  LinkHit l;
+  EXPECT_TRUE(p.doc.LinkAt(link.Lines[0].PaintX + 2, link.BlockTop + 2, l));
+  EXPECT_EQ(l.target.Url, "link.htm");
+  IndexHit gap;
+  EXPECT_EQ(p.doc.IndexAt(t.PaintX + t.GridWidth - 1, cy, gap), -1);
+  EXPECT_EQ(p.doc.IndexAt(cx, t.CaptionHeight + t.GridHeight - 1, gap), -1);
+  EXPECT_EQ(p.doc.IndexAt(t.PaintX + t.GridWidth + 5, cy, gap), -1);
+  // The caption answers over its own span.
+  const TSection &caption = dynamic_cast<TSection &>(t.CaptionCell->Content->block(0));
+  IndexHit c;
+  EXPECT_EQ(p.doc.IndexAt(caption.Lines[0].PaintX + 1, 2, c), caption.FirstIndex);
+  // Below the table nothing.
+  EXPECT_FALSE(t.LinkAt(cx, t.PaintHeight, l));
+}
+
+TEST(TableLayout, CharactersAreFoundAndPlacedInCells) {
+  Page p("<table><caption align=bottom>cap</caption><tr><td>aaaa<td>find me</table>", 400);
+  ThtmlTable &t = p.table();
+  const TSection &second = p.text(p.cell(0, 1));
+  EXPECT_EQ(p.doc.FindText(0, "ME", false), second.FirstIndex + 5);
+  QPoint at;
+  ASSERT_TRUE(p.doc.IndexToPoint(second.FirstIndex + 1, at));
+  // x from the document's left: grid, column 0, spacing, padding, 'f'.
+  EXPECT_EQ(at, QPoint(t.GridX + t.Widths[0] + 2 + 1 + 6, second.BlockTop));
+  char ch = 0;
+  const TSectionBase *block = nullptr;
+  ASSERT_TRUE(t.CharAt(second.FirstIndex + 2, ch, block));
+  EXPECT_EQ(ch, 'n');
+  EXPECT_EQ(block, &second);
+  EXPECT_FALSE(t.CharAt(t.FirstIndex + t.CharCount, ch, block));
+  const TSection &caption = dynamic_cast<TSection &>(t.CaptionCell->Content->block(0));
+  EXPECT_EQ(caption.FirstIndex, second.FirstIndex + second.CharCount);
+  p.doc.SelStart = 0;
+  p.doc.SelEnd = 100;
+  EXPECT_EQ(t.CopySelection(), "aaaafind mecap");
+}
+
+// Tables nested many deep: each level is laid out a bounded number of
+// times per document layout (not twice per level above), with the same
+// result as without the kept results.
+TEST(TableLayout, NestedTablesLayOutInLinearTime) {
+  std::string html = "x";
+  const int depth = 12;
+  for (int i = 0; i < depth; ++i)
+    html = "<table border=1 cellpadding=" + std::to_string(i % 3) + "><caption>c" + std::to_string(i) +
+           "</caption><tr><td rowspan=2 valign=bottom>left " + std::to_string(i) + "<td width=40%>" + html +
+           "<tr><td>under</table>";
+  Page kept(html, 500);
+  const auto tables = tablesOf(kept.doc);
+  ASSERT_EQ(tables.size(), size_t(depth));
+  for (int i = 0; i < depth; ++i) EXPECT_LE(tables[size_t(i)]->LayoutRuns, i + 1) << i;
+
+  ParsedDoc plain(html);
+  int index = 0, maxWidth = 0;
+  plain.doc.LayOut(0, index, maxWidth, 500);  // outside a document layout: nothing kept
+  EXPECT_GT(tablesOf(plain.doc).back()->LayoutRuns, 1000);
+  EXPECT_EQ(dumpDocument(kept.doc, {true}), dumpDocument(plain.doc, {true}));
+}
+
+TEST(TableLayout, TheDumpShowsColumnsRowsAndFillers) {
+  Page p("<table><tr><td>a<td rowspan=2>bb<tr><td>c</table>", 400);
+  const std::string dump = dumpDocument(p.doc, {true});
+  for (const char *expected :
+       {"    @ columns=[10 16] x=0 gridx=0 grid=28x38 total=28 caption=0\n", "    row height=18 span=36\n",
+        "      cell rowspan=2 valign=1 @ 16x36 content=14 voffset=9\n", "      filler\n"})
+    EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
+}
+
+}  // namespace
+}  // namespace qm::test
