@@ -1,11 +1,14 @@
 // Loads a page file, lays it out at a width and prints the document dump,
 // the reading-order text, or writes a PNG of the drawn page.
 //
-//   htmlview [--width N] [--font NAME] [--dump | --layout | --words | --placed | --png FILE] page.htm
+//   htmlview [--width N] [--font NAME] [--dump | --layout | --words | --placed | --cells | --png FILE]
+//            page.htm
 //
 // --words prints each text section's text on a line; --placed prints every
 // word of the laid-out text with its x and y on the page (margins
-// included), one a line.
+// included), one a line; --cells prints every table cell's box (inside the
+// cell spacing) as painted at 0,0, "table T row R cell C x X y Y w W h H",
+// tables in document order, nested ones after their parents.
 //
 // Runs headless (QT_QPA_PLATFORM=offscreen); images are read from files
 // named relative to the page's folder.
@@ -23,6 +26,7 @@
 #include "html/doc/DocumentDump.h"
 #include "html/doc/HtmlErrors.h"
 #include "html/doc/Section.h"
+#include "html/doc/Table.h"
 #include "html/images/PictureLoading.h"
 #include "html/parse/HtmlParser.h"
 #include "platform/text/Ansi.h"
@@ -93,10 +97,45 @@ void placed(const TCell &cell, int left, std::string &out) {
   }
 }
 
+// Paints nothing: drawing only records where the blocks went.
+class NullCanvas : public ViewerCanvas {
+ public:
+  void fillRect(const QRect &, TColor) override {}
+  void drawText(int, int, std::string_view, const ViewerFont &, TColor, std::optional<TColor>) override {}
+  void drawPicture(const TGraphic &, const TBitmap *, const QRect &) override {}
+  void line(QPoint, QPoint, TColor) override {}
+  void pushClip(const QRect &) override {}
+  void popClip() override {}
+  void placeControl(FormWidget &, QPoint) override {}
+};
+
+// The boxes of the cells of every table that was not dropped.
+void cells(const TCell &cell, int &number) {
+  for (const auto &block : cell.blocks()) {
+    if (block->Failed) continue;
+    if (auto *t = dynamic_cast<const ThtmlTable *>(block.get())) {
+      const int table = number++;
+      const int gridTop = t->PaintY + (t->CaptionOnTop ? t->CaptionHeight : 0);
+      for (size_t r = 0; r < t->Rows.size(); ++r) {
+        int column = 0;
+        for (size_t i = 0; i < t->Rows[r]->Cells.size(); ++i) {
+          const TCellObj &c = *t->Rows[r]->Cells[i];
+          if (c.isFiller()) continue;
+          std::printf("table %d row %zu cell %d x %d y %d w %d h %d\n", table, r, column++,
+                      t->PaintX + t->columnLeft(int(i)) + t->CellSpacing,
+                      gridTop + t->rowTop(int(r)) + t->CellSpacing, c.CellWidth - t->CellSpacing,
+                      c.CellHeight - t->CellSpacing);
+        }
+      }
+    }
+    block->forEachCell([&](TCell &inner) { cells(inner, number); });
+  }
+}
+
 int usage() {
   std::fprintf(stderr,
-               "usage: htmlview [--width N] [--font NAME] [--dump | --layout | --words | --placed | --png FILE] "
-               "page.htm\n");
+               "usage: htmlview [--width N] [--font NAME] [--dump | --layout | --words | --placed | --cells | "
+               "--png FILE] page.htm\n");
   return 2;
 }
 
@@ -115,7 +154,7 @@ int main(int argc, char **argv) {
       mode = a, png = argv[++i];
     else if (a == "--font" && i + 1 < argc)
       font = argv[++i];
-    else if (a == "--dump" || a == "--layout" || a == "--words" || a == "--placed")
+    else if (a == "--dump" || a == "--layout" || a == "--words" || a == "--placed" || a == "--cells")
       mode = a;
     else if (!a.empty() && a[0] != '-')
       page = a;
@@ -138,7 +177,12 @@ int main(int argc, char **argv) {
   constexpr int kMargin = 10, kTop = 5;
   const int height = doc.LayOutDocument(kTop, width, maxWidth);
   for (const QString &e : host.errors) std::fprintf(stderr, "%s\n", e.toUtf8().constData());
-  if (mode == "--placed") {
+  if (mode == "--cells") {
+    NullCanvas canvas;
+    doc.DrawDocument(canvas, QRect(0, 0, std::max(width, maxWidth), height + kTop + 1), 0, 0, width);
+    int number = 0;
+    cells(doc, number);
+  } else if (mode == "--placed") {
     std::string out;
     placed(doc, kMargin, out);
     std::fwrite(out.data(), 1, out.size(), stdout);
