@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <span>
+
 #include "ParsedDoc.h"
 #include "html/doc/DocumentDump.h"
+#include "html/images/ViewerGIF.h"
 
 namespace qm::test {
 namespace {
@@ -289,14 +293,24 @@ TEST(TableLayout, TooManyColumnsFailTheTableOnce) {
 }
 
 // The inner table's error surfaces while the outer one measures its
-// cells: the outer table goes with it. Its anchor, image and input stay
-// registered and unharmed until the document is cleared.
+// cells: the outer table goes with it. Its anchor, animated image and input
+// stay registered and unharmed until the document is cleared.
 TEST(TableLayout, TooManyColumnsInsideATableFailTheOuterTable) {
-  std::string html = "before<form><table><tr><td><a name=inside>here</a><img src=pic.gif><input name=q>" +
+  QFile file(QStringLiteral(QM_TEST_FIXTURES "/viewergif/forever.gif"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  auto gif = std::make_unique<TViewerGIF>();
+  ASSERT_TRUE(gif->Decode(std::span(reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()))));
+  ASSERT_TRUE(gif->Animated());
+  TViewerGIF &animation = *gif;
+
+  std::string html = "before<form><table><tr><td><a name=inside>here</a><img src=anim.gif><input name=q>" +
                      tableRow(31) + "</table></form><table><tr><td>kept</table>";
   ParsedDoc p;
-  p.host.addPicture("pic.gif", 20, 10);
+  p.host.pictures["anim.gif"] = std::move(gif);
   p.parse(html);
+  // As an inline image showing an animation registers it.
+  p.doc.AnimatedImages.push_back(&animation);
   const auto tables = tablesOf(p.doc);
   ASSERT_EQ(tables.size(), 3u);
   ThtmlTable &outer = *tables[0], &inner = *tables[1], &kept = *tables[2];
@@ -309,12 +323,16 @@ TEST(TableLayout, TooManyColumnsInsideATableFailTheOuterTable) {
   EXPECT_EQ(kept.BlockTop, 14);  // right below "before"
   ASSERT_EQ(p.doc.Anchors.count("INSIDE"), 1u);
   ASSERT_EQ(p.doc.FormControls.size(), 1u);
+  EXPECT_EQ(p.host.fetches["anim.gif"], 1);  // measured before the failure
 
   RecordingCanvas canvas;
   p.doc.DrawDocument(canvas, QRect(0, 0, 400, 400), 0, 0, 400);
   EXPECT_TRUE(canvas.only("text 'here'").empty());
   EXPECT_TRUE(canvas.only("picture").empty());
   EXPECT_EQ(canvas.only("text 'kept'").size(), 1u);
+  // Not painted, the animation is not stepped.
+  EXPECT_FALSE(animation.PaintedFlag);
+  EXPECT_TRUE(p.doc.AnimationTick().empty());
   // Nothing of it answers a hit test; the table below does.
   LinkHit link;
   ImageHit image;
@@ -328,6 +346,8 @@ TEST(TableLayout, TooManyColumnsInsideATableFailTheOuterTable) {
   EXPECT_EQ(p.host.errors.size(), 1u);
   p.doc.ClearDocument();
   EXPECT_TRUE(p.doc.Anchors.empty());
+  EXPECT_TRUE(p.doc.AnimatedImages.empty());
+  EXPECT_TRUE(p.doc.FormControls.empty());
 }
 
 TEST(TableLayout, HitTestsGoToTheCellUnderThePoint) {
