@@ -161,8 +161,8 @@ void ThtmlTable::Prepare() {
     BgColour = Container->Colour;
   }
   // 2. Colours down to the cells; column spans filled, last cell first.
-  // Rows only grow from here on, so a row past the limit fails at once
-  // (and no row holds more than the limit and one span).
+  // Rows only grow from here on, so a row past the limit fails at once:
+  // no row holds more than the limit and one span.
   for (const auto &row : Rows) {
     row->ApplyColour();
     auto &cells = row->Cells;
@@ -175,8 +175,8 @@ void ThtmlTable::Prepare() {
       }
       for (int n = 1; n < cell.ColSpan; ++n)
         cells.insert(cells.begin() + long(i) + 1, TCellObj::filler(doc, cell.RowSpan));
+      if (cells.size() > size_t(kMaxColumns)) fail();
     }
-    if (cells.size() > size_t(kMaxColumns)) fail();
   }
   // 3. Row spans, column by column, cut at the last row; the rows below
   // get a filler in that column (padded up to it).

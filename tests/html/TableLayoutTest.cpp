@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
+#include <random>
 #include <span>
 
 #include "ParsedDoc.h"
@@ -266,9 +268,17 @@ TEST(TableLayout, TooManyColumnsFailTheTableOnce) {
   } cases[] = {
       {"31 cells", tableRow(31)},
       {"a huge COLSPAN", "<table><tr><td colspan=2000000000>x</table>"},
+      {"many spanning cells", "<table><tr>" + std::string(5000, ' ') + [] {
+         std::string s;
+         for (int i = 0; i < 2000; ++i) s += "<td colspan=31>x";
+         return s;
+       }() + "</table>"},
+      // Each row's span pushes the cells below one column further; the
+      // table fails as soon as a row passes the limit, with no more than
+      // that many fillers in any row.
       {"spans pushing cells right", [] {
          std::string s = "<table>";
-         for (int i = 0; i < 40; ++i) s += "<tr><td rowspan=99>x";
+         for (int i = 0; i < 3000; ++i) s += "<tr><td rowspan=9999>x";
          return s + "</table>";
        }()},
   };
@@ -279,6 +289,11 @@ TEST(TableLayout, TooManyColumnsFailTheTableOnce) {
     EXPECT_TRUE(failed.Failed) << c.name;
     EXPECT_EQ(failed.BlockHeight, 0) << c.name;
     EXPECT_EQ(failed.CharCount, 0) << c.name;
+    // Fillers stop at the limit: memory follows the markup.
+    for (const auto &row : failed.Rows)
+      EXPECT_LE(std::count_if(row->Cells.begin(), row->Cells.end(), [](const auto &cell) { return cell->isFiller(); }),
+                ThtmlTable::kMaxColumns + 1)
+          << c.name;
     // The second table is laid out where the first would have been.
     ThtmlTable &next = p.table(1);
     EXPECT_FALSE(next.Failed) << c.name;
@@ -437,6 +452,95 @@ TEST(TableLayout, TheDumpShowsColumnsRowsAndFillers) {
        {"    @ columns=[10 16] x=0 gridx=0 grid=28x38 total=28 caption=0\n", "    row height=18 span=36\n",
         "      cell rowspan=2 valign=1 @ 16x36 content=14 voffset=9\n", "      filler\n"})
     EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
+}
+
+// Random table markup: layout keeps the grid consistent, gives the same
+// result twice and with or without the kept results, and drawing and hit
+// tests stay inside the document.
+TEST(TableLayout, RandomTablesLayOutConsistently) {
+  std::mt19937 random(77);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const char *attributes[] = {"colspan=", "rowspan=", "width=", "width=", "height=", "valign=bottom ",
+                              "valign=middle ", "align=right ", "bgcolor=red ", "nowrap "};
+  const char *tableAttributes[] = {"border ", "cellpadding=", "cellspacing=", "width=", "align=left ",
+                                   "align=right ", "align=center ", "bordercolor=blue ", "hspace="};
+  const char *words[] = {"a", "bb", "ccc dd", "a longer run of several words", "x<br>y", "<b>bold</b> text",
+                         "<img src=f.gif>", "<input name=n>", "<pre>pre\nformatted</pre>"};
+  std::function<std::string(int)> table = [&](int depth) {
+    std::string t = "<table ";
+    for (int a = pick(0, 3); a > 0; --a) {
+      std::string name = tableAttributes[pick(0, 8)];
+      t += name + (name.back() == '=' ? std::to_string(pick(0, 3) ? pick(0, 60) : pick(-5, 900)) + " " : "");
+    }
+    t += ">";
+    if (pick(0, 4) == 0) t += std::string("<caption") + (pick(0, 1) ? " align=bottom" : "") + ">cap tion</caption>";
+    for (int r = pick(0, 5); r > 0; --r) {
+      t += "<tr>";
+      for (int c = pick(0, 6); c > 0; --c) {
+        t += pick(0, 4) ? "<td " : "<th ";
+        for (int a = pick(0, 2); a > 0; --a) {
+          std::string name = attributes[pick(0, 9)];
+          if (name.back() == '=')
+            name += (name == "width=" && pick(0, 1) ? std::to_string(pick(1, 120)) + "%" : std::to_string(pick(0, 8) ? pick(0, 12) : pick(-3, 400))) + " ";
+          t += name;
+        }
+        t += ">";
+        t += depth > 0 && pick(0, 4) == 0 ? table(depth - 1) : words[pick(0, 8)];
+      }
+    }
+    return t + "</table>";
+  };
+  for (int round = 0; round < 500; ++round) {
+    std::string html = "start ";
+    for (int n = pick(1, 3); n > 0; --n) html += table(pick(0, 3)) + " between ";
+    const int width = pick(30, 700);
+    const int pictureWidth = pick(1, 60), pictureHeight = pick(1, 60);
+    ParsedDoc kept;
+    kept.host.addPicture("f.gif", pictureWidth, pictureHeight);
+    kept.parse(html);
+    const int height = kept.layOut(width);
+    ASSERT_GE(height, 0) << html;
+    for (ThtmlTable *t : tablesOf(kept.doc)) {
+      if (t->Failed || t->LayoutRuns == 0) continue;  // failed, or inside a failed table
+      ASSERT_LE(t->ColumnCount, ThtmlTable::kMaxColumns);
+      int64_t sum = t->CellSpacing;
+      for (const int w : t->Widths) {
+        ASSERT_GE(w, 0) << html;
+        sum += w;
+      }
+      ASSERT_EQ(t->GridWidth, sum) << html;
+      ASSERT_GE(t->TotalWidth, t->GridWidth) << html;
+      for (const auto &row : t->Rows) {
+        ASSERT_LE(row->Cells.size(), size_t(t->ColumnCount));
+        ASSERT_GE(row->RowHeight, 0) << html;
+      }
+    }
+    const std::string first = dumpDocument(kept.doc, {true});
+    kept.layOut(width);
+    ASSERT_EQ(dumpDocument(kept.doc, {true}), first) << html;
+
+    ParsedDoc plain;
+    plain.host.addPicture("f.gif", pictureWidth, pictureHeight);
+    plain.parse(html);
+    for (const auto &form : plain.doc.Forms)
+      for (const auto &control : form->controls()) control->setSize();
+    int index = 0, maxWidth = 0;
+    plain.doc.LayOut(0, index, maxWidth, width);
+    ASSERT_EQ(dumpDocument(plain.doc, {true}), first) << html;
+
+    RecordingCanvas canvas;
+    kept.doc.DrawDocument(canvas, QRect(0, 0, width, height + 1), 0, 0, width);
+    for (int probe = 0; probe < 20; ++probe) {
+      IndexHit hit;
+      LinkHit link;
+      ImageHit image;
+      const int x = pick(-5, width + 5), y = pick(-5, height + 5);
+      const int i = kept.doc.IndexAt(x, y, hit);
+      ASSERT_LE(i, kept.doc.CharCount) << html;
+      kept.doc.LinkAt(x, y, link);
+      kept.doc.ImageAt(x, y, image);
+    }
+  }
 }
 
 }  // namespace
