@@ -1,6 +1,8 @@
 // The viewer parsing and laying out a 1 MB page of period HTML, and laying
 // it out again at 50 widths, beside Qt's own QTextDocument loading and
-// laying out the same HTML at the same widths.
+// laying out the same HTML at the same widths. Then two table pages, a page
+// of tables nested 6 deep and a table of 2,000 rows, laid out again and
+// again by both at widths one pixel apart.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -98,6 +100,61 @@ void BM_QTextDocumentLayOutAt50Widths(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_QTextDocumentLayOutAt50Widths)->Unit(benchmark::kMillisecond);
+
+// Ten tables nested 6 deep, each level a cell beside a cell and a
+// spanning foot.
+std::string nestedTables(int depth) {
+  if (depth == 0) return "Some words in the innermost cell, with a <A HREF=\"x.htm\">link</A> and more words.";
+  const std::string d = std::to_string(depth);
+  return "<TABLE BORDER=1 CELLPADDING=2><TR><TD VALIGN=top>Level " + d + " beside<TD>" + nestedTables(depth - 1) +
+         "<TR><TD COLSPAN=2>The foot of level " + d + " with a few words in it</TABLE>";
+}
+
+const std::string &tablePage(int which) {
+  static const std::string pages[] = {
+      [] {
+        std::string html = "<HTML><BODY>";
+        for (int i = 0; i < 10; ++i) html += "<P>Table " + std::to_string(i) + nestedTables(6);
+        return html + "</BODY></HTML>";
+      }(),
+      [] {
+        std::string html = "<HTML><BODY><TABLE BORDER=1 CELLPADDING=2>";
+        for (int i = 0; i < 2000; ++i)
+          html += "<TR><TD>Row " + std::to_string(i) + "<TD>some words in the second column of the row<TD>" +
+                  std::to_string(i * 7);
+        return html + "</TABLE></BODY></HTML>";
+      }(),
+  };
+  return pages[which];
+}
+
+// Argument 0: tables nested 6 deep; 1: 2,000 rows.
+void BM_ViewerLayOutTables(benchmark::State &state) {
+  HeadlessQtHost host;
+  TSectionList doc(host);
+  setDefaults(doc);
+  HtmlParser(doc).ParseHtmlFromBuffer(tablePage(int(state.range(0))));
+  int width = 640;
+  for (auto _ : state) {
+    width ^= 1;
+    int maxWidth = 0;
+    benchmark::DoNotOptimize(doc.LayOutDocument(5, width, maxWidth));
+  }
+}
+BENCHMARK(BM_ViewerLayOutTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_QTextDocumentLayOutTables(benchmark::State &state) {
+  QTextDocument doc;
+  doc.setDefaultFont(qtFont({"Times New Roman", 12, 0, 0}));
+  doc.setHtml(QString::fromLatin1(tablePage(int(state.range(0)))));
+  int width = 640;
+  for (auto _ : state) {
+    width ^= 1;
+    doc.setTextWidth(width);
+    benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
+  }
+}
+BENCHMARK(BM_QTextDocumentLayOutTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

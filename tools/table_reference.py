@@ -2,12 +2,15 @@
 """Compares the viewer's table cells with headless Chromium's.
 
     tools/table_reference.py [--width N] [--htmlview PATH] [--chromium PATH]
-                             [--unhinted] [--strip-borders] [--quiet] page.htm...
+                             [--browser-fonts] [--strip-borders] [--quiet] page.htm...
 
 For each page, `htmlview --cells` gives the viewer's cell boxes. Chromium
 loads a copy of the page with the body margin removed, the body as wide as the
-viewer's page, and a script at its end
-that writes every table cell's box into the page, read back with --dump-dom.
+viewer's page, and a script at its end that writes every table cell's box
+into the page, read back with --dump-dom. Unless --browser-fonts is given,
+Chromium measures text as the viewer does: whole-pixel hinted advances (a
+fontconfig file that forces full hinting) and no kerning, so the comparison
+is of the table layout rather than of text measuring.
 Cells are matched by table (document order, nested ones after their parents),
 row and cell. A cell agrees when its x and its width are both within
 max(3 px, 5 %) of Chromium's. Prints the cells that do not agree (all cells
@@ -62,27 +65,50 @@ def parse_cells(text):
     return cells
 
 
-def viewer_cells(htmlview, page, width, unhinted):
+FONTCONFIG = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <match target="font">
+    <edit name="hinting" mode="assign"><bool>true</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>hintfull</const></edit>
+    <edit name="antialias" mode="assign"><bool>false</bool></edit>
+    <edit name="rgba" mode="assign"><const>none</const></edit>
+  </match>
+</fontconfig>
+"""
+
+
+def viewer_cells(htmlview, page, width):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    args = [htmlview, "--width", str(width), "--cells"] + (["--unhinted"] if unhinted else []) + [page]
-    out = subprocess.run(args, env=env, check=True, capture_output=True, text=True).stdout
+    out = subprocess.run([htmlview, "--width", str(width), "--cells", page], env=env, check=True,
+                         capture_output=True, text=True).stdout
     return parse_cells(out)
 
 
-def chromium_cells(chromium, page, width):
+def chromium_cells(chromium, page, width, viewer_fonts):
     with open(page, "rb") as f:
         html = f.read().decode("latin-1")
     with tempfile.TemporaryDirectory(prefix="qm-chromium-") as tmp:
         copy = os.path.join(tmp, "page.htm")
         with open(copy, "w", encoding="latin-1") as f:
             # Headless windows have a minimum width; the body sets the room.
-            f.write("<style>body { margin: 0; width: %dpx }</style>\n" % width + html + SCRIPT)
+            f.write("<style>body { margin: 0; width: %dpx } * { font-kerning: none }</style>\n" % width + html +
+                    SCRIPT)
         profile = os.path.join(tmp, "profile")
         args = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--no-first-run", "--hide-scrollbars",
-                "--user-data-dir=" + profile, "--window-size=%d,3000" % max(width, 1200), "--dump-dom",
-                "file://" + copy]
-        out = subprocess.run(args, check=True, capture_output=True, text=True, timeout=120).stdout
+                "--force-device-scale-factor=1", "--user-data-dir=" + profile,
+                "--window-size=%d,3000" % max(width, 1200)]
+        env = dict(os.environ)
+        if viewer_fonts:
+            fontconfig = os.path.join(tmp, "fonts.conf")
+            with open(fontconfig, "w") as f:
+                f.write(FONTCONFIG)
+            env["FONTCONFIG_FILE"] = fontconfig
+            args.append("--font-render-hinting=full")
+        args += ["--dump-dom", "file://" + copy]
+        out = subprocess.run(args, check=True, capture_output=True, text=True, timeout=120, env=env).stdout
     block = re.search(r'<pre id="qm-cells">(.*?)</pre>', out, re.S)
     return parse_cells(block.group(1) if block else "")
 
@@ -101,8 +127,8 @@ def main():
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--strip-borders", action="store_true",
                         help="compare the pages with their tables' BORDER attributes removed")
-    parser.add_argument("--unhinted", action="store_true",
-                        help="measure the viewer's text without hinting, as Chromium does")
+    parser.add_argument("--browser-fonts", action="store_true",
+                        help="let Chromium measure text its own way (fractional, unhinted advances)")
     args = parser.parse_args()
     total = good = 0
     for page in args.pages:
@@ -120,8 +146,8 @@ def main():
                     f.write(html)
             else:
                 copy = page
-            ours = viewer_cells(args.htmlview, copy, args.width, args.unhinted)
-            theirs = chromium_cells(args.chromium, copy, args.width)
+            ours = viewer_cells(args.htmlview, copy, args.width)
+            theirs = chromium_cells(args.chromium, copy, args.width, not args.browser_fonts)
         keys = sorted(set(ours) | set(theirs))
         page_good = 0
         print("%s at %d px" % (page, args.width))

@@ -275,7 +275,6 @@ int TSectionList::LayOutDocument(int y, int width, int &maxWidth) {
   LayoutPass = ++passes_;
   int index = 0;
   const int height = LayOut(y, index, maxWidth, width);
-  LayoutPass = 0;
   // Every animation starts again from its first frame.
   for (TViewerGIF *gif : AnimatedImages) {
     gif->SetCurrentFrame(1);
