@@ -26,6 +26,9 @@ import subprocess
 import sys
 import tempfile
 
+# Full hinting, as the viewer measures text.
+from compare_line_breaks import FONTCONFIG
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 SCRIPT = """
@@ -65,18 +68,6 @@ def parse_cells(text):
     return cells
 
 
-FONTCONFIG = """<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
-<fontconfig>
-  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
-  <match target="font">
-    <edit name="hinting" mode="assign"><bool>true</bool></edit>
-    <edit name="hintstyle" mode="assign"><const>hintfull</const></edit>
-    <edit name="antialias" mode="assign"><bool>false</bool></edit>
-    <edit name="rgba" mode="assign"><const>none</const></edit>
-  </match>
-</fontconfig>
-"""
 
 
 def viewer_cells(htmlview, page, width):

@@ -163,6 +163,10 @@ class ThtmlTable : public TSectionBase {
   // The grid cell under a point (y from the grid's top) and the top of its
   // content from the grid's top.
   TCellObj *cellAt(int x, int y, int &contentTop) const;
+  // The caption's or grid cell's content under a point (y from the table's
+  // top, made relative to the content), and the content's top from the
+  // table's top; null for none.
+  TCell *contentAt(int x, int &y, int &top) const;
 
   std::vector<int> columnLeft_{0};
   std::vector<int> rowTop_{0};

@@ -37,50 +37,43 @@ TCellObj *ThtmlTable::cellAt(int x, int y, int &contentTop) const {
   return nullptr;
 }
 
-bool ThtmlTable::LinkAt(int x, int y, LinkHit &hit) {
+TCell *ThtmlTable::contentAt(int x, int &y, int &top) const {
   switch (partAt(x, y)) {
-    case Part::Caption: return CaptionCell->Content->LinkAt(x, y, hit);
+    case Part::Caption:
+      top = CaptionOnTop ? 0 : GridHeight;
+      return CaptionCell->Content.get();
     case Part::Grid: {
-      int top = 0;
-      TCellObj *cell = cellAt(x, y, top);
-      return cell && cell->Content->LinkAt(x, y - top, hit);
+      int contentTop = 0;
+      TCellObj *cell = cellAt(x, y, contentTop);
+      if (!cell) return nullptr;
+      y -= contentTop;
+      top = contentTop + (CaptionOnTop ? CaptionHeight : 0);
+      return cell->Content.get();
     }
     case Part::None: break;
   }
-  return false;
+  return nullptr;
+}
+
+bool ThtmlTable::LinkAt(int x, int y, LinkHit &hit) {
+  int top = 0;
+  TCell *content = contentAt(x, y, top);
+  return content && content->LinkAt(x, y, hit);
 }
 
 bool ThtmlTable::ImageAt(int x, int y, ImageHit &hit) {
-  switch (partAt(x, y)) {
-    case Part::Caption: return CaptionCell->Content->ImageAt(x, y, hit);
-    case Part::Grid: {
-      int top = 0;
-      TCellObj *cell = cellAt(x, y, top);
-      return cell && cell->Content->ImageAt(x, y - top, hit);
-    }
-    case Part::None: break;
-  }
-  return false;
+  int top = 0;
+  TCell *content = contentAt(x, y, top);
+  return content && content->ImageAt(x, y, hit);
 }
 
 int ThtmlTable::IndexAt(int x, int y, IndexHit &hit) {
-  switch (partAt(x, y)) {
-    case Part::Caption: {
-      const int found = CaptionCell->Content->IndexAt(x, y, hit);
-      if (!CaptionOnTop) hit.caretY += GridHeight;
-      return found;
-    }
-    case Part::Grid: {
-      int top = 0;
-      TCellObj *cell = cellAt(x, y, top);
-      if (!cell) return -1;
-      const int found = cell->Content->IndexAt(x, y - top, hit);
-      hit.caretY += top + (CaptionOnTop ? CaptionHeight : 0);
-      return found;
-    }
-    case Part::None: break;
-  }
-  return -1;
+  int top = 0;
+  TCell *content = contentAt(x, y, top);
+  if (!content) return -1;
+  const int found = content->IndexAt(x, y, hit);
+  hit.caretY += top;
+  return found;
 }
 
 }  // namespace qm
