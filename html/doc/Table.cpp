@@ -278,45 +278,50 @@ int ThtmlTable::contentWidth(const TCellObj &cell) const {
 
 std::vector<int> ThtmlTable::rowHeights(int index) {
   const size_t rows = Rows.size();
+  const int64_t frame = 2 * CellPadding + CellSpacing;
   std::vector<int64_t> heights(rows, 0);
-  // Every cell's width, and the row spans there are.
-  std::vector<int> spans{1};
-  for (const auto &row : Rows)
-    for (size_t i = 0; i < row->Cells.size(); ++i) {
-      TCellObj &cell = *row->Cells[i];
+  // Each cell's width and content height: a row is as high as its cells of
+  // one row; cells spanning rows are kept by span, then by row.
+  struct Spanning {
+    int span;
+    size_t row;
+    int64_t height;
+  };
+  std::vector<Spanning> spanning;
+  for (size_t k = 0; k < rows; ++k) {
+    int64_t tallest = 0;
+    for (size_t i = 0; i < Rows[k]->Cells.size(); ++i) {
+      TCellObj &cell = *Rows[k]->Cells[i];
       if (cell.isFiller()) continue;
       const size_t end = std::min(i + size_t(std::max(cell.ColSpan, 1)), size_t(ColumnCount));
       cell.CellWidth = columnLeft(int(end)) - columnLeft(int(i));
-      spans.push_back(cell.RowSpan);
+      cell.ContentHeight = cell.hasContent() ? cell.contentHeight(contentWidth(cell), index) : 0;
+      const int64_t h = std::max<int64_t>(cell.ContentHeight, int64_t(cell.HeightAttr) - 2 * CellPadding);
+      if (cell.RowSpan > 1)
+        spanning.push_back({cell.RowSpan, k, h});
+      else
+        tallest = std::max(tallest, h);
     }
-  std::sort(spans.begin(), spans.end());
-  spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
-  const int64_t frame = 2 * CellPadding + CellSpacing;
-  for (const int s : spans) {
-    if (s < 1) continue;
-    for (size_t k = 0; k + size_t(s) <= rows; ++k) {
-      // The tallest cell of the span starting in row k.
-      int64_t tallest = 0;
-      bool any = false;
-      for (const auto &cell : Rows[k]->Cells) {
-        if (cell->isFiller() || cell->RowSpan != s) continue;
-        any = true;
-        cell->ContentHeight = cell->hasContent() ? cell->contentHeight(contentWidth(*cell), index) : 0;
-        tallest = std::max<int64_t>({tallest, cell->ContentHeight, int64_t(cell->HeightAttr) - 2 * CellPadding});
-      }
-      const int64_t h = tallest + frame;
-      if (s == 1) {
-        heights[k] = h;
-      } else if (any) {
-        // Short rows share what the span lacks; the last takes the rest.
-        int64_t sum = 0;
-        for (size_t r = k; r < k + size_t(s); ++r) sum += heights[r];
-        if (sum < h) {
-          const int64_t each = (h - sum) / s;
-          for (size_t r = k; r < k + size_t(s); ++r) heights[r] += each;
-          heights[k + size_t(s) - 1] += (h - sum) - each * s;
-        }
-      }
+    heights[k] = tallest + frame;
+  }
+  std::stable_sort(spanning.begin(), spanning.end(),
+                   [](const Spanning &a, const Spanning &b) { return a.span < b.span; });
+  for (size_t a = 0; a < spanning.size();) {
+    // The tallest cell of one span from one row; short rows share what it
+    // lacks and the last of them takes the rest.
+    const int s = spanning[a].span;
+    const size_t k = spanning[a].row;
+    int64_t tallest = 0;
+    for (; a < spanning.size() && spanning[a].span == s && spanning[a].row == k; ++a)
+      tallest = std::max(tallest, spanning[a].height);
+    const int64_t h = tallest + frame;
+    const size_t end = std::min(rows, k + size_t(s));  // spans are cut at the last row
+    int64_t sum = 0;
+    for (size_t r = k; r < end; ++r) sum += heights[r];
+    if (sum < h) {
+      const int64_t each = (h - sum) / int64_t(end - k);
+      for (size_t r = k; r < end; ++r) heights[r] += each;
+      heights[end - 1] += (h - sum) - each * int64_t(end - k);
     }
   }
   std::vector<int> out;
