@@ -324,8 +324,6 @@ TEST(TableLayout, TooManyColumnsInsideATableFailTheOuterTable) {
   ParsedDoc p;
   p.host.pictures["anim.gif"] = std::move(gif);
   p.parse(html);
-  // As an inline image showing an animation registers it.
-  p.doc.AnimatedImages.push_back(&animation);
   const auto tables = tablesOf(p.doc);
   ASSERT_EQ(tables.size(), 3u);
   ThtmlTable &outer = *tables[0], &inner = *tables[1], &kept = *tables[2];
@@ -339,6 +337,7 @@ TEST(TableLayout, TooManyColumnsInsideATableFailTheOuterTable) {
   ASSERT_EQ(p.doc.Anchors.count("INSIDE"), 1u);
   ASSERT_EQ(p.doc.FormControls.size(), 1u);
   EXPECT_EQ(p.host.fetches["anim.gif"], 1);  // measured before the failure
+  EXPECT_EQ(p.doc.AnimatedImages, std::vector<TViewerGIF *>{&animation});
 
   RecordingCanvas canvas;
   p.doc.DrawDocument(canvas, QRect(0, 0, 400, 400), 0, 0, 400);
