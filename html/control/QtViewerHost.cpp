@@ -3,11 +3,16 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 
+#include "html/control/HtmlControl.h"
+#include "html/control/PaintPanel.h"
+#include "html/control/QtFormWidgets.h"
+#include "html/images/ImageCache.h"
 #include "html/images/MaskedDrawing.h"
 #include "platform/picture/Bitmap.h"
 #include "platform/picture/Graphic.h"
 #include "platform/picture/PictureFont.h"
 #include "platform/text/Ansi.h"
+#include "platform/ui/ErrorHandler.h"
 
 namespace qm {
 
@@ -151,5 +156,67 @@ void QtViewerCanvas::pushClip(const QRect &r) {
 void QtViewerCanvas::popClip() { painter_.restore(); }
 
 void QtViewerCanvas::placeControl(FormWidget &widget, QPoint topLeft) { placements_.push_back({&widget, topLeft}); }
+
+// ---- the control's host -------------------------------------------------
+
+const QtTextMeasurer &sharedTextMeasurer() {
+  static const QtTextMeasurer measurer;
+  return measurer;
+}
+
+QtViewerHost::QtViewerHost(THtmlControl &control) : control_(control) {
+  for (size_t i = 0; i < palette_.colours.size(); ++i)
+    palette_.colours[i] = colorRef(widgetColor(systemColor(uint8_t(i))));
+}
+
+const FontMeasure &QtViewerHost::measure(const ViewerFont &font) const {
+  return sharedTextMeasurer().measure(font);
+}
+
+ImageFetch QtViewerHost::fetchImage(const std::string &source, Transparency requested) {
+  if (control_.assigned(&THtmlControl::imageRequest)) {
+    return requestImage(imageCache(), source, requested, [this](const std::string &src) {
+      const HostStream *stream = nullptr;
+      emit control_.imageRequest(&control_, src, stream);
+      return stream;
+    });
+  }
+  if (source.empty()) return {};
+  const std::string name = control_.HTMLExpandFilename(source);
+  fileNames_[source] = name;
+  return requestImage(imageCache(), name, requested, {});
+}
+
+void QtViewerHost::releaseImage(const std::string &source) {
+  const auto it = fileNames_.find(source);
+  imageCache().release(imageCacheKey(it != fileNames_.end() ? it->second : source));
+}
+
+std::unique_ptr<FormWidget> QtViewerHost::createFormWidget(FormWidgetKind kind) {
+  return makeQtFormWidget(kind, control_.paintPanel());
+}
+
+void QtViewerHost::invalidate(const QRect &rect) { control_.paintPanel()->update(rect); }
+
+void QtViewerHost::scrollIntoView(int documentY) { control_.scrollControlIntoView(documentY); }
+
+void QtViewerHost::submitForm(FormSubmission submission) {
+  if (!control_.assigned(&THtmlControl::formSubmit)) return;
+  THtmlControl *control = &control_;
+  QMetaObject::invokeMethod(
+      control,
+      [control, s = std::move(submission)] {
+        guarded([&] { emit control->formSubmit(control, s.action, s.target, s.encType, s.method, s.results); });
+      },
+      Qt::QueuedConnection);
+}
+
+void QtViewerHost::showError(const QString &message) {
+  QMetaObject::invokeMethod(&control_, [message] { showErrorBox(message); }, Qt::QueuedConnection);
+}
+
+void QtViewerHost::objectClick(TFormControlObj &control, const std::string &onClick) {
+  emit control_.objectClick(&control_, &control, onClick);
+}
 
 }  // namespace qm

@@ -1,11 +1,13 @@
 #pragma once
 // The Qt side of the viewer's seams: the text measurer with one advance
-// table per font, and the canvas that paints through a QPainter placing
-// every glyph at the measured advances, so drawing matches layout.
+// table per font, the canvas that paints through a QPainter placing every
+// glyph at the measured advances, so drawing matches layout, and the host
+// through which a document reaches its control.
 #include <QFont>
 #include <QPainter>
 #include <QRawFont>
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +86,39 @@ class QtViewerCanvas : public ViewerCanvas {
   QPainter &painter_;
   const QtTextMeasurer &measurer_;
   std::vector<Placement> placements_;
+};
+
+class THtmlControl;
+
+// The fonts of every viewer in the process, measured once.
+const QtTextMeasurer &sharedTextMeasurer();
+
+// What a document of THtmlControl asks of it: Qt measures, pictures come
+// through the process-wide cache (from the control's image request event,
+// or from files named as the control expands them), form widgets are Qt
+// widgets on its drawing surface, and submissions, errors and repaints go
+// to the control, the first two by way of the event queue.
+class QtViewerHost : public ViewerHost {
+ public:
+  explicit QtViewerHost(THtmlControl &control);
+
+  const FontMeasure &measure(const ViewerFont &font) const override;
+  const SystemPalette &palette() const override { return palette_; }
+  ImageFetch fetchImage(const std::string &source, Transparency requested) override;
+  void releaseImage(const std::string &source) override;
+  std::unique_ptr<FormWidget> createFormWidget(FormWidgetKind kind) override;
+  void invalidate(const QRect &documentRect) override;
+  void scrollIntoView(int documentY) override;
+  void submitForm(FormSubmission submission) override;
+  void showError(const QString &message) override;
+  void objectClick(TFormControlObj &control, const std::string &onClick) override;
+
+ private:
+  THtmlControl &control_;
+  SystemPalette palette_;
+  // Sources fetched from files, by the name they were expanded to, so a
+  // release finds the entry the fetch made.
+  std::map<std::string, std::string> fileNames_;
 };
 
 }  // namespace qm

@@ -25,6 +25,8 @@ std::string lowerOf(std::string s) {
   return s;
 }
 
+bool sameNameIgnoringCase(const std::string &a, const std::string &b) { return lowerOf(a) == lowerOf(b); }
+
 // The font of memos, edits and list boxes.
 ViewerFont preFont(const TSectionList &doc) { return {doc.Defaults.DefPreFontName, kPreFontPoints, 0, 0}; }
 
@@ -61,6 +63,8 @@ void ThtmlForm::resetControls() {
   for (const auto &control : controls_) control->reset();
 }
 
+void ThtmlForm::submitTheForm(const std::string *extra) const { Document->host().submitForm(submission(extra)); }
+
 FormSubmission ThtmlForm::submission(const std::string *extra) const {
   FormSubmission s{Action, Target, EncType, Method, {}};
   for (const auto &control : controls_) {
@@ -80,17 +84,29 @@ TFormControlObj::TFormControlObj(TSectionList *document, ThtmlForm &form, int po
   Name = textOf(attributes, NameSy);
 }
 
-TFormControlObj::~TFormControlObj() = default;
+// The widget goes first, while the object it reports to is whole.
+TFormControlObj::~TFormControlObj() { Widget.reset(); }
 
 bool TFormControlObj::submission(int, std::string &) const { return false; }
 
-void TFormControlObj::makeWidget(FormWidgetKind kind) {
+void TFormControlObj::makeWidget(FormWidgetKind kind, FormWidgetEvents events) {
   Widget = Document->host().createFormWidget(kind);
   if (Widget) {
     // Out of sight until a paint places it.
     Widget->move(QPoint(0, -400));
     Widget->resize(Size);
+    events.entered = [this] { entered(); };
+    Widget->setEvents(std::move(events));
   }
+}
+
+void TFormControlObj::entered() {
+  Document->host().scrollIntoView(YValue);
+  for (TFormControlObj *control : Document->FormControls)
+    if (!control->Shown && control->Widget) {
+      control->Widget->setVisible(true);
+      control->Widget->move(QPoint(-4000, control->Widget->pos().y()));
+    }
 }
 
 bool THiddenFormControlObj::submission(int index, std::string &text) const {
@@ -116,11 +132,18 @@ TEditFormControlObj::TEditFormControlObj(TSectionList *document, ThtmlForm &form
     }
   }
   Chars = std::clamp(Chars, 1, 1000);
-  makeWidget(password ? FormWidgetKind::Password : FormWidgetKind::Edit);
+  FormWidgetEvents events;
+  events.returnPressed = [this] { returnPressed(); };
+  makeWidget(password ? FormWidgetKind::Password : FormWidgetKind::Edit, std::move(events));
   if (Widget) {
     Widget->setFont(preFont(*document));
     Widget->setLines({Value});
+    if (attributes.find(MaxLengthSy)) Widget->setMaxLength(std::max(0, MaxLength));
   }
+}
+
+void TEditFormControlObj::returnPressed() {
+  if (Form->nonHiddenCount() == 1) Form->submitTheForm(nullptr);
 }
 
 void TEditFormControlObj::reset() {
@@ -146,8 +169,24 @@ TButtonFormControlObj::TButtonFormControlObj(TSectionList *document, ThtmlForm &
     : TFormControlObj(document, form, pos, attributes), Type(type) {
   Caption = !Value.empty() ? Value : type == "submit" ? "Submit" : type == "reset" ? "Reset" : "Button";
   OnClick = textOf(attributes, OnClickSy);
-  makeWidget(FormWidgetKind::Button);
+  FormWidgetEvents events;
+  events.clicked = [this] { clicked(); };
+  makeWidget(FormWidgetKind::Button, std::move(events));
   if (Widget) Widget->setLines({Caption});
+}
+
+void TButtonFormControlObj::clicked() {
+  Document->host().objectClick(*this, OnClick);
+  if (Type == "reset") {
+    Form->resetControls();
+  } else if (Type == "submit") {
+    if (Name.empty()) {
+      Form->submitTheForm(nullptr);
+    } else {
+      const std::string extra = Name + "=" + Caption;
+      Form->submitTheForm(&extra);
+    }
+  }
 }
 
 void TButtonFormControlObj::setSize() {
@@ -164,8 +203,23 @@ TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList *document, ThtmlFo
   InitialChecked = attributes.find(CheckedSy) != nullptr;
   OnClick = textOf(attributes, OnClickSy);
   Size = QSize(kCheckSize, kCheckSize);
-  makeWidget(FormWidgetKind::CheckBox);
+  FormWidgetEvents events;
+  events.clicked = [this] { clicked(); };
+  makeWidget(FormWidgetKind::CheckBox, std::move(events));
+  if (Widget) Widget->setChecked(InitialChecked);
 }
+
+void TCheckBoxFormControlObj::reset() {
+  if (Widget) Widget->setChecked(InitialChecked);
+}
+
+bool TCheckBoxFormControlObj::submission(int index, std::string &text) const {
+  if (index != 0 || !(Widget ? Widget->checked() : InitialChecked)) return false;
+  text = Name + "=" + Value;
+  return true;
+}
+
+void TCheckBoxFormControlObj::clicked() { Document->host().objectClick(*this, OnClick); }
 
 TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
                                                        const TAttributeList &attributes)
@@ -174,12 +228,49 @@ TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList *document, T
   InitialChecked = attributes.find(CheckedSy) != nullptr;
   OnClick = textOf(attributes, OnClickSy);
   Size = QSize(kCheckSize, kCheckSize + 1);
-  makeWidget(FormWidgetKind::RadioButton);
+  FormWidgetEvents events;
+  events.clicked = [this] { clicked(); };
+  makeWidget(FormWidgetKind::RadioButton, std::move(events));
+  if (Widget) Widget->setChecked(InitialChecked);
+}
+
+void TRadioButtonFormControlObj::reset() {
+  if (Widget) Widget->setChecked(InitialChecked);
+}
+
+bool TRadioButtonFormControlObj::submission(int index, std::string &text) const {
+  if (index != 0 || !(Widget ? Widget->checked() : InitialChecked)) return false;
+  text = Name + "=" + Value;
+  return true;
+}
+
+void TRadioButtonFormControlObj::clicked() {
+  if (!Name.empty())
+    for (const auto &control : Form->controls()) {
+      auto *radio = dynamic_cast<TRadioButtonFormControlObj *>(control.get());
+      if (radio && radio != this && radio->Widget && sameNameIgnoringCase(radio->Name, Name))
+        radio->Widget->setChecked(false);
+    }
+  Document->host().objectClick(*this, OnClick);
 }
 
 TImageFormControlObj::TImageFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
                                            const TAttributeList &attributes)
     : TFormControlObj(document, form, pos, attributes) {}
+
+bool TImageFormControlObj::submission(int index, std::string &text) const {
+  if (XClick < 0 || index < 0 || index > 1) return false;
+  const std::string prefix = Name.empty() ? std::string() : Name + ".";
+  text = index == 0 ? prefix + "x=" + std::to_string(XClick) : prefix + "y=" + std::to_string(YClick);
+  return true;
+}
+
+void TImageFormControlObj::imageClick(int x, int y) {
+  XClick = x;
+  YClick = y;
+  Form->submitTheForm(nullptr);
+  XClick = -1;
+}
 
 // ---- List and combo boxes -----------------------------------------------
 
@@ -195,6 +286,51 @@ TListBoxFormControlObj::TListBoxFormControlObj(TSectionList *document, ThtmlForm
 void TListBoxFormControlObj::addOption(TOptionObj option) {
   WidthFactor = std::max(WidthFactor, int(option.Text.size()));
   Options.push_back(std::move(option));
+}
+
+bool TListBoxFormControlObj::multiSelect() const { return Multiple && !Combo; }
+
+int TListBoxFormControlObj::initialIndex() const {
+  int index = 0;
+  for (size_t i = 0; i < Options.size(); ++i)
+    if (Options[i].Selected) index = int(i);
+  return index;
+}
+
+void TListBoxFormControlObj::reset() {
+  if (!Widget) return;
+  std::vector<std::string> items;
+  items.reserve(Options.size());
+  for (const TOptionObj &option : Options) items.push_back(option.Text);
+  Widget->setItems(items, multiSelect());
+  if (multiSelect()) {
+    bool any = false;
+    for (size_t i = 0; i < Options.size(); ++i)
+      if (Options[i].Selected) {
+        Widget->setSelected(int(i), true);
+        any = true;
+      }
+    if (!any) Widget->setItemIndex(0);
+  } else {
+    Widget->setItemIndex(initialIndex());
+  }
+  Widget->setTopIndex(0);
+}
+
+bool TListBoxFormControlObj::submission(int index, std::string &text) const {
+  const int count = Widget ? Widget->itemCount() : int(Options.size());
+  if (index < 0 || index >= count) return false;
+  bool chosen = false;
+  if (Widget)
+    chosen = multiSelect() ? Widget->isSelected(index) : Widget->itemIndex() == index;
+  else
+    chosen = multiSelect() ? Options[size_t(index)].Selected : initialIndex() == index;
+  text.clear();
+  if (chosen && size_t(index) < Options.size()) {
+    const TOptionObj &option = Options[size_t(index)];
+    text = Name + "=" + (option.HasValue ? option.Value : option.Text);
+  }
+  return true;
 }
 
 void TListBoxFormControlObj::setSize() {

@@ -35,6 +35,9 @@ class ThtmlForm {
   void resetControls();
   // Every control's texts in order, then the extra text.
   FormSubmission submission(const std::string *extra) const;
+  // Hands the submission to the host, which delivers it from the event
+  // queue (or drops it when nobody listens).
+  void submitTheForm(const std::string *extra) const;
 
  private:
   std::vector<std::unique_ptr<TFormControlObj>> controls_;
@@ -66,6 +69,9 @@ class TFormControlObj {
   virtual void setSize() {}
 
   virtual bool hidden() const { return false; }
+  // The widget took the keyboard focus: into view, and every control not
+  // shown parked off the surface so that the focus can move on to it.
+  void entered();
   // Single-line controls stand on the baseline, multi-line ones on the
   // line's bottom.
   virtual bool baselineAligned() const { return true; }
@@ -73,7 +79,8 @@ class TFormControlObj {
   int height() const { return Size.height(); }
 
  protected:
-  void makeWidget(FormWidgetKind kind);
+  // Creates the widget through the host and binds its events to the object.
+  void makeWidget(FormWidgetKind kind, FormWidgetEvents events = {});
 };
 
 class THiddenFormControlObj : public TFormControlObj {
@@ -93,6 +100,8 @@ class TEditFormControlObj : public TFormControlObj {
   void reset() override;
   bool submission(int index, std::string &text) const override;
   void setSize() override;
+  // Enter submits the form when it is the form's only visible control.
+  void returnPressed();
 };
 
 class TButtonFormControlObj : public TFormControlObj {
@@ -103,6 +112,7 @@ class TButtonFormControlObj : public TFormControlObj {
   std::string Caption;
   std::string OnClick;
   void setSize() override;
+  void clicked();
 };
 
 class TCheckBoxFormControlObj : public TFormControlObj {
@@ -110,6 +120,9 @@ class TCheckBoxFormControlObj : public TFormControlObj {
   TCheckBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes);
   bool InitialChecked = false;
   std::string OnClick;
+  void reset() override;
+  bool submission(int index, std::string &text) const override;
+  void clicked();
 };
 
 class TRadioButtonFormControlObj : public TFormControlObj {
@@ -117,12 +130,20 @@ class TRadioButtonFormControlObj : public TFormControlObj {
   TRadioButtonFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes);
   bool InitialChecked = false;
   std::string OnClick;
+  void reset() override;
+  bool submission(int index, std::string &text) const override;
+  // Unchecks the other radio buttons of the form with the same NAME in any
+  // letter case.
+  void clicked();
 };
 
 class TImageFormControlObj : public TFormControlObj {
  public:
   TImageFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes);
   int XClick = -1, YClick = -1;
+  bool submission(int index, std::string &text) const override;
+  // A click at (x, y) inside the image submits the form with the point.
+  void imageClick(int x, int y);
 };
 
 // One OPTION of a SELECT, with the VALUE and SELECTED of its own tag.
@@ -143,8 +164,15 @@ class TListBoxFormControlObj : public TFormControlObj {
   int WidthFactor = 3;
   std::vector<TOptionObj> Options;
   void addOption(TOptionObj option);
+  void reset() override;
+  bool submission(int index, std::string &text) const override;
   void setSize() override;
   bool baselineAligned() const override { return Combo; }
+
+ private:
+  bool multiSelect() const;
+  // The option a single choice starts on: the last marked SELECTED, or 0.
+  int initialIndex() const;
 };
 
 // TEXTAREA: a memo of ROWS x COLS characters whose lines are submitted one

@@ -21,6 +21,8 @@ class EInOutError : public Exception {
   explicit EInOutError(int code)
       : Exception(code == 2 ? QStringLiteral("File not found") : QStringLiteral("I/O error %1").arg(code)),
         code_(code) {}
+  // A file error with its own text.
+  EInOutError(int code, const QString &message) : Exception(message), code_(code) {}
   int code() const { return code_; }
 
  private:

@@ -319,8 +319,10 @@ int TSection::FindText(int from, std::string_view text, bool matchCase) const {
 
 bool TSection::CharAt(int index, char &ch, const TSectionBase *&block) const {
   const int i = index - FirstIndex;
-  if (i < 0 || i > CharCount) return false;
-  ch = i < CharCount ? Text[size_t(i)] : '\0';
+  // Only characters inside the section: an empty section before a word
+  // must not answer for the word's first letter.
+  if (i < 0 || i >= CharCount) return false;
+  ch = Text[size_t(i)];
   block = this;
   return true;
 }

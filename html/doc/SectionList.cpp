@@ -12,10 +12,6 @@
 
 namespace qm {
 
-namespace {
-constexpr size_t kMaxDefaultName = 33;
-}
-
 // ---- TSectionBase -------------------------------------------------------
 
 int TSectionBase::LayOut(int, int &index, int &maxWidth, IndentManagerBasic &floats) {
@@ -207,8 +203,8 @@ void TSectionList::ClearDocument() {
 
 void TSectionList::SetDefaults(const std::string &fontName, const std::string &preFontName, TColor background,
                                TColor hotSpotColour, TColor fontColour, int fontSize) {
-  Defaults.DefFontName = fontName.substr(0, kMaxDefaultName);
-  Defaults.DefPreFontName = preFontName.substr(0, kMaxDefaultName);
+  Defaults.DefFontName = fontName;
+  Defaults.DefPreFontName = preFontName;
   Defaults.HotSpotColour = hotSpotColour;
   Defaults.FontColour = fontColour;
   Defaults.DefFontSize = fontSize;
@@ -289,12 +285,13 @@ int TSectionList::LayOutDocument(int y, int width, int &maxWidth) {
 int TSectionList::DrawDocument(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth) {
   // Painting marks again the images it draws.
   for (TViewerGIF *gif : AnimatedImages) gif->PaintedFlag = false;
-  const int bottom = Draw(canvas, clip, x, y, clipWidth);
-  if (ControlsMoved) {
-    HideControls();
-    ControlsMoved = false;
-  }
-  return bottom;
+  return Draw(canvas, clip, x, y, clipWidth);
+}
+
+void TSectionList::ControlsPlaced() {
+  if (!ControlsMoved) return;
+  HideControls();
+  ControlsMoved = false;
 }
 
 std::vector<QRect> TSectionList::AnimationTick() {

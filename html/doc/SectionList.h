@@ -196,7 +196,7 @@ class TSectionList : public TCell {
 
   // Empties the registries, then the blocks, then the forms.
   void ClearDocument();
-  // Names are cut to 33 characters; blocks re-apply the defaults.
+  // Blocks re-apply the defaults. Font names are kept whole.
   void SetDefaults(const std::string &fontName, const std::string &preFontName, TColor background,
                    TColor hotSpotColour, TColor fontColour, int fontSize);
   void SetBackground(TColor colour);
@@ -212,7 +212,11 @@ class TSectionList : public TCell {
   // Lays the whole document out at the width from y; returns its height.
   // Messages collected on the way go to the host afterwards.
   int LayOutDocument(int y, int width, int &maxWidth);
+  // Paints without touching a widget: the canvas records where controls go.
   int DrawDocument(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth);
+  // After the placements of a paint were applied: when the view moved,
+  // parks or hides the controls that paint did not place.
+  void ControlsPlaced();
   // Parks or hides the form widgets that the last paint did not place.
   void HideControls();
   // Whether the 50 ms animation timer should run.

@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ namespace qm {
 
 class TGraphic;
 class TBitmap;
+class TFormControlObj;
 
 // A font as text is measured and drawn.
 struct ViewerFont {
@@ -89,11 +91,21 @@ inline SystemPalette SystemPalette::classic() {
   return p;
 }
 
+// What a form widget reports to its control object.
+struct FormWidgetEvents {
+  std::function<void()> clicked;        // buttons, check boxes, radio buttons
+  std::function<void()> entered;        // took the keyboard focus
+  std::function<void()> exited;         // lost it
+  std::function<void()> returnPressed;  // Enter in an edit
+};
+
 // A form control's widget on the viewer's surface, owned by its control
-// object. Sizes are outer sizes unless said otherwise.
+// object. Sizes are outer sizes unless said otherwise. A widget reports no
+// event once it is being destroyed.
 class FormWidget {
  public:
   virtual ~FormWidget() = default;
+  virtual void setEvents(FormWidgetEvents events) = 0;
   virtual QSize size() const = 0;
   virtual void resize(QSize size) = 0;
   // Makes the client area (inside frame and scroll bars) this size.
@@ -109,6 +121,20 @@ class FormWidget {
   virtual void setLines(const std::vector<std::string> &lines) = 0;
   // Memo only: word wrap and which scroll bars always show.
   virtual void setMemoStyle(bool wordWrap, bool horizontalBar, bool verticalBar) = 0;
+  // Edits: at most this many characters; 0 for no limit.
+  virtual void setMaxLength(int length) = 0;
+  // Check boxes and radio buttons.
+  virtual bool checked() const = 0;
+  virtual void setChecked(bool checked) = 0;
+  // List and combo boxes. The item index is the current item; without
+  // multiple selection it is also the one selected (-1 for none).
+  virtual void setItems(const std::vector<std::string> &items, bool multiSelect) = 0;
+  virtual int itemCount() const = 0;
+  virtual bool isSelected(int index) const = 0;
+  virtual void setSelected(int index, bool selected) = 0;
+  virtual int itemIndex() const = 0;
+  virtual void setItemIndex(int index) = 0;
+  virtual void setTopIndex(int index) = 0;
 };
 
 enum class FormWidgetKind { Edit, Password, Button, CheckBox, RadioButton, ListBox, ComboBox, Memo };
@@ -155,6 +181,9 @@ class ViewerHost : public TextMeasurer {
   virtual void submitForm(FormSubmission submission) = 0;
   // Shown after the running layout or parse has ended.
   virtual void showError(const QString &message) = 0;
+  // A button, check box or radio button with its ONCLICK text was clicked;
+  // called before the click acts.
+  virtual void objectClick(TFormControlObj & /*control*/, const std::string & /*onClick*/) {}
 };
 
 }  // namespace qm

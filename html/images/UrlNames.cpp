@@ -42,6 +42,27 @@ void decodeEscapes(std::string &s) {
   s = std::move(out);
 }
 
+std::string toDos(std::string_view url, bool keepCase) {
+  std::string s(url);
+  decodeEscapes(s);
+  if (s.find('/') == std::string::npos) return s;
+  std::string lower = s;
+  for (char &c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (!keepCase) s = lower;
+  size_t p = lower.find("file:///");
+  if (p != std::string::npos) {
+    s.erase(p, 8);
+  } else if ((p = lower.find("file://")) != std::string::npos) {
+    s.erase(p, 7);
+  }
+  for (char &c : s) {
+    if (c == '|') c = ':';
+    else if (c == '/') c = '\\';
+  }
+  return s;
+}
+
 }  // namespace
 
 std::string trimBlanks(std::string_view text) {
@@ -51,24 +72,9 @@ std::string trimBlanks(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
-std::string htmlToDos(std::string_view url) {
-  std::string s(url);
-  decodeEscapes(s);
-  if (s.find('/') == std::string::npos) return s;
-  for (char &c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  size_t p = s.find("file:///");
-  if (p != std::string::npos) {
-    s.erase(p, 8);
-  } else if ((p = s.find("file://")) != std::string::npos) {
-    s.erase(p, 7);
-  }
-  for (char &c : s) {
-    if (c == '|') c = ':';
-    else if (c == '/') c = '\\';
-  }
-  return s;
-}
+std::string htmlToDos(std::string_view url) { return toDos(url, false); }
+
+std::string htmlToDosKeepingCase(std::string_view url) { return toDos(url, true); }
 
 std::string htmlServerToDos(std::string_view url, std::string_view serverRoot) {
   std::string s = htmlToDos(url);

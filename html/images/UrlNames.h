@@ -12,6 +12,10 @@ std::string trimBlanks(std::string_view text);
 // (or "file://") prefix and gets DOS separators and drive colons.
 std::string htmlToDos(std::string_view url);
 
+// As htmlToDos, but the name keeps its letter case: on file systems that
+// tell cases apart a lower-cased name is another file.
+std::string htmlToDosKeepingCase(std::string_view url);
+
 // As htmlToDos, with the server root put in front of a rooted result.
 std::string htmlServerToDos(std::string_view url, std::string_view serverRoot);
 

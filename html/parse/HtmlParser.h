@@ -60,6 +60,8 @@ class HtmlParser {
   // A document of one image whose source is the file name, whatever
   // characters it holds.
   ParseResult ParseImageDocument(const std::string &fileName);
+  // What the last parse took in, also when it raised.
+  const ParseResult &result() const { return result_; }
 
   // Called with every symbol the grammar reads and the nesting depth, for
   // tracing.

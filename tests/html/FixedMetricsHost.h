@@ -39,7 +39,28 @@ class FakeWidget : public FormWidget {
   ViewerFont font;
   std::vector<std::string> text;
   bool wrap = false, hBar = false, vBar = false;
+  int maxLength = -1;  // never set
+  bool isChecked = false;
+  std::vector<std::string> items;
+  std::vector<bool> selected;
+  bool multi = false;
+  int current = -1, top = -1;
+  FormWidgetEvents events;
   static constexpr int kFrame = 2, kBar = 16;
+
+  // What a user's action on the widget would report.
+  void click() {
+    if (kind == FormWidgetKind::CheckBox) isChecked = !isChecked;
+    if (kind == FormWidgetKind::RadioButton) isChecked = true;
+    if (events.clicked) events.clicked();
+  }
+  void pressReturn() {
+    if (events.returnPressed) events.returnPressed();
+  }
+  void focus() {
+    focused = true;
+    if (events.entered) events.entered();
+  }
 
   QSize size() const override { return sz; }
   void resize(QSize s) override { sz = s; }
@@ -60,6 +81,28 @@ class FakeWidget : public FormWidget {
     hBar = h;
     vBar = v;
   }
+  void setEvents(FormWidgetEvents e) override { events = std::move(e); }
+  void setMaxLength(int length) override { maxLength = length; }
+  bool checked() const override { return isChecked; }
+  void setChecked(bool c) override { isChecked = c; }
+  void setItems(const std::vector<std::string> &i, bool m) override {
+    items = i;
+    selected.assign(i.size(), false);
+    multi = m;
+    current = -1;
+  }
+  int itemCount() const override { return int(items.size()); }
+  bool isSelected(int i) const override { return i >= 0 && size_t(i) < selected.size() && selected[size_t(i)]; }
+  void setSelected(int i, bool s) override {
+    if (i >= 0 && size_t(i) < selected.size()) selected[size_t(i)] = s;
+  }
+  int itemIndex() const override { return current; }
+  void setItemIndex(int i) override {
+    if (i < 0 || size_t(i) >= items.size()) return;
+    current = i;
+    if (!multi) selected.assign(items.size(), false), selected[size_t(i)] = true;
+  }
+  void setTopIndex(int i) override { top = i; }
 };
 
 class FixedMetricsHost : public ViewerHost {

@@ -58,6 +58,20 @@ TEST(UrlNames, EscapesDecodeAsTheRepeatedSearchDoes) {
   EXPECT_EQ(htmlToDos(many), std::string(100001, 'A').replace(0, 1, "a"));
 }
 
+// Local file names keep the case they are written in.
+TEST(UrlNames, FileNamesCanKeepTheirCase) {
+  const struct {
+    const char *url, *file;
+  } cases[] = {
+      {"file:///C|/Web/Pages/Index.HTM", "C:\\Web\\Pages\\Index.HTM"},
+      {"FILE://D|/X/y.gif", "D:\\X\\y.gif"},
+      {"Images/Logo.GIF", "Images\\Logo.GIF"},
+      {"Two%20Words/A.htm", "Two Words\\A.htm"},
+      {"Logo.GIF", "Logo.GIF"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(htmlToDosKeepingCase(c.url), c.file) << c.url;
+}
+
 TEST(UrlNames, ServerRootGoesBeforeRootedNames) {
   EXPECT_EQ(htmlServerToDos("/site/a.htm", "C:\\root"), "C:\\root\\site\\a.htm");
   EXPECT_EQ(htmlServerToDos("site/a.htm", "C:\\root"), "site\\a.htm");

@@ -1,0 +1,366 @@
+// Forms on the real control: Qt widgets on the surface, submissions
+// delivered from the event queue, Enter, reset and radio groups.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "ControlFixture.h"
+#include "html/control/QtViewerHost.h"
+
+namespace qm::test {
+namespace {
+
+struct Submitted {
+  std::string action, target, encType, method;
+  std::vector<std::string> results;
+};
+
+class FormTest : public ControlTest {
+ public:
+  void SetUp() override {
+    ControlTest::SetUp();
+    control->setViewImages(true);
+    QObject::connect(control.get(), &THtmlControl::formSubmit,
+                     [this](THtmlControl *, const std::string &action, const std::string &target,
+                            const std::string &encType, const std::string &method,
+                            const std::vector<std::string> &results) {
+                       submitted.push_back({action, target, encType, method, results});
+                     });
+  }
+  // The Qt widget of the n-th form control that has one.
+  template <class W>
+  W *widget(size_t n) {
+    size_t seen = 0;
+    for (TFormControlObj *c : control->document().FormControls) {
+      if (!c->Widget) continue;
+      if (seen++ == n) return dynamic_cast<W *>(qtFocusWidgetOf(*c->Widget));
+    }
+    ADD_FAILURE() << "no widget " << n;
+    return nullptr;
+  }
+  void clickWidget(QWidget *w) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+  }
+  // The image of an image input.
+  const TImageObj &inputImage() {
+    for (TSection *s : sections())
+      for (const auto &image : s->Images)
+        if (image->FormControl) return *image;
+    throw std::runtime_error("no image input");
+  }
+  std::vector<Submitted> submitted;
+};
+
+TEST_F(FormTest, SubmissionsCarryEveryControlsText) {
+  const struct {
+    std::string form;
+    std::function<void(FormTest &)> act;
+    std::vector<std::string> results;
+  } rows[] = {
+      {"<INPUT NAME=a VALUE=x>", {}, {"a=x"}},
+      {"<INPUT NAME=a VALUE=x>", [](FormTest &t) { t.widget<QLineEdit>(0)->setText("typed"); }, {"a=typed"}},
+      {"<INPUT NAME=\"a b\" VALUE=\"x&y=%z\">", {}, {"a b=x&y=%z"}},
+      {"<INPUT TYPE=checkbox NAME=c>", {}, {}},
+      {"<INPUT TYPE=checkbox NAME=c>", [](FormTest &t) { t.clickWidget(t.widget<QCheckBox>(0)); }, {"c=On"}},
+      {"<INPUT TYPE=checkbox NAME=c VALUE=yes CHECKED>", {}, {"c=yes"}},
+      {"<INPUT TYPE=radio NAME=R VALUE=1 CHECKED><INPUT TYPE=radio NAME=r VALUE=2>", {}, {"R=1"}},
+      {"<INPUT TYPE=radio NAME=R VALUE=1 CHECKED><INPUT TYPE=radio NAME=r VALUE=2>",
+       [](FormTest &t) { t.clickWidget(t.widget<QRadioButton>(1)); },
+       {"r=2"}},
+      {"<SELECT NAME=s><OPTION VALUE=v1>One<OPTION SELECTED>Two</SELECT>", {}, {"s=Two"}},
+      {"<SELECT NAME=s><OPTION>One<OPTION VALUE=v2 SELECTED>Two<OPTION>Three</SELECT>", {}, {"s=v2"}},
+      {"<SELECT NAME=s><OPTION>One<OPTION>Two</SELECT>", {}, {"s=One"}},
+      {"<SELECT NAME=s SIZE=3><OPTION>One<OPTION>Two</SELECT>",
+       [](FormTest &t) { t.widget<QListWidget>(0)->setCurrentRow(1); },
+       {"s=Two"}},
+      {"<SELECT NAME=m MULTIPLE><OPTION SELECTED VALUE=1>a<OPTION>b<OPTION SELECTED>c</SELECT>", {}, {"m=1", "m=c"}},
+      {"<SELECT NAME=m MULTIPLE><OPTION>a<OPTION>b</SELECT>", {}, {}},
+      {"<SELECT NAME=m MULTIPLE><OPTION>a<OPTION>b<OPTION>c</SELECT>",
+       [](FormTest &t) {
+         auto *list = t.widget<QListWidget>(0);
+         list->item(0)->setSelected(true);
+         list->item(2)->setSelected(true);
+       },
+       {"m=a", "m=c"}},
+      {"<INPUT NAME=a VALUE=x><INPUT TYPE=hidden NAME=h VALUE=1><INPUT NAME=b VALUE=y>", {}, {"a=x", "h=1", "b=y"}},
+  };
+  for (const auto &r : rows) {
+    submitted.clear();
+    load("<FORM ACTION=go METHOD=post TARGET=t ENCTYPE=text/plain>" + r.form +
+         " <INPUT TYPE=submit NAME=go VALUE=Send></FORM>");
+    if (r.act) r.act(*this);
+    const auto buttons = control->paintPanel()->findChildren<QPushButton *>();
+    ASSERT_EQ(buttons.size(), 1) << r.form;
+    clickWidget(buttons[0]);
+    EXPECT_TRUE(submitted.empty()) << "delivered inside the click";
+    settle();
+    ASSERT_EQ(submitted.size(), 1u) << r.form;
+    std::vector<std::string> expected = r.results;
+    expected.push_back("go=Send");
+    EXPECT_EQ(submitted[0].results, expected) << r.form;
+    EXPECT_EQ(submitted[0].action, "go");
+    EXPECT_EQ(submitted[0].target, "t");
+    EXPECT_EQ(submitted[0].encType, "text/plain");
+    EXPECT_EQ(submitted[0].method, "post");
+  }
+}
+
+TEST_F(FormTest, SubmitButtonsAddTheirNameOnlyWhenTheyHaveOne) {
+  const struct {
+    const char *button;
+    std::vector<std::string> results;
+  } rows[] = {
+      {"<INPUT TYPE=submit NAME=b>", {"a=x", "b=Submit"}},
+      {"<INPUT TYPE=submit NAME=b VALUE=Go>", {"a=x", "b=Go"}},
+      {"<INPUT TYPE=submit>", {"a=x"}},
+      {"<INPUT TYPE=submit VALUE=Go>", {"a=x"}},
+  };
+  for (const auto &r : rows) {
+    submitted.clear();
+    load(std::string("<FORM><INPUT NAME=a VALUE=x>") + r.button + "</FORM>");
+    clickWidget(control->paintPanel()->findChild<QPushButton *>());
+    settle();
+    ASSERT_EQ(submitted.size(), 1u) << r.button;
+    EXPECT_EQ(submitted[0].results, r.results) << r.button;
+    EXPECT_EQ(submitted[0].method, "Get");
+  }
+  // Plain buttons submit nothing.
+  submitted.clear();
+  load("<FORM><INPUT NAME=a VALUE=x><INPUT TYPE=button VALUE=Nothing></FORM>");
+  clickWidget(control->paintPanel()->findChild<QPushButton *>());
+  settle();
+  EXPECT_TRUE(submitted.empty());
+}
+
+TEST_F(FormTest, AnImageInputSubmitsWhereItWasClicked) {
+  const struct {
+    const char *input;
+    std::vector<std::string> results;
+  } rows[] = {
+      {"<INPUT TYPE=image NAME=img SRC=go.gif WIDTH=30 HEIGHT=20>", {"h=1", "img.x=3", "img.y=4"}},
+      {"<INPUT TYPE=image SRC=go.gif WIDTH=30 HEIGHT=20>", {"h=1", "x=3", "y=4"}},
+  };
+  for (const auto &r : rows) {
+    submitted.clear();
+    load(std::string("<FORM ACTION=find><INPUT TYPE=hidden NAME=h VALUE=1>") + r.input + "</FORM>");
+    const TImageObj &image = inputImage();
+    const QPoint at(image.DrawX + 3, image.DrawY - control->VScrollBarPosition() + 4);
+    QTest::mouseClick(control->paintPanel(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(submitted.empty());
+    settle();
+    ASSERT_EQ(submitted.size(), 1u) << r.input;
+    EXPECT_EQ(submitted[0].results, r.results);
+    EXPECT_EQ(submitted[0].action, "find");
+    // The point is used once.
+    auto *input = dynamic_cast<TImageFormControlObj *>(image.FormControl);
+    EXPECT_EQ(input->XClick, -1);
+  }
+}
+
+TEST_F(FormTest, EnterSubmitsOnlyTheFormOfOneVisibleControl) {
+  const struct {
+    const char *html;
+    size_t submissions;
+  } rows[] = {
+      {"<FORM ACTION=a><INPUT NAME=q VALUE=x></FORM>", 1},
+      {"<FORM ACTION=a><INPUT NAME=q VALUE=x><INPUT TYPE=hidden NAME=h VALUE=1></FORM>", 1},
+      {"<FORM ACTION=a><INPUT NAME=q VALUE=x><INPUT NAME=r></FORM>", 0},
+      {"<FORM ACTION=a><INPUT NAME=q VALUE=x><INPUT TYPE=checkbox NAME=c></FORM>", 0},
+      // Outside any form: a form of its own, without attributes.
+      {"<INPUT NAME=q VALUE=x>", 1},
+  };
+  for (const auto &r : rows) {
+    submitted.clear();
+    load(r.html);
+    QLineEdit *edit = widget<QLineEdit>(0);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(submitted.size(), r.submissions) << r.html;
+    if (r.submissions) {
+      EXPECT_EQ(submitted[0].results.front(), "q=x");
+      EXPECT_EQ(submitted[0].method, "Get");
+    }
+  }
+  EXPECT_EQ(submitted[0].action, "");
+}
+
+TEST_F(FormTest, ResetRestoresTheInitialValues) {
+  load("<FORM><INPUT NAME=a VALUE=first><INPUT TYPE=password NAME=p VALUE=pw><INPUT TYPE=checkbox NAME=c CHECKED>"
+       "<INPUT TYPE=radio NAME=r VALUE=1><INPUT TYPE=radio NAME=r VALUE=2 CHECKED>"
+       "<SELECT NAME=s><OPTION>one<OPTION SELECTED>two<OPTION>three</SELECT>"
+       "<SELECT NAME=m MULTIPLE><OPTION>a<OPTION SELECTED>b<OPTION>c</SELECT>"
+       "<TEXTAREA NAME=t>line one\nline two</TEXTAREA><INPUT TYPE=reset></FORM>");
+  auto *edit = widget<QLineEdit>(0);
+  auto *password = widget<QLineEdit>(1);
+  auto *check = widget<QCheckBox>(2);
+  auto *radio1 = widget<QRadioButton>(3);
+  auto *radio2 = widget<QRadioButton>(4);
+  auto *combo = widget<QComboBox>(5);
+  auto *list = widget<QListWidget>(6);
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(password->text(), "pw");
+  edit->setText("changed");
+  password->setText("other");
+  clickWidget(check);
+  clickWidget(radio1);
+  combo->setCurrentIndex(2);
+  list->clearSelection();
+  list->item(2)->setSelected(true);
+  EXPECT_FALSE(check->isChecked());
+  EXPECT_FALSE(radio2->isChecked());
+  clickWidget(control->paintPanel()->findChild<QPushButton *>());
+  EXPECT_EQ(edit->text(), "first");
+  EXPECT_EQ(password->text(), "pw");
+  EXPECT_TRUE(check->isChecked());
+  EXPECT_FALSE(radio1->isChecked());
+  EXPECT_TRUE(radio2->isChecked());
+  EXPECT_EQ(combo->currentIndex(), 1);
+  EXPECT_FALSE(list->item(0)->isSelected());
+  EXPECT_TRUE(list->item(1)->isSelected());
+  EXPECT_FALSE(list->item(2)->isSelected());
+  settle();
+  EXPECT_TRUE(submitted.empty());
+}
+
+TEST_F(FormTest, RadioButtonsGroupByNameInAnyLetterCaseWithinTheirForm) {
+  load("<FORM><INPUT TYPE=radio NAME=Size VALUE=s CHECKED><INPUT TYPE=radio NAME=SIZE VALUE=m>"
+       "<INPUT TYPE=radio NAME=size VALUE=l><INPUT TYPE=radio NAME=colour VALUE=red CHECKED>"
+       "<INPUT TYPE=radio VALUE=loose1><INPUT TYPE=radio VALUE=loose2></FORM>"
+       "<FORM><INPUT TYPE=radio NAME=size VALUE=other CHECKED></FORM>");
+  QRadioButton *r[7];
+  for (size_t i = 0; i < 7; ++i) {
+    r[i] = widget<QRadioButton>(i);
+    ASSERT_TRUE(r[i]);
+    EXPECT_FALSE(r[i]->autoExclusive());
+  }
+  clickWidget(r[2]);
+  const bool afterLarge[] = {false, false, true, true, false, false, true};
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(r[i]->isChecked(), afterLarge[i]) << i;
+  // A click on the checked button keeps it checked.
+  clickWidget(r[2]);
+  EXPECT_TRUE(r[2]->isChecked());
+  // Buttons without a name uncheck nothing.
+  clickWidget(r[4]);
+  clickWidget(r[5]);
+  EXPECT_TRUE(r[4]->isChecked());
+  EXPECT_TRUE(r[5]->isChecked());
+  EXPECT_TRUE(r[2]->isChecked());
+}
+
+TEST_F(FormTest, ObjectClicksComeBeforeTheClicksOwnAction) {
+  std::vector<std::string> events;
+  QObject::connect(control.get(), &THtmlControl::objectClick,
+                   [&](THtmlControl *, TFormControlObj *obj, const std::string &onClick) {
+                     events.push_back("object " + obj->Name + " '" + onClick + "' submitted " +
+                                      std::to_string(submitted.size()));
+                   });
+  load("<FORM><INPUT TYPE=checkbox NAME=c ONCLICK=\"check()\"><INPUT TYPE=radio NAME=r ONCLICK=\"radio()\">"
+       "<INPUT TYPE=submit NAME=s ONCLICK=\"send()\"></FORM>");
+  clickWidget(widget<QCheckBox>(0));
+  clickWidget(widget<QRadioButton>(1));
+  clickWidget(widget<QPushButton>(2));
+  settle();
+  EXPECT_EQ(events, (std::vector<std::string>{"object c 'check()' submitted 0", "object r 'radio()' submitted 0",
+                                              "object s 'send()' submitted 0"}));
+  ASSERT_EQ(submitted.size(), 1u);
+  EXPECT_EQ(submitted[0].results, (std::vector<std::string>{"c=On", "r=", "s=Submit"}));
+}
+
+// The form hands its texts over only while someone listens: a listener
+// that comes between the click and the event loop gets nothing.
+TEST_F(FormTest, WithoutAListenerNothingIsSubmitted) {
+  THtmlControl quiet;
+  quiet.resize(300, 200);
+  quiet.show();
+  quiet.LoadStrings({"<FORM><INPUT NAME=a VALUE=x><INPUT TYPE=submit></FORM>"});
+  quiet.paintPanel()->repaint();
+  QApplication::processEvents();
+  auto *button = quiet.paintPanel()->findChild<QPushButton *>();
+  ASSERT_TRUE(button);
+  clickWidget(button);
+  int late = 0;
+  QObject::connect(&quiet, &THtmlControl::formSubmit, [&] { ++late; });
+  QApplication::processEvents();
+  EXPECT_EQ(late, 0);
+  clickWidget(button);
+  QApplication::processEvents();
+  EXPECT_EQ(late, 1);
+}
+
+TEST_F(FormTest, ControlsTakeTheirSizesFromTheirAttributes) {
+  const QFontMetrics pre(qtFont({"Courier New", 10, 0, 0}));
+  const int a = pre.horizontalAdvance(QLatin1Char('A'));
+  const struct {
+    const char *size;
+    int chars;
+  } edits[] = {{"3,4", 3}, {"\"3 4\"", 3}, {"7", 7}, {"x,y", 20}, {"-5", 20}, {"100000000", 1000}, {"", 20}};
+  for (const auto &e : edits) {
+    load(std::string("<INPUT SIZE=") + e.size + ">");
+    auto *edit = widget<QLineEdit>(0);
+    EXPECT_EQ(edit->width(), a * e.chars + 5) << e.size;
+    EXPECT_EQ(edit->height(), 20);
+  }
+  std::string twelve;
+  for (int i = 0; i < 12; ++i) twelve += "<OPTION>option " + std::to_string(i);
+  load("<SELECT MULTIPLE>" + twelve + "</SELECT>");
+  auto *list = widget<QListWidget>(0);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->height() - 2 * list->frameWidth(), 8 * (pre.ascent() + pre.descent()));
+  EXPECT_EQ(list->count(), 12);
+  load("<SELECT>" + twelve + "</SELECT>");
+  auto *combo = widget<QComboBox>(0);
+  ASSERT_TRUE(combo);
+  EXPECT_EQ(combo->count(), 12);
+  // Rows are bounded before they are multiplied.
+  load("<SELECT SIZE=100000000><OPTION>a</SELECT>");
+  list = widget<QListWidget>(0);
+  EXPECT_EQ(list->height() - 2 * list->frameWidth(), 1000 * (pre.ascent() + pre.descent()));
+  load("<INPUT MAXLENGTH=4 VALUE=abcdefgh>");
+  EXPECT_EQ(widget<QLineEdit>(0)->maxLength(), 4);
+}
+
+TEST_F(FormTest, WidgetsArePlacedAfterThePaintNeverInIt) {
+  load("<P>Name: <INPUT NAME=a>");
+  QLineEdit *edit = widget<QLineEdit>(0);
+  ASSERT_TRUE(edit->isVisible());
+  const QPoint placed = edit->pos();
+  EXPECT_GT(placed.x(), 0);
+  control->setVScrollBarPosition(0);
+  control->setMarginWidth(30);
+  control->paintPanel()->repaint();
+  EXPECT_EQ(edit->pos(), placed);
+  QApplication::processEvents();
+  EXPECT_EQ(edit->pos(), placed + QPoint(20, 0));
+}
+
+TEST_F(FormTest, FocusBringsAControlIntoViewAndKeepsTheOthersReachable) {
+  std::string page = "<FORM><INPUT NAME=top>";
+  for (int i = 0; i < 60; ++i) page += "<P>filler " + std::to_string(i);
+  load(page + "<P><INPUT NAME=bottom></FORM>");
+  QLineEdit *top = widget<QLineEdit>(0), *bottom = widget<QLineEdit>(1);
+  EXPECT_TRUE(top->isVisible());
+  EXPECT_FALSE(bottom->isVisible());
+  top->setFocus();
+  QApplication::processEvents();
+  // Parked off the surface, so that Tab can reach it.
+  EXPECT_FALSE(bottom->isHidden());
+  EXPECT_EQ(bottom->x(), -4000);
+  EXPECT_EQ(control->VScrollBarPosition(), 0);
+  bottom->setFocus();
+  settle();
+  const int y = control->document().FormControls[1]->YValue;
+  EXPECT_EQ(control->VScrollBarPosition(),
+            std::min(y - control->paintPanel()->height() / 2,
+                     control->documentHeight() - control->paintPanel()->height()));
+  EXPECT_GE(bottom->y(), 0);
+  EXPECT_LT(bottom->y(), control->paintPanel()->height());
+  EXPECT_TRUE(top->isHidden() || top->x() == -4000);
+}
+
+}  // namespace
+}  // namespace qm::test
