@@ -8,6 +8,7 @@
 #include "html/control/QtFormWidgets.h"
 #include "html/images/ImageCache.h"
 #include "html/images/MaskedDrawing.h"
+#include "html/images/UrlNames.h"
 #include "platform/picture/Bitmap.h"
 #include "platform/picture/Graphic.h"
 #include "platform/picture/PictureFont.h"
@@ -165,6 +166,8 @@ const QtTextMeasurer &sharedTextMeasurer() {
 }
 
 QtViewerHost::QtViewerHost(THtmlControl &control) : control_(control) {
+  static int hosts = 0;
+  keyPrefix_ = "<" + std::to_string(++hosts) + ">";
   for (size_t i = 0; i < palette_.colours.size(); ++i)
     palette_.colours[i] = colorRef(widgetColor(systemColor(uint8_t(i))));
 }
@@ -174,14 +177,16 @@ const FontMeasure &QtViewerHost::measure(const ViewerFont &font) const {
 }
 
 ImageFetch QtViewerHost::fetchImage(const std::string &source, Transparency requested) {
+  if (source.empty()) return {};
   if (control_.assigned(&THtmlControl::imageRequest)) {
-    return requestImage(imageCache(), source, requested, [this](const std::string &src) {
+    // What a handler serves is this control's own: another control's
+    // handler may give the same name another picture.
+    return requestImage(imageCache(), keyPrefix_ + trimBlanks(source), requested, [&](const std::string &) {
       const HostStream *stream = nullptr;
-      emit control_.imageRequest(&control_, src, stream);
+      emit control_.imageRequest(&control_, source, stream);
       return stream;
     });
   }
-  if (source.empty()) return {};
   const std::string name = control_.HTMLExpandFilename(source);
   fileNames_[source] = name;
   return requestImage(imageCache(), name, requested, {});
@@ -189,7 +194,10 @@ ImageFetch QtViewerHost::fetchImage(const std::string &source, Transparency requ
 
 void QtViewerHost::releaseImage(const std::string &source) {
   const auto it = fileNames_.find(source);
-  imageCache().release(imageCacheKey(it != fileNames_.end() ? it->second : source));
+  if (it != fileNames_.end())
+    imageCache().release(imageCacheKey(it->second));
+  else
+    imageCache().release(imageCacheKey(keyPrefix_ + trimBlanks(source)));
 }
 
 std::unique_ptr<FormWidget> QtViewerHost::createFormWidget(FormWidgetKind kind) {

@@ -95,7 +95,8 @@ const QtTextMeasurer &sharedTextMeasurer();
 
 // What a document of THtmlControl asks of it: Qt measures, pictures come
 // through the process-wide cache (from the control's image request event,
-// or from files named as the control expands them), form widgets are Qt
+// under keys of this control's own, or from files named as the control
+// expands them), form widgets are Qt
 // widgets on its drawing surface, and submissions, errors and repaints go
 // to the control, the first two by way of the event queue.
 class QtViewerHost : public ViewerHost {
@@ -119,6 +120,8 @@ class QtViewerHost : public ViewerHost {
   // Sources fetched from files, by the name they were expanded to, so a
   // release finds the entry the fetch made.
   std::map<std::string, std::string> fileNames_;
+  // Before the cache keys of pictures the control's handler served.
+  std::string keyPrefix_;
 };
 
 }  // namespace qm

@@ -138,11 +138,9 @@ TEST_F(PageViewTest, ThePageShowsTheProjectsPictures) {
   };
   for (const auto &r : rows) {
     const TImageObj &image = show(r.src);
-    if (!r.colour) {
-      EXPECT_EQ(image.Picture, nullptr) << r.src;
-      continue;
-    }
-    ASSERT_NE(image.Picture, nullptr) << r.src;
+    // Without an answer the image shows the viewer's error box.
+    EXPECT_EQ(image.boxMode(), !r.colour) << r.src;
+    if (!r.colour) continue;
     view->viewer()->paintPanel()->repaint();
     const QImage surface = view->viewer()->paintPanel()->grab().toImage();
     EXPECT_EQ(surface.pixel(image.DrawX + 1, image.DrawY - view->viewer()->VScrollBarPosition() + 1), r.colour)
@@ -153,20 +151,27 @@ TEST_F(PageViewTest, ThePageShowsTheProjectsPictures) {
 // The viewer's cache is the process's: a redrawn picture, or another
 // project's picture of the same name, must not stand in for the new one.
 TEST_F(PageViewTest, APageNeverShowsAStalePicture) {
-  ASSERT_NE(show("/Logo").Picture, nullptr);
+  ASSERT_FALSE(show("/Logo").boxMode());
   auto &logo = dynamic_cast<TqmImage &>(const_cast<TqmObject &>(object("Logo")));
   logo.setBitmap(filled(14, 9, qRgb(0, 200, 0)));
   const TImageObj &again = show("/Logo");
-  ASSERT_NE(again.Picture, nullptr);
+  ASSERT_FALSE(again.boxMode());
   EXPECT_EQ(again.ImageWidth, 14);
 
+  // Another project's window shows its own "/Logo" while this one shows ours.
   TProject other;
   add<TqmImage>(other, "", "Logo", qRgb(50, 60, 70), 3, 3);
   auto otherView = TBox::make<TPageView>();
   TqmPage otherPage;
   otherPage.HTML = "<IMG SRC=\"/Logo\">";
   otherView->ShowPage(otherPage, other);
+  const TImageObj *theirs = nullptr;
+  for (const auto &b : otherView->viewer()->document().blocks())
+    if (auto *s = dynamic_cast<const TSection *>(b.get()); s && s->Images.count()) theirs = &s->Images[0];
+  ASSERT_TRUE(theirs);
+  EXPECT_EQ(theirs->ImageWidth, 3);
   EXPECT_EQ(show("/Logo").ImageWidth, 14);
+  EXPECT_EQ(theirs->ImageWidth, 3);
 }
 
 TEST_F(PageViewTest, PassesThePageLinesAndName) {
