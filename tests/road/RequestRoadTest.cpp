@@ -1,7 +1,8 @@
 // One request's whole road through the real program: start-up with the
 // built program folder (so the standard banner plug-in loads), a new
 // project, a folder, a banner from "Standard Banner", GIF export, saving and
-// reopening, and publishing as GIF, JPEG and BMP.
+// reopening, publishing as GIF, JPEG and BMP, and a page that shows a
+// button of the project.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -23,9 +24,14 @@
 
 #include "app/Startup.h"
 #include "app/core/model/QmBanner.h"
+#include "app/core/model/QmPage.h"
 #include "app/model/Project.h"
 #include "app/windows/MainWindow.h"
+#include "app/views/PageView.h"
 #include "app/windows/ProjectWindow.h"
+#include "html/control/HtmlControl.h"
+#include "html/control/PaintPanel.h"
+#include "html/doc/Section.h"
 #include "platform/ui/Layout.h"
 #include "support/IdleMoment.h"
 #include "support/ModalDriver.h"
@@ -216,6 +222,63 @@ TEST_F(RequestRoad, BannerIsMadeExportedSavedReopenedAndPublishedInEveryFormat) 
   QStringList names = QDir(dir.filePath(QStringLiteral("site/New Group"))).entryList(QDir::Files);
   names.sort();
   EXPECT_EQ(names, (QStringList{"Sale.bmp", "Sale.gif", "Sale.jpg"}));
+
+  // A button with clip art, and a page that shows it by its folder and name
+  // beside the banner, which pages are never given.
+  whenModal(
+      QStringLiteral("frmNewButton"),
+      [](QWidget &dlg) { dlg.findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QStringLiteral("Home")); },
+      QStringLiteral("btnOK"));
+  trigger("miCreateButton");
+  const auto homeItems = tree->findItems(QStringLiteral("Home"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(homeItems.size(), 1);
+  tree->setCurrentItem(homeItems[0]);
+  idle();
+  whenModal(
+      QStringLiteral("frmBClipArt"),
+      [](QWidget &dlg) { dlg.findChild<QLineEdit *>(QStringLiteral("edCaption"))->setText(QStringLiteral("Home")); },
+      QStringLiteral("Button1"));
+  layoutChild<QAction>(window, QStringLiteral("miBtnClipArt"))->trigger();
+  const TqmObject *homeButton = nullptr;
+  for (const auto &o : window->project().objects())
+    if (o->Name == "Home") homeButton = o.get();
+  ASSERT_TRUE(homeButton);
+  EXPECT_EQ(homeButton->Group, "New Group");
+
+  idle();
+  whenModal(QStringLiteral("frmNewPage"), [](QWidget &) {}, QStringLiteral("btnOK"));
+  // The page commands are hidden; the project window still has its own.
+  layoutChild<QAction>(window, QStringLiteral("miNewPage"))->trigger();
+  TqmPage *page = nullptr;
+  for (const auto &o : window->project().objects())
+    if (auto *p = dynamic_cast<TqmPage *>(o.get())) page = p;
+  ASSERT_TRUE(page);
+  // What a page plug-in would write.
+  page->HTML = "<HTML><BODY BGCOLOR=white><P>Welcome<P><IMG SRC=\"New Group/Home\"> <IMG SRC=\"New Group/Sale\">"
+               "</BODY></HTML>";
+  window->RefreshTree();
+  const auto pageItems = tree->findItems(QStringLiteral("New Page"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(pageItems.size(), 1);
+  tree->setCurrentItem(pageItems[0]);
+  idle();
+  auto *pageView = window->findChild<TPageView *>(QStringLiteral("PageView"));
+  ASSERT_TRUE(pageView);
+  ASSERT_TRUE(pageView->isVisible());
+  THtmlControl *viewer = pageView->viewer();
+  std::vector<const TImageObj *> images;
+  for (const auto &block : viewer->document().blocks())
+    if (auto *section = dynamic_cast<const TSection *>(block.get()))
+      for (const auto &image : section->Images) images.push_back(image.get());
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_FALSE(images[0]->boxMode());
+  EXPECT_TRUE(images[1]->boxMode()) << "a banner is never served";
+  viewer->paintPanel()->repaint();
+  const QImage shown = rgb(viewer->paintPanel()->grab().toImage());
+  const QImage button = rgb(homeButton->picture()->image());
+  ASSERT_EQ(QSize(images[0]->ImageWidth, images[0]->ImageHeight), button.size());
+  EXPECT_EQ(shown.copy(QRect(QPoint(images[0]->DrawX, images[0]->DrawY - viewer->VScrollBarPosition()), button.size())),
+            button);
+  EXPECT_TRUE(scripted().boxes.empty());
 }
 
 }  // namespace
