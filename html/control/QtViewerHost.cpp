@@ -114,10 +114,15 @@ void QtViewerCanvas::drawText(int x, int baseline, std::string_view text, const 
   run.setRawFont(raw);
   run.setGlyphIndexes(glyphs);
   run.setPositions(positions);
-  run.setUnderline(font.style & 4);
-  run.setStrikeOut(font.style & 8);
   painter_.setPen(qcolor(ink));
   painter_.drawGlyphRun(QPointF(x, baseline), run);
+  // Lines drawn here: the glyph run's own lines land off the text on a
+  // widget that does not start at its window's corner.
+  const int thickness = std::max(1, qRound(raw.lineThickness()));
+  if (font.style & 4)
+    painter_.fillRect(QRect(x, baseline + qRound(raw.underlinePosition()), at, thickness), qcolor(ink));
+  if (font.style & 8)
+    painter_.fillRect(QRect(x, baseline - qRound(raw.ascent() / 3), at, thickness), qcolor(ink));
 }
 
 void QtViewerCanvas::drawPicture(const TGraphic &picture, const TBitmap *mask, const QRect &target) {

@@ -96,9 +96,9 @@ const QtTextMeasurer &sharedTextMeasurer();
 // What a document of THtmlControl asks of it: Qt measures, pictures come
 // through the process-wide cache (from the control's image request event,
 // under keys of this control's own, or from files named as the control
-// expands them), form widgets are Qt
-// widgets on its drawing surface, and submissions, errors and repaints go
-// to the control, the first two by way of the event queue.
+// expands them), form widgets are Qt widgets on its drawing surface, and
+// submissions, errors and repaints go to the control, the first two by way
+// of the event queue.
 class QtViewerHost : public ViewerHost {
  public:
   explicit QtViewerHost(THtmlControl &control);

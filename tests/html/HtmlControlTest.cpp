@@ -195,6 +195,37 @@ TEST_F(ControlTest, AnImageFileOfAnyNameShowsItsPicture) {
   EXPECT_EQ(surface().pixelColor(image.DrawX + 15, image.DrawY + 10), QColor(Qt::red));
 }
 
+// A control inside a window: underlines stay under their text.
+TEST(HtmlControlPainting, LinesStayWithTheirTextAnywhereInTheWindow) {
+  QWidget window;
+  window.resize(400, 300);
+  THtmlControl control(&window);
+  control.setGeometry(150, 80, 200, 150);
+  control.setDefBackground(0xFFFFFF);
+  window.show();
+  const std::pair<const char *, const char *> cases[] = {
+      {"<P><A HREF=x>linked words</A>", "linked words"},
+      {"<P><U>underlined words</U>", "underlined words"},
+      {"<P><S>struck words</S>", "struck words"},
+  };
+  for (const auto &[html, text] : cases) {
+    control.setDefHotSpotColor(0xFF0000);
+    control.setDefFontColor(0xFF0000);
+    control.LoadStrings({html});
+    QApplication::processEvents();
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect ink;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (shot.pixel(x, y) == qRgb(0, 0, 255)) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << html;
+    const int textWidth = control.document().measurer().width({"Times New Roman", 12, 0, 0}, text);
+    EXPECT_TRUE(QRect(150, 80, 200, 150).contains(ink)) << html;
+    EXPECT_LE(ink.height(), 20) << html;
+    EXPECT_LE(ink.width(), textWidth + 2) << html;
+  }
+}
+
 // ---- scroll bars ----------------------------------------------------------------
 
 TEST(ScrollBarArrangement, FollowsTheFormulas) {
