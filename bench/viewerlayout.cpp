@@ -1,16 +1,22 @@
 // The viewer parsing and laying out a 1 MB page of period HTML, and laying
 // it out again at 50 widths, beside Qt's own QTextDocument loading and
-// laying out the same HTML at the same widths. Then two table pages, a page
+// laying out the same HTML at the same widths; and the viewer's control in
+// a storm of 100 resizes and in 100 scroll steps, each painted, beside
+// QTextBrowser showing the same page. Then two table pages, a page
 // of tables nested 6 deep and a table of 2,000 rows, laid out again and
 // again by both at widths one pixel apart.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <random>
 #include <string>
 
+#include "html/control/HtmlControl.h"
+#include "html/control/PaintPanel.h"
 #include "html/control/QtViewerHost.h"
 #include "html/parse/HtmlParser.h"
 #include "platform/ui/Application.h"
@@ -156,10 +162,87 @@ void BM_QTextDocumentLayOutTables(benchmark::State &state) {
 }
 BENCHMARK(BM_QTextDocumentLayOutTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// ---- through the control, beside QTextBrowser ----
+
+constexpr int kStormWidths = 100;
+
+std::vector<std::string> pageLines() {
+  std::vector<std::string> lines;
+  const std::string &page = periodPage();
+  for (size_t start = 0, end; start < page.size(); start = end + 1) {
+    end = page.find('\n', start);
+    if (end == std::string::npos) end = page.size();
+    lines.push_back(page.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::unique_ptr<THtmlControl> shownControl() {
+  auto control = std::make_unique<THtmlControl>();
+  control->resize(800, 600);
+  control->show();
+  control->LoadStrings(pageLines());
+  // Shown on the screen, so that a repaint paints.
+  QApplication::processEvents();
+  return control;
+}
+
+std::unique_ptr<QTextBrowser> shownBrowser() {
+  auto browser = std::make_unique<QTextBrowser>();
+  browser->document()->setDefaultFont(qtFont({"Times New Roman", 12, 0, 0}));
+  browser->resize(800, 600);
+  browser->show();
+  browser->setHtml(QString::fromLatin1(periodPage().data(), qsizetype(periodPage().size())));
+  QApplication::processEvents();
+  return browser;
+}
+
+// A window dragged through 100 widths: each width laid out and painted.
+void BM_ControlResizeStorm(benchmark::State &state) {
+  std::unique_ptr<THtmlControl> control = shownControl();
+  for (auto _ : state)
+    for (int i = 0; i < kStormWidths; ++i) {
+      control->resize(300 + 5 * i, 600);
+      control->paintPanel()->repaint();
+    }
+}
+BENCHMARK(BM_ControlResizeStorm)->Unit(benchmark::kMillisecond);
+
+void BM_QTextBrowserResizeStorm(benchmark::State &state) {
+  std::unique_ptr<QTextBrowser> browser = shownBrowser();
+  for (auto _ : state)
+    for (int i = 0; i < kStormWidths; ++i) {
+      browser->resize(300 + 5 * i, 600);
+      browser->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_QTextBrowserResizeStorm)->Unit(benchmark::kMillisecond);
+
+// 100 page-sized steps down the page, each painted.
+void BM_ControlScroll(benchmark::State &state) {
+  std::unique_ptr<THtmlControl> control = shownControl();
+  for (auto _ : state)
+    for (int i = 0; i < kStormWidths; ++i) {
+      control->setVScrollBarPosition(i * 500);
+      control->paintPanel()->repaint();
+    }
+}
+BENCHMARK(BM_ControlScroll)->Unit(benchmark::kMillisecond);
+
+void BM_QTextBrowserScroll(benchmark::State &state) {
+  std::unique_ptr<QTextBrowser> browser = shownBrowser();
+  for (auto _ : state)
+    for (int i = 0; i < kStormWidths; ++i) {
+      browser->verticalScrollBar()->setValue(i * 500);
+      browser->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_QTextBrowserScroll)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   installFontSubstitutions();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -172,7 +172,11 @@ TButtonFormControlObj::TButtonFormControlObj(TSectionList *document, ThtmlForm &
   FormWidgetEvents events;
   events.clicked = [this] { clicked(); };
   makeWidget(FormWidgetKind::Button, std::move(events));
-  if (Widget) Widget->setLines({Caption});
+  if (Widget) {
+    // The caption in the font the button's size is measured in.
+    Widget->setFont(dialogFont());
+    Widget->setLines({Caption});
+  }
 }
 
 void TButtonFormControlObj::clicked() {

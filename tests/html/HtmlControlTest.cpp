@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QScrollBar>
@@ -224,6 +225,58 @@ TEST(HtmlControlPainting, LinesStayWithTheirTextAnywhereInTheWindow) {
     EXPECT_LE(ink.height(), 20) << html;
     EXPECT_LE(ink.width(), textWidth + 2) << html;
   }
+}
+
+// While a handler answers image requests, no picture comes from a file;
+// the wait stream marks a picture that comes later.
+TEST_F(ControlTest, ImageRequestsGoToTheHandler) {
+  ASSERT_TRUE(solid(10, 10, Qt::red).save(dir.filePath("disk.bmp"), "BMP"));
+  const std::string onDisk = pathOf("disk.bmp");
+  HostStream served;
+  {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    solid(16, 12, Qt::green).save(&buffer, "BMP");
+    served.data.assign(buffer.data().begin(), buffer.data().end());
+  }
+  std::vector<std::string> asked;
+  QObject::connect(control.get(), &THtmlControl::imageRequest,
+                   [&](THtmlControl *, const std::string &src, const HostStream *&stream) {
+                     asked.push_back(src);
+                     EXPECT_EQ(stream, nullptr);
+                     if (src == "Served") stream = &served;
+                     if (src == "later") stream = THtmlControl::WaitStream();
+                   });
+  load("<P><IMG SRC=\"" + onDisk + "\"> <IMG SRC=Served> <IMG SRC=later>");
+  EXPECT_TRUE(asked.empty()) << "images are off";
+  control->setViewImages(true);
+  settle();
+  EXPECT_EQ(asked, (std::vector<std::string>{onDisk, "Served", "later"}));
+  const TSection &section = *sections().at(1);
+  ASSERT_EQ(section.Images.count(), 3u);
+  EXPECT_TRUE(section.Images[0].boxMode()) << "not read from the file";
+  EXPECT_FALSE(section.Images[1].boxMode());
+  EXPECT_EQ(section.Images[1].ImageWidth, 16);
+  EXPECT_TRUE(section.Images[2].boxMode());
+  ASSERT_EQ(control->document().PendingImages.size(), 1u);
+  EXPECT_EQ(control->document().PendingImages[0].image, &section.Images[2]);
+  const TImageObj &green = section.Images[1];
+  EXPECT_EQ(surface().pixelColor(green.DrawX + 8, green.DrawY + 6), QColor(Qt::green));
+}
+
+TEST_F(ControlTest, ResizingKeepsThePlaceInTheDocument) {
+  load(paragraphs(120));
+  control->setVScrollBarPosition(1500);
+  const ViewPosition before = control->position();
+  const int layouts = control->documentHeight();
+  control->resize(200, 200);
+  EXPECT_GT(control->documentHeight(), layouts) << "narrower, so longer";
+  EXPECT_EQ(control->position().section, before.section);
+  EXPECT_EQ(control->position().offset, before.offset);
+  // Taller than the document: back to the top.
+  control->resize(600, 20000);
+  EXPECT_EQ(control->VScrollBarPosition(), 0);
+  EXPECT_FALSE(control->verticalBar()->isVisible());
 }
 
 // ---- scroll bars ----------------------------------------------------------------
