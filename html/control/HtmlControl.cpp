@@ -229,21 +229,17 @@ ParseEvents THtmlControl::parseEvents() {
   return events;
 }
 
-void THtmlControl::LoadFromFile(const std::string &name) {
-  if (processing_ || name.empty()) return;
-  const std::string oldName = currentFile_, oldTitle = title_;
-  const ViewPosition oldPosition = position();
-  const LoadMode oldMode = loadMode_;
-  LoadFile(name, LoadMode::Html);
-  if (oldName != currentFile_ || oldMode != loadMode_) addHistory(oldName, oldTitle, oldMode, oldPosition);
-}
+void THtmlControl::LoadFromFile(const std::string &name) { loadRecorded(name, LoadMode::Html); }
 
-void THtmlControl::LoadImageFile(const std::string &name) {
+void THtmlControl::LoadImageFile(const std::string &name) { loadRecorded(name, LoadMode::Image); }
+
+// Loads, and records the document left behind when another took its place.
+void THtmlControl::loadRecorded(const std::string &name, LoadMode mode) {
   if (processing_ || name.empty()) return;
   const std::string oldName = currentFile_, oldTitle = title_;
   const ViewPosition oldPosition = position();
   const LoadMode oldMode = loadMode_;
-  LoadFile(name, LoadMode::Image);
+  LoadFile(name, mode);
   if (oldName != currentFile_ || oldMode != loadMode_) addHistory(oldName, oldTitle, oldMode, oldPosition);
 }
 
@@ -620,21 +616,19 @@ void THtmlControl::setHistoryMaxCount(int count) {
 
 QString THtmlControl::defFontName() const { return fromAnsi(defFontName_); }
 
-void THtmlControl::setDefFontName(const QString &name) {
-  const std::string n = toAnsi(name);
-  if (lowerOf(n) == lowerOf(doc_->Defaults.DefFontName)) return;
-  defFontName_ = n;
-  applyDefaults();
-  if (!doc_->empty()) layOut();
-  panel_->update();
-}
+void THtmlControl::setDefFontName(const QString &name) { setFontName(defFontName_, doc_->Defaults.DefFontName, name); }
 
 QString THtmlControl::defPreFontName() const { return fromAnsi(defPreFontName_); }
 
 void THtmlControl::setDefPreFontName(const QString &name) {
+  setFontName(defPreFontName_, doc_->Defaults.DefPreFontName, name);
+}
+
+// A new name, unless the document has it already in some letter case.
+void THtmlControl::setFontName(std::string &field, const std::string &documentName, const QString &name) {
   const std::string n = toAnsi(name);
-  if (lowerOf(n) == lowerOf(doc_->Defaults.DefPreFontName)) return;
-  defPreFontName_ = n;
+  if (lowerOf(n) == lowerOf(documentName)) return;
+  field = n;
   applyDefaults();
   if (!doc_->empty()) layOut();
   panel_->update();

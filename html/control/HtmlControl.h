@@ -227,6 +227,8 @@ class THtmlControl : public QWidget {
 
   // Loading.
   void LoadFile(const std::string &name, LoadMode mode);
+  void loadRecorded(const std::string &name, LoadMode mode);
+  void setFontName(std::string &field, const std::string &documentName, const QString &name);
   void LoadTextStrings(const std::vector<std::string> &lines);
   ParseEvents parseEvents();
   void startDocument();

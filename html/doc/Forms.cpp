@@ -199,54 +199,43 @@ void TButtonFormControlObj::setSize() {
   if (Widget) Widget->resize(Size);
 }
 
-TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
-                                                 const TAttributeList &attributes)
+TCheckableFormControlObj::TCheckableFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
+                                                   const TAttributeList &attributes, FormWidgetKind kind,
+                                                   QSize size)
     : TFormControlObj(document, form, pos, attributes) {
   IsCheckable = true;
-  if (Value.empty()) Value = "On";
   InitialChecked = attributes.find(CheckedSy) != nullptr;
   OnClick = textOf(attributes, OnClickSy);
-  Size = QSize(kCheckSize, kCheckSize);
+  Size = size;
   FormWidgetEvents events;
   events.clicked = [this] { clicked(); };
-  makeWidget(FormWidgetKind::CheckBox, std::move(events));
+  makeWidget(kind, std::move(events));
   if (Widget) Widget->setChecked(InitialChecked);
 }
 
-void TCheckBoxFormControlObj::reset() {
+void TCheckableFormControlObj::reset() {
   if (Widget) Widget->setChecked(InitialChecked);
 }
 
-bool TCheckBoxFormControlObj::submission(int index, std::string &text) const {
+bool TCheckableFormControlObj::submission(int index, std::string &text) const {
   if (index != 0 || !(Widget ? Widget->checked() : InitialChecked)) return false;
   text = Name + "=" + Value;
   return true;
 }
 
-void TCheckBoxFormControlObj::clicked() { Document->host().objectClick(*this, OnClick); }
+void TCheckableFormControlObj::clicked() { Document->host().objectClick(*this, OnClick); }
+
+TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
+                                                 const TAttributeList &attributes)
+    : TCheckableFormControlObj(document, form, pos, attributes, FormWidgetKind::CheckBox,
+                               QSize(kCheckSize, kCheckSize)) {
+  if (Value.empty()) Value = "On";
+}
 
 TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
                                                        const TAttributeList &attributes)
-    : TFormControlObj(document, form, pos, attributes) {
-  IsCheckable = true;
-  InitialChecked = attributes.find(CheckedSy) != nullptr;
-  OnClick = textOf(attributes, OnClickSy);
-  Size = QSize(kCheckSize, kCheckSize + 1);
-  FormWidgetEvents events;
-  events.clicked = [this] { clicked(); };
-  makeWidget(FormWidgetKind::RadioButton, std::move(events));
-  if (Widget) Widget->setChecked(InitialChecked);
-}
-
-void TRadioButtonFormControlObj::reset() {
-  if (Widget) Widget->setChecked(InitialChecked);
-}
-
-bool TRadioButtonFormControlObj::submission(int index, std::string &text) const {
-  if (index != 0 || !(Widget ? Widget->checked() : InitialChecked)) return false;
-  text = Name + "=" + Value;
-  return true;
-}
+    : TCheckableFormControlObj(document, form, pos, attributes, FormWidgetKind::RadioButton,
+                               QSize(kCheckSize, kCheckSize + 1)) {}
 
 void TRadioButtonFormControlObj::clicked() {
   if (!Name.empty())
@@ -255,7 +244,7 @@ void TRadioButtonFormControlObj::clicked() {
       if (radio && radio != this && radio->Widget && sameNameIgnoringCase(radio->Name, Name))
         radio->Widget->setChecked(false);
     }
-  Document->host().objectClick(*this, OnClick);
+  TCheckableFormControlObj::clicked();
 }
 
 TImageFormControlObj::TImageFormControlObj(TSectionList *document, ThtmlForm &form, int pos,

@@ -115,26 +115,29 @@ class TButtonFormControlObj : public TFormControlObj {
   void clicked();
 };
 
-class TCheckBoxFormControlObj : public TFormControlObj {
+// Check boxes and radio buttons: NAME=VALUE while checked.
+class TCheckableFormControlObj : public TFormControlObj {
  public:
-  TCheckBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes);
+  TCheckableFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes,
+                           FormWidgetKind kind, QSize size);
   bool InitialChecked = false;
   std::string OnClick;
   void reset() override;
   bool submission(int index, std::string &text) const override;
-  void clicked();
+  virtual void clicked();
 };
 
-class TRadioButtonFormControlObj : public TFormControlObj {
+class TCheckBoxFormControlObj : public TCheckableFormControlObj {
+ public:
+  TCheckBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes);
+};
+
+class TRadioButtonFormControlObj : public TCheckableFormControlObj {
  public:
   TRadioButtonFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes);
-  bool InitialChecked = false;
-  std::string OnClick;
-  void reset() override;
-  bool submission(int index, std::string &text) const override;
   // Unchecks the other radio buttons of the form with the same NAME in any
   // letter case.
-  void clicked();
+  void clicked() override;
 };
 
 class TImageFormControlObj : public TFormControlObj {
