@@ -50,7 +50,7 @@ std::string lowerOf(std::string s) {
   return s;
 }
 
-// A whole text read as an integer after leading blanks; -1 when it is not one.
+// A whole text read as an integer after leading blanks, or `otherwise`.
 int integerOr(std::string_view text, int otherwise) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -304,6 +304,7 @@ void THtmlControl::Clear() {
   caret_ = 0;
   selAnchor_ = -1;
   arrangeBars();
+  updateAnimationTimer();
   if (assigned(&THtmlControl::soundRequest)) emit soundRequest(this, {}, 0, true);
   panel_->update();
 }

@@ -264,6 +264,26 @@ TEST_F(ControlTest, ImageRequestsGoToTheHandler) {
   EXPECT_EQ(surface().pixelColor(green.DrawX + 8, green.DrawY + 6), QColor(Qt::green));
 }
 
+// The 50 ms animation timer runs while the document has moving pictures.
+TEST_F(ControlTest, AnimatedPicturesRunTheAnimationTimer) {
+  auto timer = std::make_unique<ManualTimer>();
+  ManualTimer &t = *timer;
+  control->setAnimationTimer(std::move(timer));
+  control->setViewImages(true);
+  load("<P>still text");
+  EXPECT_FALSE(t.running);
+  QFile::copy(QStringLiteral(QM_TEST_FIXTURES "/viewergif/forever.gif"), dir.filePath("moving.gif"));
+  control->LoadImageFile(pathOf("moving.gif"));
+  settle();
+  ASSERT_FALSE(control->document().AnimatedImages.empty());
+  EXPECT_TRUE(t.running);
+  EXPECT_EQ(t.interval, 50);
+  t.fire();
+  EXPECT_TRUE(t.running);
+  control->Clear();
+  EXPECT_FALSE(t.running);
+}
+
 TEST_F(ControlTest, ResizingKeepsThePlaceInTheDocument) {
   load(paragraphs(120));
   control->setVScrollBarPosition(1500);
