@@ -85,6 +85,8 @@ class QtFormWidget final : public QObject, public FormWidget {
       }
       case FormWidgetKind::Memo: {
         auto *memo = new QPlainTextEdit(surface);
+        // Tab moves on to the next control, as in the platform's memos.
+        memo->setTabChangesFocus(true);
         outer_ = inner_ = memo;
         break;
       }

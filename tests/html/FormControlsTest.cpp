@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -360,6 +361,24 @@ TEST_F(FormTest, FocusBringsAControlIntoViewAndKeepsTheOthersReachable) {
   EXPECT_GE(bottom->y(), 0);
   EXPECT_LT(bottom->y(), control->paintPanel()->height());
   EXPECT_TRUE(top->isHidden() || top->x() == -4000);
+}
+
+// A text area hands Tab on like every other control of the page, so the
+// keyboard is never caught in it.
+TEST_F(FormTest, TabLeavesATextAreaUntouched) {
+  load("<FORM><TEXTAREA NAME=t>text</TEXTAREA><INPUT NAME=after></FORM>");
+  control->activateWindow();
+  QApplication::setActiveWindow(control.get());
+  auto *memo = control->paintPanel()->findChild<QPlainTextEdit *>();
+  ASSERT_NE(memo, nullptr);
+  QLineEdit *after = widget<QLineEdit>(1);
+  memo->setFocus();
+  settle();
+  ASSERT_TRUE(memo->hasFocus());
+  QTest::keyClick(memo, Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(memo->toPlainText(), "text");
+  EXPECT_TRUE(after->hasFocus());
 }
 
 }  // namespace
