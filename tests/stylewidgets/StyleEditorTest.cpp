@@ -296,6 +296,12 @@ TEST_F(StyleEditorDialog, PreviewDrawsTheTextInTheStylesColour) {
   dlg->show();
   auto *preview = child<QLabel>("Preview");
   EXPECT_EQ(drawnTextColour(preview), 0x000000u) << "the dialog's own text colour";
+  // The panel's single border is the window frame's, whatever the style.
+  const auto frameColour = [preview] {
+    const QImage shot = preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return shot.pixel(0, shot.height() / 2) & 0xFFFFFF;
+  };
+  const QRgb frame = frameColour();
   struct Way {
     const char *name;
     std::function<void()> choose;
@@ -313,6 +319,7 @@ TEST_F(StyleEditorDialog, PreviewDrawsTheTextInTheStylesColour) {
   for (const Way &w : ways) {
     w.choose();
     EXPECT_EQ(drawnTextColour(preview), w.drawn) << w.name;
+    EXPECT_EQ(frameColour(), frame) << w.name;
   }
 }
 

@@ -53,6 +53,11 @@ void TfrmStyleEditor::build() {
       ->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
   setFixedSize(size());
   previewPanel_->setBackgroundRole(QPalette::Base);
+  // A plain frame would take the text's colour: the single border is drawn
+  // in the window frame's colour instead.
+  previewPanel_->setStyleSheet(
+      QStringLiteral("QLabel { border: 1px solid %1 }")
+          .arg(widgetColor(systemColor(kColorWindowFrame), previewPanel_->palette()).name()));
 
   // The preview starts in the dialog's own font.
   preview_.name = kDialogFontName;
@@ -91,8 +96,6 @@ void TfrmStyleEditor::showPreview() {
   QFont font = pictureFont(preview_);
   previewPanel_->setFont(font);
   QPalette pal = previewPanel_->palette();
-  // On its window-coloured background the panel draws its text in the Text
-  // role; WindowText stays the colour's name for what is shown.
   const QColor colour = widgetColor(preview_.color, pal);
   pal.setColor(QPalette::WindowText, colour);
   pal.setColor(QPalette::Text, colour);
