@@ -25,6 +25,15 @@ struct Decoded {
 // pixels. Raises EInvalidGraphic or EReadError.
 Decoded read(ByteReader &in);
 
+// The same checks and framing without decoding the pixels: a BMP that frames
+// reads later (memory permitting) with the size and format given here.
+struct Framed {
+  int width = 0;
+  int height = 0;
+  PixelFormat format = PixelFormat::Device;
+};
+Framed frame(ByteReader &in);
+
 // Writes `image` (already in the tag's QImage format) as a complete BMP in
 // the layout of `format`; Device is written as 32 bits per pixel.
 void write(const QImage &image, PixelFormat format, ByteWriter &out);

@@ -1,5 +1,6 @@
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "platform/picture/BmpFormat.h"
 #include "platform/base/Exceptions.h"
@@ -54,20 +55,28 @@ Header readInfoHeader(ByteReader &in) {
   return h;
 }
 
-// One colour channel of a bit-field pixel, scaled to 0..255.
+// One colour channel of a bit-field pixel, scaled to 0..255 as
+// value * 255 / largest value, rounded down. Worked out once per picture: a
+// table for channels of up to 16 bits, the division for wider ones.
 struct Channel {
   uint32_t mask = 0;
   int shift = 0;
   uint32_t max = 0;
+  std::vector<uint8_t> scaled;
 
   explicit Channel(uint32_t m) : mask(m) {
     if (!m) return;
     shift = std::countr_zero(m);
     max = m >> shift;
+    if (max <= 0xFFFF) {
+      scaled.resize(size_t(max) + 1);
+      for (uint32_t v = 0; v <= max; ++v) scaled[v] = uint8_t(uint64_t(v) * 255 / max);
+    }
   }
   int operator()(uint32_t v) const {
     if (!max) return 0;
-    return int(uint64_t((v & mask) >> shift) * 255 / max);
+    const uint32_t value = (v & mask) >> shift;
+    return value < scaled.size() ? scaled[value] : int(uint64_t(value) * 255 / max);
   }
 };
 
@@ -181,6 +190,18 @@ QImage decodeRows(const Header &h, std::span<const uint8_t> pixels, size_t strid
     format = PixelFormat::Bit16;
     return img;
   }
+  if (!is16 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF) {
+    // The usual 32-bit layout: blue, green, red and a byte that is not used.
+    img = QImage(w, hh, QImage::Format_RGB32);
+    if (img.isNull()) invalid();
+    for (int y = 0; y < hh; ++y) {
+      const uint8_t *src = row(y);
+      auto *dst = reinterpret_cast<QRgb *>(img.scanLine(y));
+      for (int x = 0; x < w; ++x, src += 4) dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+    }
+    format = PixelFormat::Bit32;
+    return img;
+  }
   const Channel r(masks[0]), g(masks[1]), b(masks[2]);
   img = QImage(w, hh, QImage::Format_RGB32);
   if (img.isNull()) invalid();
@@ -209,26 +230,40 @@ QImage decodeRows(const Header &h, std::span<const uint8_t> pixels, size_t strid
 
 }  // namespace
 
-Decoded read(ByteReader &in) {
+namespace {
+
+// Everything of a BMP but its decoded pixels: checked in full, so decoding
+// it later cannot fail but for memory.
+struct Layout {
+  Header h;
+  int64_t rows = 0;
+  bool rle = false;
+  QVector<QRgb> table;
+  uint32_t masks[3] = {0, 0, 0};
+  uint64_t stride = 0;
+  std::span<const uint8_t> pixels;
+};
+
+Layout parse(ByteReader &in) {
   if (in.u8() != 'B' || in.u8() != 'M') invalid();
   in.skip(12);  // file size, reserved words, pixel offset: not used for framing
-  const Header h = readInfoHeader(in);
+  Layout l;
+  const Header &h = l.h = readInfoHeader(in);
 
   if (h.width < 0 || h.height == INT32_MIN) invalid();
-  const int64_t rows = h.height < 0 ? -h.height : h.height;
-  const bool rle = h.compression == kRle8 || h.compression == kRle4;
+  const int64_t rows = l.rows = h.height < 0 ? -h.height : h.height;
+  const bool rle = l.rle = h.compression == kRle8 || h.compression == kRle4;
   if (h.height < 0 && rle) invalid();
   if (h.width > kMaxSide || rows > kMaxSide || h.width * rows > kMaxPixels) invalid();
 
   // Colour table or bit-field masks.
-  QVector<QRgb> table;
-  uint32_t masks[3] = {0, 0, 0};
+  uint32_t *masks = l.masks;
   if (h.bitCount <= 8) {
     const int full = 1 << h.bitCount;
     if (h.colorsUsed > uint32_t(full)) invalid();
     const int count = h.colorsUsed ? int(h.colorsUsed) : full;
     const int entry = h.core ? 3 : 4;
-    table = colorTable(in.take(size_t(count) * size_t(entry)), entry, full);
+    l.table = colorTable(in.take(size_t(count) * size_t(entry)), entry, full);
   } else {
     if (h.compression == kBitFields) {
       masks[0] = in.u32();
@@ -243,36 +278,67 @@ Decoded read(ByteReader &in) {
   }
 
   // Pixels: the info header's image size, or whole rows when it is 0.
-  const uint64_t stride = (uint64_t(h.width) * uint64_t(h.bitCount) + 31) / 32 * 4;
-  const uint64_t needed = stride * uint64_t(rows);
+  l.stride = (uint64_t(h.width) * uint64_t(h.bitCount) + 31) / 32 * 4;
+  const uint64_t needed = l.stride * uint64_t(rows);
   if (rle && h.sizeImage == 0) invalid();
   // A run-length pair yields at most 255 pixels; a picture larger than its
   // pairs could fill would be mostly blank paid for by a declared size.
   if (rle && uint64_t(h.width) * uint64_t(rows) > kRlePixelsPerPair * (uint64_t(h.sizeImage) / 2))
     invalid();
   const uint64_t count = h.sizeImage ? h.sizeImage : needed;
-  const std::span<const uint8_t> pixels = in.take(size_t(count));
+  l.pixels = in.take(size_t(count));
+  if (!rle && h.width > 0 && rows > 0 && l.pixels.size() < needed) invalid();
+  return l;
+}
 
+PixelFormat formatOf(const Layout &l) {
+  const Header &h = l.h;
+  if (h.width == 0 || l.rows == 0)
+    return h.bitCount == 24   ? PixelFormat::Bit24
+           : h.bitCount == 16 ? (h.compression == kRgb ? PixelFormat::Bit15 : PixelFormat::Bit16)
+                              : PixelFormat::Bit32;
+  if (l.rle) return h.compression == kRle4 ? PixelFormat::Bit4 : PixelFormat::Bit8;
+  switch (h.bitCount) {
+    case 1: return PixelFormat::Bit1;
+    case 4: return PixelFormat::Bit4;
+    case 8: return PixelFormat::Bit8;
+    case 24: return PixelFormat::Bit24;
+    case 16:
+      return l.masks[0] == 0x7C00 && l.masks[1] == 0x03E0 && l.masks[2] == 0x001F ? PixelFormat::Bit15
+                                                                                  : PixelFormat::Bit16;
+    default: return PixelFormat::Bit32;
+  }
+}
+
+Decoded decode(const Layout &l) {
+  const Header &h = l.h;
   Decoded out;
-  if (h.width == 0 || rows == 0) {
+  if (h.width == 0 || l.rows == 0) {
     out.image = QImage(0, 0, QImage::Format_RGB32);
-    out.format = h.bitCount == 24   ? PixelFormat::Bit24
-                 : h.bitCount == 16 ? (h.compression == kRgb ? PixelFormat::Bit15 : PixelFormat::Bit16)
-                                    : PixelFormat::Bit32;
+    out.format = formatOf(l);
     return out;
   }
-  if (rle) {
-    QImage img(int(h.width), int(rows), QImage::Format_Indexed8);
+  if (l.rle) {
+    QImage img(int(h.width), int(l.rows), QImage::Format_Indexed8);
     if (img.isNull()) invalid();
-    img.setColorTable(table);
-    decodeRle(pixels, h.compression == kRle4, img);
+    img.setColorTable(l.table);
+    decodeRle(l.pixels, h.compression == kRle4, img);
     out.image = img;
-    out.format = h.compression == kRle4 ? PixelFormat::Bit4 : PixelFormat::Bit8;
+    out.format = formatOf(l);
     return out;
   }
-  if (pixels.size() < needed) invalid();
-  out.image = decodeRows(h, pixels, size_t(stride), table, masks, out.format);
+  uint32_t masks[3] = {l.masks[0], l.masks[1], l.masks[2]};
+  out.image = decodeRows(h, l.pixels, size_t(l.stride), l.table, masks, out.format);
   return out;
+}
+
+}  // namespace
+
+Decoded read(ByteReader &in) { return decode(parse(in)); }
+
+Framed frame(ByteReader &in) {
+  const Layout l = parse(in);
+  return {int(l.h.width), int(l.rows), formatOf(l)};
 }
 
 }  // namespace qm::bmp
