@@ -61,6 +61,8 @@ class TProject {
   void loadFromBytes(std::span<const uint8_t> bytes, RecordForm form);
 
  private:
+  void loadFrom(ByteReader &in, RecordForm form);
+
   QString fileName_;
   ObjectList objects_;
   std::vector<std::string> groups_;

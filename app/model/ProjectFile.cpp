@@ -42,6 +42,10 @@ std::vector<uint8_t> TProject::saveToBytes(RecordForm form) const {
 
 void TProject::loadFromBytes(std::span<const uint8_t> bytes, RecordForm form) {
   ByteReader in(bytes);
+  loadFrom(in, form);
+}
+
+void TProject::loadFrom(ByteReader &in, RecordForm form) {
   std::string signature;
   try {
     signature = readStreamString(in, form);
@@ -73,8 +77,10 @@ void TProject::loadFromBytes(std::span<const uint8_t> bytes, RecordForm form) {
 
 void TProject::loadFromFile(const QString &name) {
   fileName_ = name;
-  const std::vector<uint8_t> bytes = readWholeFile(name);
-  loadFromBytes(bytes, projectFormForName(name));
+  // The pictures keep their bytes in the file's buffer instead of copies.
+  const auto bytes = std::make_shared<const std::vector<uint8_t>>(readWholeFile(name));
+  ByteReader in(*bytes, bytes);
+  loadFrom(in, projectFormForName(name));
 }
 
 void TProject::saveToFile(const QString &name) {

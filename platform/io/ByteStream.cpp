@@ -9,6 +9,9 @@ namespace qm {
 ByteReader::ByteReader(std::span<const uint8_t> data, ShortReadHandler onShort)
     : data_(data), onShort_(onShort) {}
 
+ByteReader::ByteReader(std::span<const uint8_t> data, std::shared_ptr<const void> owner)
+    : data_(data), onShort_(nullptr), owner_(std::move(owner)) {}
+
 void ByteReader::fail() const {
   if (onShort_) onShort_();
   throw EReadError();

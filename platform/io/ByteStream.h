@@ -5,6 +5,7 @@
 // little-endian, read and written byte by byte, never by copying structs.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,13 @@ class ByteReader {
   using ShortReadHandler = void (*)();  // must throw
 
   explicit ByteReader(std::span<const uint8_t> data, ShortReadHandler onShort = nullptr);
+  // Over data that `owner` keeps alive: a reader of the stream that keeps
+  // part of the data (a loaded bitmap) shares it instead of copying it.
+  ByteReader(std::span<const uint8_t> data, std::shared_ptr<const void> owner);
+
+  // The data's owner, or null when the data lives only as long as the caller
+  // says.
+  const std::shared_ptr<const void> &owner() const { return owner_; }
 
   size_t size() const { return data_.size(); }
   size_t position() const { return pos_; }
@@ -43,6 +51,7 @@ class ByteReader {
   std::span<const uint8_t> data_;
   size_t pos_ = 0;
   ShortReadHandler onShort_;
+  std::shared_ptr<const void> owner_;
 };
 
 class ByteWriter {

@@ -1,6 +1,8 @@
 #include "platform/picture/Bitmap.h"
 
 #include <QPainter>
+#include <atomic>
+#include <mutex>
 
 #include "platform/picture/BmpFormat.h"
 #include "platform/base/Exceptions.h"
@@ -26,7 +28,46 @@ QImage whiteImage(int width, int height, PixelFormat format) {
 
 }  // namespace
 
+// The bytes of an unchanged loaded bitmap, their size and their pixels once
+// decoded.
+struct TBitmap::Loaded {
+  std::shared_ptr<const void> owner;  // keeps `bytes` alive
+  std::span<const uint8_t> bytes;
+  int width = 0;
+  int height = 0;
+  std::once_flag decodeOnce;
+  QImage image;
+  std::atomic<bool> decoded = false;
+
+  const QImage &pixels() {
+    std::call_once(decodeOnce, [this] {
+      try {
+        ByteReader in(bytes);
+        image = bmp::read(in).image;
+      } catch (const Exception &) {
+        image = QImage();  // framed when loaded, so only memory can fail here
+      }
+      decoded = true;
+    });
+    return image;
+  }
+};
+
 TBitmap::TBitmap() : image_(0, 0, QImage::Format_RGB32) {}
+
+int TBitmap::width() const { return loaded_ ? loaded_->width : image_.width(); }
+
+int TBitmap::height() const { return loaded_ ? loaded_->height : image_.height(); }
+
+const QImage &TBitmap::image() const { return loaded_ ? loaded_->pixels() : image_; }
+
+bool TBitmap::isDecoded() const { return !loaded_ || loaded_->decoded; }
+
+void TBitmap::takePixels() {
+  if (!loaded_) return;
+  image_ = loaded_->pixels();
+  loaded_.reset();
+}
 
 TBitmap::TBitmap(int width, int height, PixelFormat format)
     : image_(whiteImage(width, height, format)), format_(format) {}
@@ -74,6 +115,7 @@ void TBitmap::setSize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == this->width() && height == this->height()) return;
+  takePixels();
   QImage next(width, height, QImage::Format_RGB32);
   next.fill(Qt::white);
   if (!image_.isNull() && width > 0 && height > 0) {
@@ -81,30 +123,29 @@ void TBitmap::setSize(int width, int height) {
     p.drawImage(0, 0, image_.convertToFormat(QImage::Format_RGB32));
   }
   image_ = convertForTag(next, format_);
-  loadedBytes_.clear();
 }
 
 void TBitmap::setPixelFormat(PixelFormat format) {
   if (format == format_) return;
+  takePixels();
   image_ = convertForTag(image_, format);
   format_ = format;
-  loadedBytes_.clear();
 }
 
 QImage &TBitmap::edit() {
-  loadedBytes_.clear();
+  takePixels();
   return image_;
 }
 
 void TBitmap::assign(const QImage &image, PixelFormat format) {
+  loaded_.reset();
   image_ = convertForTag(image, format);
   format_ = format;
-  loadedBytes_.clear();
 }
 
 void TBitmap::saveToStream(ByteWriter &out) const {
-  if (!loadedBytes_.empty()) {
-    out.bytes(loadedBytes_);
+  if (loaded_) {
+    out.bytes(loaded_->bytes);
     return;
   }
   bmp::write(image_, format_, out);
@@ -113,21 +154,32 @@ void TBitmap::saveToStream(ByteWriter &out) const {
 void TBitmap::loadFromStream(ByteReader &in) {
   const size_t start = in.position();
   const std::span<const uint8_t> from = in.rest();
-  bmp::Decoded decoded;
+  bmp::Framed framed;
   try {
-    decoded = bmp::read(in);
+    framed = bmp::frame(in);
   } catch (...) {
     in.seek(start);
     throw;
   }
+  auto loaded = std::make_shared<Loaded>();
   const size_t length = in.position() - start;
-  loadedBytes_.assign(from.begin(), from.begin() + std::ptrdiff_t(length));
-  image_ = std::move(decoded.image);
-  format_ = decoded.format;
+  if (in.owner()) {
+    loaded->owner = in.owner();
+    loaded->bytes = from.first(length);
+  } else {
+    auto copy = std::make_shared<const std::vector<uint8_t>>(from.begin(), from.begin() + std::ptrdiff_t(length));
+    loaded->bytes = *copy;
+    loaded->owner = std::move(copy);
+  }
+  loaded->width = framed.width;
+  loaded->height = framed.height;
+  loaded_ = std::move(loaded);
+  image_ = QImage();
+  format_ = framed.format;
 }
 
 void TBitmap::draw(QPainter &painter, const QRect &rect) const {
-  if (!isEmpty()) painter.drawImage(rect, image_);
+  if (!isEmpty()) painter.drawImage(rect, image());
 }
 
 }  // namespace qm

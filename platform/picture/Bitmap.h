@@ -3,8 +3,14 @@
 // and written by our own code. An unchanged loaded bitmap writes back exactly
 // the bytes it was read from; a device bitmap (sized, never loaded) is
 // written as 32 bits per pixel; an empty one as a valid 54-byte BMP.
+//
+// A loaded bitmap keeps only its bytes (shared with the stream's owner when
+// the stream has one) until its pixels are first asked for, and keeps both
+// from then until it is changed, when the bytes go. Copies share the bytes
+// and the decoded pixels.
 #include <QImage>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/io/ByteStream.h"
@@ -21,9 +27,9 @@ class TBitmap : public TGraphic {
   TBitmap(const TBitmap &) = default;
   TBitmap &operator=(const TBitmap &) = default;
 
-  int width() const override { return image_.width(); }
-  int height() const override { return image_.height(); }
-  bool isEmpty() const override { return image_.isNull() || width() == 0 || height() == 0; }
+  int width() const override;
+  int height() const override;
+  bool isEmpty() const override { return width() == 0 || height() == 0; }
 
   // Keeps the overlapping part; new area is white; negatives count as 0.
   void setSize(int width, int height);
@@ -36,8 +42,9 @@ class TBitmap : public TGraphic {
   // the 16 standard colours; to 8 bits: a palette of the picture's colours.
   void setPixelFormat(PixelFormat format);
 
-  // Read-only pixels.
-  const QImage &image() const { return image_; }
+  // Read-only pixels; a loaded bitmap decodes them now (thread-safe). A
+  // loaded bitmap whose pixels do not fit in memory gives a null image.
+  const QImage &image() const;
   // Pixels for drawing or changing; drops the bytes the bitmap was loaded
   // from. For Bit1/Bit4/Bit8 the image is indexed (QPainter cannot draw on
   // it): set the format to Device, Bit24 or Bit32 before painting.
@@ -57,7 +64,9 @@ class TBitmap : public TGraphic {
   void draw(QPainter &painter, const QRect &rect) const override;
 
   // True while the bitmap holds the exact bytes it was loaded from.
-  bool isUnchangedSinceLoad() const { return !loadedBytes_.empty(); }
+  bool isUnchangedSinceLoad() const { return loaded_ != nullptr; }
+  // True once a loaded bitmap has decoded its pixels.
+  bool isDecoded() const;
 
   // The QImage format that holds pixels of a tag.
   static QImage::Format qtFormat(PixelFormat format);
@@ -65,9 +74,13 @@ class TBitmap : public TGraphic {
   static QImage convertForTag(const QImage &image, PixelFormat format);
 
  private:
-  QImage image_;
+  struct Loaded;
+  // A loaded bitmap's pixels become its own, and its bytes go.
+  void takePixels();
+
+  QImage image_;  // the pixels, unless loaded_ still stands for them
   PixelFormat format_ = PixelFormat::Device;
-  std::vector<uint8_t> loadedBytes_;  // verbatim source of an unchanged loaded bitmap
+  std::shared_ptr<Loaded> loaded_;  // the verbatim source of an unchanged loaded bitmap
 };
 
 }  // namespace qm

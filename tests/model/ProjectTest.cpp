@@ -212,6 +212,29 @@ TEST(Project, AFolderNameListedTwiceIsOneFolder) {
                  pageRecord("P1", "B", "<b>"), le32(5), pageRecord("P2", "A", "")}));
 }
 
+TEST(Project, OpeningDecodesNoPictureAndSavingWritesTheSameBytes) {
+  QTemporaryDir dir;
+  TProject p;
+  for (PixelFormat format : {PixelFormat::Bit32, PixelFormat::Bit24, PixelFormat::Bit8}) {
+    auto image = std::make_unique<TqmImage>();
+    image->Bitmap = TBitmap(7, 5, format);
+    image->Bitmap.edit().fill(format == PixelFormat::Bit8 ? 3 : 0xFF336699);
+    p.addObject("", std::move(image));
+  }
+  const QString path = dir.filePath("pictures.qm1"), again = dir.filePath("again.qm1");
+  p.saveToFile(path);
+  TProject q;
+  q.loadFromFile(path);
+  for (const auto &o : q.objects()) {
+    EXPECT_EQ(o->picture()->width(), 7);
+    EXPECT_FALSE(o->picture()->isDecoded());
+  }
+  q.saveToFile(again);
+  EXPECT_EQ(readWholeFile(again), readWholeFile(path));
+  EXPECT_FALSE(q.objects()[0]->picture()->isDecoded());
+  EXPECT_EQ(q.objects()[0]->picture()->image().pixel(6, 4), 0xFF336699u);
+}
+
 TEST(Project, OldFormLosesGroupsAndReadsBackWithout) {
   QTemporaryDir dir;
   TProject p;

@@ -194,6 +194,50 @@ TEST(BitmapRead, LoadThenSaveGivesTheSameBytesAndTheNextFieldReadsIntact) {
   }
 }
 
+TEST(BitmapRead, ALoadedBitmapDecodesItsPixelsOnFirstUseAndKeepsItsBytesUntilChanged) {
+  for (const Fixture &fx : fixtures()) {
+    SCOPED_TRACE(fx.name);
+    const Bytes bytes = fx.file.bytes();
+    ByteReader in(bytes);
+    TBitmap bmp;
+    bmp.loadFromStream(in);
+    // Size, format and the bytes written back need no pixels.
+    EXPECT_EQ(bmp.width(), W);
+    EXPECT_EQ(bmp.height(), H);
+    EXPECT_EQ(bmp.pixelFormat(), fx.format);
+    EXPECT_EQ(bmp.saveToBytes(), bytes);
+    EXPECT_FALSE(bmp.isDecoded());
+    // A copy shares the bytes and, once decoded, the pixels.
+    TBitmap copy = bmp;
+    const QImage pixels = copy.image();
+    EXPECT_TRUE(bmp.isDecoded());
+    EXPECT_EQ(bmp.image(), pixels);
+    EXPECT_EQ(bmp.image().format(), TBitmap::qtFormat(fx.format));
+    // Changing one drops its bytes; the other keeps them.
+    copy.edit();
+    EXPECT_FALSE(copy.isUnchangedSinceLoad());
+    EXPECT_EQ(copy.image(), pixels);
+    EXPECT_TRUE(bmp.isUnchangedSinceLoad());
+    EXPECT_EQ(bmp.saveToBytes(), bytes);
+  }
+}
+
+TEST(BitmapRead, AStreamsOwnerIsSharedInsteadOfCopied) {
+  const Bytes bytes = fixtures()[0].file.bytes();
+  auto owned = std::make_shared<Bytes>(bytes);
+  std::weak_ptr<Bytes> watch = owned;
+  TBitmap bmp;
+  {
+    ByteReader in(*owned, owned);
+    bmp.loadFromStream(in);
+    owned.reset();
+  }
+  EXPECT_FALSE(watch.expired());  // the bitmap keeps the stream's bytes
+  EXPECT_EQ(bmp.saveToBytes(), bytes);
+  bmp.setPixelFormat(PixelFormat::Bit24);
+  EXPECT_TRUE(watch.expired());  // changed: they go
+}
+
 TEST(BitmapRead, AnyCutFailsWithAStreamErrorAndChangesNothing) {
   for (const Fixture &fx : fixtures()) {
     SCOPED_TRACE(fx.name);
