@@ -1,0 +1,410 @@
+// Where users wait, beside peers doing the same work, in one table of time
+// ratios (ours / peer: below 1 we are faster):
+// - decoding four pictures, all encoded by our codec: a photo (ImageMagick's
+//   plasma, made once per run), noise, a flat picture (4000 x 3000 each) and
+//   a 468 x 60 banner; in process against giflib (DGifSlurp through Python's
+//   ctypes, the file read included on both sides) to palette indexes, and
+//   against PIL (Image.open + convert) to RGB; our RGB must equal what
+//   giflib's gif2rgb writes before anything is timed;
+// - reducing and encoding the same pictures, in process against PIL (web
+//   palette, no dithering);
+// - a banner end to end (draw, reduce, write), against PIL drawing the same;
+// - opening and saving a project of 1,000 objects whose pictures are 32-bit
+//   (each in a fresh process, as a user opens one), against the same
+//   project with 24-bit pictures;
+// - the resident memory after opening a project of 10,000 objects, against
+//   the file's size.
+// Each comparison alternates ours and the peer's round by round and takes
+// the medians. Everything lives in a private temporary folder removed at the
+// end. Usage: bench_peers [rounds]; the peers that are missing are skipped.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/core/model/QmImage.h"
+#include "app/model/Project.h"
+#include "gif/GIFPicture.h"
+#include "platform/io/FileIO.h"
+#include "platform/picture/Bitmap.h"
+#include "plugins/standard/BannerDrawing.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Seconds of `work`, timed here.
+double timed(const std::function<void()> &work) {
+  QElapsedTimer t;
+  t.start();
+  work();
+  return double(t.nsecsElapsed()) / 1e9;
+}
+
+struct Row {
+  std::string what;
+  double ours = 0, peer = 0;  // medians in seconds; peer 0 when missing
+  std::string peerName;
+};
+
+std::vector<Row> rows;
+
+// Alternates ours and the peer's rounds; a peer answers its own seconds, or
+// nothing when it cannot run.
+void compare(const std::string &what, const std::string &peerName, int rounds,
+             const std::function<double()> &ours, const std::function<std::optional<double>()> &peer) {
+  std::vector<double> a, b;
+  bool peerRuns = true;
+  for (int r = 0; r < rounds; ++r) {
+    a.push_back(ours());
+    if (!peerRuns) continue;
+    if (const auto s = peer()) b.push_back(*s);
+    else peerRuns = false;
+  }
+  rows.push_back({what, median(a), peerRuns ? median(b) : 0, peerName});
+  std::fprintf(stderr, "  %-34s ours %.4f s, %s %s\n", what.c_str(), median(a), peerName.c_str(),
+               peerRuns ? std::to_string(median(b)).c_str() : "n/a");
+}
+
+// Runs a program; its wall time, or nothing when it fails.
+std::optional<double> runProcess(const QString &program, const QStringList &args, QByteArray *out = nullptr) {
+  QProcess p;
+  QElapsedTimer t;
+  t.start();
+  p.start(program, args);
+  if (!p.waitForStarted(10000) || !p.waitForFinished(600000)) return std::nullopt;
+  const double s = double(t.nsecsElapsed()) / 1e9;
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+  if (out) *out = p.readAllStandardOutput();
+  return s;
+}
+
+QString python() {
+  for (const char *p : {"/usr/bin/python3", "python3"})
+    if (!QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty() || QFile::exists(QString::fromLatin1(p)))
+      return QString::fromLatin1(p);
+  return {};
+}
+
+// A Python script that prints the seconds it measured itself.
+std::optional<double> pilSeconds(const QString &dir, const std::string &body) {
+  const QString py = python();
+  if (py.isEmpty()) return std::nullopt;
+  const QString script = dir + "/pil.py";
+  QFile f(script);
+  if (!f.open(QIODevice::WriteOnly)) return std::nullopt;
+  f.write(("import io, sys, time\nfrom PIL import Image, ImageDraw, ImageFont\n" + body).c_str());
+  f.close();
+  QByteArray out;
+  if (!runProcess(py, {script}, &out)) return std::nullopt;
+  bool ok = false;
+  const double s = out.trimmed().toDouble(&ok);
+  return ok ? std::optional<double>(s) : std::nullopt;
+}
+
+void writeFile(const QString &path, const Bytes &bytes) { qm::saveFileAtomic(path, bytes); }
+
+Bytes ppmOf(const QImage &image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  const std::string head = "P6\n" + std::to_string(rgb.width()) + " " + std::to_string(rgb.height()) + "\n255\n";
+  Bytes b(head.begin(), head.end());
+  for (int y = 0; y < rgb.height(); ++y) b.insert(b.end(), rgb.constScanLine(y), rgb.constScanLine(y) + 3 * rgb.width());
+  return b;
+}
+
+// ImageMagick's plasma, the same for every run of one machine's tools.
+std::optional<QImage> plasma(int w, int h) {
+  for (const char *convert : {"/usr/bin/convert", "convert"}) {
+    QByteArray out;
+    if (runProcess(QString::fromLatin1(convert),
+                   {"-seed", "42", "-size", QString("%1x%2").arg(w).arg(h), "plasma:fractal", "ppm:-"}, &out)) {
+      QImage img = QImage::fromData(out, "PPM");
+      if (!img.isNull()) return img;
+    }
+  }
+  return std::nullopt;
+}
+
+QImage noise(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB888);
+  std::mt19937 rng(42);
+  for (int y = 0; y < h; ++y) {
+    uint8_t *p = img.scanLine(y);
+    for (int x = 0; x < 3 * w; ++x) p[x] = uint8_t(rng());
+  }
+  return img;
+}
+
+QImage flat(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB888);
+  img.fill(QColor(40, 120, 200));
+  return img;
+}
+
+qm::BannerSettings bannerSettings() {
+  qm::BannerSettings s;
+  s.background = 0x663300;
+  s.line = 0x800000;
+  s.text = "QuartzMint web graphics";
+  s.title = "Banner";
+  s.url = "www.example.com";
+  s.textFont = {"Arial", 18, 0x00FFFF, true, false, false};
+  s.titleFont = {"Arial", 8, 0xFFFFFF, false, false, false};
+  s.urlFont = {"Arial", 8, 0xFFFFFF, false, true, false};
+  return s;
+}
+
+QImage banner() {
+  qm::TBitmap bmp(468, 60);
+  qm::DrawBanner(bmp, bannerSettings());
+  return bmp.image();
+}
+
+Bytes encode(const QImage &image) {
+  qm::TBitmap bmp;
+  bmp.assign(image, qm::PixelFormat::Bit24);
+  qm::gif::TGIFPicture pic;
+  pic.copyFrom(bmp);
+  qm::ByteWriter out;
+  pic.saveToStream(out);
+  return out.take();
+}
+
+// Our decoder to interleaved RGB, as PIL's convert("RGB") gives it.
+Bytes decodeToRgb(const Bytes &gif) {
+  qm::gif::TGIFPicture pic;
+  qm::ByteReader in(gif);
+  pic.loadFromStream(in);
+  qm::gif::TGIFFrame &frame = pic.images().frames(0);
+  qm::gif::TGIFColorMap &map = frame.activeColorMap();
+  uint8_t table[256][3] = {};
+  for (int i = 0; i < std::min(map.count(), 256); ++i) {
+    const uint32_t c = map.colors(i);
+    table[i][0] = uint8_t(c), table[i][1] = uint8_t(c >> 8), table[i][2] = uint8_t(c >> 16);
+  }
+  const Bytes &px = frame.data();
+  Bytes rgb(px.size() * 3);
+  uint8_t *o = rgb.data();
+  for (const uint8_t p : px) {
+    o[0] = table[p][0], o[1] = table[p][1], o[2] = table[p][2];
+    o += 3;
+  }
+  return rgb;
+}
+
+// A project of `count` images of w x h at a pixel format, as the program
+// saves it.
+Bytes projectOf(int count, int w, int h, qm::PixelFormat format) {
+  qm::TProject project;
+  QImage img(w, h, QImage::Format_RGB32);
+  std::mt19937 rng(3);
+  for (int i = 0; i < count; ++i) {
+    for (int y = 0; y < h; ++y) {
+      auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+      for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | (uint32_t(rng()) & 0xFFFFFF);
+    }
+    auto object = std::make_unique<qm::TqmImage>();
+    object->Name = "Image " + std::to_string(i);
+    object->Bitmap.assign(img, format);
+    project.addObject("", std::move(object));
+  }
+  return project.saveToBytes(qm::RecordForm::Full);
+}
+
+// Opening (and saving) a project in a fresh child process, as a user opens
+// one: its seconds, resident and peak memory in KB.
+struct Opened {
+  double openSeconds = 0, saveSeconds = 0, residentKb = 0, peakKb = 0;
+};
+
+std::optional<Opened> openInChild(const QString &self, const QString &file, const QString &saveTo = {}) {
+  QByteArray out;
+  QStringList args = {"--open-and-report", file};
+  if (!saveTo.isEmpty()) args << saveTo;
+  if (!runProcess(self, args, &out)) return std::nullopt;
+  const QList<QByteArray> parts = out.trimmed().split(' ');
+  if (parts.size() != 4) return std::nullopt;
+  return Opened{parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble()};
+}
+
+long statusKb(const char *key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
+  return 0;
+}
+
+int openAndReport(const QString &file, const QString &saveTo) {
+  qm::TProject project;
+  const double open = timed([&] { project.loadFromFile(file); });
+  const long resident = statusKb("VmRSS:"), peak = statusKb("VmHWM:");
+  const double save = saveTo.isEmpty() ? 0 : timed([&] { project.saveToFile(saveTo); });
+  std::printf("%.6f %.6f %ld %ld\n", open, save, resident, peak);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  if (argc >= 3 && std::string(argv[1]) == "--open-and-report")
+    return openAndReport(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  QTemporaryDir temp;  // private, removed at the end
+  if (!temp.isValid()) return 1;
+  const QString dir = temp.path();
+  const QString self = QCoreApplication::applicationFilePath();
+  const QString gif2rgb = QStandardPaths::findExecutable(QStringLiteral("gif2rgb"));
+
+  std::fprintf(stderr, "making the pictures...\n");
+  struct Picture {
+    const char *name;
+    QImage image;
+    Bytes gif;
+  };
+  std::vector<Picture> pictures;
+  if (const auto photo = plasma(4000, 3000)) pictures.push_back({"photo", *photo, {}});
+  else std::fprintf(stderr, "  no ImageMagick: no photo\n");
+  pictures.push_back({"noise", noise(4000, 3000), {}});
+  pictures.push_back({"flat", flat(4000, 3000), {}});
+  pictures.push_back({"banner", banner(), {}});
+  for (Picture &p : pictures) {
+    p.gif = encode(p.image);
+    writeFile(dir + "/" + p.name + ".gif", p.gif);
+    writeFile(dir + "/" + p.name + ".ppm", ppmOf(p.image));
+  }
+
+  for (const Picture &p : pictures) {
+    const QString gifFile = dir + "/" + p.name + ".gif";
+    const std::string name = p.name;
+    // Both sides must read the same pixels before they are timed.
+    bool sameOutput = false;
+    if (!gif2rgb.isEmpty() && runProcess(gif2rgb, {"-1", "-o", dir + "/peer.rgb", gifFile}))
+      sameOutput = qm::readWholeFile(dir + "/peer.rgb") == decodeToRgb(p.gif);
+    if (!sameOutput) std::fprintf(stderr, "  %s: gif2rgb missing or its pixels differ\n", p.name);
+    compare("decode " + name + " to indexes", "giflib", rounds,
+            [&] {
+              return timed([&] {
+                const Bytes file = qm::readWholeFile(gifFile);
+                qm::gif::TGIFPicture pic;
+                qm::ByteReader in(file);
+                pic.loadFromStream(in);
+              });
+            },
+            [&]() -> std::optional<double> {
+              if (!sameOutput) return std::nullopt;
+              return pilSeconds(dir, "import ctypes\n"
+                                     "g = ctypes.CDLL('libgif.so.7')\n"
+                                     "g.DGifOpenFileName.restype = ctypes.c_void_p\n"
+                                     "g.DGifOpenFileName.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int)]\n"
+                                     "g.DGifSlurp.argtypes = [ctypes.c_void_p]\n"
+                                     "g.DGifCloseFile.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)]\n"
+                                     "err = ctypes.c_int()\n"
+                                     "t = time.perf_counter()\n"
+                                     "f = g.DGifOpenFileName(b'" + gifFile.toStdString() + "', ctypes.byref(err))\n"
+                                     "ok = g.DGifSlurp(f)\n"
+                                     "s = time.perf_counter() - t\n"
+                                     "g.DGifCloseFile(f, ctypes.byref(err))\n"
+                                     "print(s if ok == 1 else 'failed')\n");
+            });
+    compare("decode " + name + " to RGB", "PIL", rounds, [&] { return timed([&] { decodeToRgb(p.gif); }); },
+            [&] {
+              return pilSeconds(dir, "data = open('" + gifFile.toStdString() +
+                                         "', 'rb').read()\n"
+                                         "t = time.perf_counter()\n"
+                                         "Image.open(io.BytesIO(data)).convert('RGB')\n"
+                                         "print(time.perf_counter() - t)\n");
+            });
+    compare("reduce and encode " + name, "PIL", rounds, [&] { return timed([&] { encode(p.image); }); },
+            [&] {
+              return pilSeconds(dir, "im = Image.open('" + dir.toStdString() + "/" + name +
+                                         ".ppm'); im.load()\n"
+                                         "t = time.perf_counter()\n"
+                                         "p = im.convert('P', palette=Image.Palette.WEB, dither=Image.Dither.NONE)\n"
+                                         "p.save(io.BytesIO(), 'GIF')\n"
+                                         "print(time.perf_counter() - t)\n");
+            });
+  }
+
+  const std::string bannerScript =
+      "t = time.perf_counter()\n"
+      "im = Image.new('RGB', (468, 60), (0, 51, 102))\n"
+      "d = ImageDraw.Draw(im)\n"
+      "d.rectangle((0, 42, 467, 59), fill=(0, 0, 128))\n"
+      "d.line((0, 41, 467, 41), fill=(255, 255, 255))\n"
+      "try:\n"
+      "    big = ImageFont.truetype('LiberationSans-Bold.ttf', 24)\n"
+      "    small = ImageFont.truetype('LiberationSans-Regular.ttf', 11)\n"
+      "except OSError:\n"
+      "    big = small = ImageFont.load_default()\n"
+      "d.text((100, 8), 'QuartzMint web graphics', font=big, fill=(255, 255, 0))\n"
+      "d.text((4, 45), 'Banner', font=small, fill=(255, 255, 255))\n"
+      "d.text((360, 45), 'www.example.com', font=small, fill=(255, 255, 255))\n"
+      "p = im.convert('P', palette=Image.Palette.WEB, dither=Image.Dither.NONE)\n"
+      "p.save(io.BytesIO(), 'GIF')\n"
+      "print(time.perf_counter() - t)\n";
+  compare("banner: draw, reduce, write", "PIL", rounds * 4, [&] { return timed([&] { encode(banner()); }); },
+          [&] { return pilSeconds(dir, bannerScript); });
+
+  std::fprintf(stderr, "making the projects...\n");
+  const QString p32 = dir + "/p32.qm1", p24 = dir + "/p24.qm1";
+  writeFile(p32, projectOf(1000, 120, 72, qm::PixelFormat::Bit32));
+  writeFile(p24, projectOf(1000, 120, 72, qm::PixelFormat::Bit24));
+  auto openSeconds = [&](const QString &file) -> std::optional<double> {
+    const auto o = openInChild(self, file);
+    return o ? std::optional<double>(o->openSeconds) : std::nullopt;
+  };
+  auto saveSeconds = [&](const QString &file) -> std::optional<double> {
+    const auto o = openInChild(self, file, dir + "/saved.qm1");
+    return o ? std::optional<double>(o->saveSeconds) : std::nullopt;
+  };
+  // Short runs in fresh processes: more rounds steady the medians.
+  compare("open 1,000 objects, 32-bit", "same, 24-bit", rounds * 5, [&] { return openSeconds(p32).value_or(0); },
+          [&] { return openSeconds(p24); });
+  compare("save 1,000 objects, 32-bit", "same, 24-bit", rounds * 5, [&] { return saveSeconds(p32).value_or(0); },
+          [&] { return saveSeconds(p24); });
+  QFile::remove(dir + "/saved.qm1");
+
+  const QString big = dir + "/p10000.qm1";
+  writeFile(big, projectOf(10000, 120, 72, qm::PixelFormat::Bit32));
+  const double fileMb = double(QFile(big).size()) / (1 << 20);
+  const auto memory = openInChild(self, big);
+  QFile::remove(big);
+
+  std::printf("\n%-38s %10s %10s  %-14s %7s\n", "what", "ours s", "peer s", "peer", "ratio");
+  for (const Row &r : rows) {
+    if (r.peer > 0)
+      std::printf("%-38s %10.4f %10.4f  %-14s %7.2f\n", r.what.c_str(), r.ours, r.peer, r.peerName.c_str(),
+                  r.ours / r.peer);
+    else
+      std::printf("%-38s %10.4f %10s  %-14s %7s\n", r.what.c_str(), r.ours, "-", r.peerName.c_str(), "n/a");
+  }
+  if (memory) {
+    std::printf("%-38s %9.0fM %9.0fM  %-14s %7.2f\n", "resident after opening 10,000 objects",
+                memory->residentKb / 1024, fileMb, "file size", memory->residentKb / 1024 / fileMb);
+    std::printf("%-38s %9.0fM %9.0fM  %-14s %7.2f\n", "peak while opening 10,000 objects", memory->peakKb / 1024,
+                fileMb, "file size", memory->peakKb / 1024 / fileMb);
+  }
+  return 0;
+}
