@@ -1,10 +1,11 @@
 // The project file reader on arbitrary bytes. The first byte picks the form
 // the file name would choose. Errors are fine; crashes, hangs and unbounded
-// allocations are not.
+// allocations are not. Every picture read is decoded, as showing it would.
 #include <cstddef>
 #include <cstdint>
 
 #include "app/model/Project.h"
+#include "platform/picture/Bitmap.h"
 #include "platform/base/Exceptions.h"
 #include "fuzz/InputBudget.h"
 
@@ -18,5 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     project.saveToBytes(qm::RecordForm::Full);
   } catch (const qm::Exception &) {
   }
+  for (const auto &object : project.objects())
+    if (const qm::TBitmap *picture = object->picture()) (void)picture->image();
   return 0;
 }
