@@ -1,6 +1,7 @@
 #include "app/windows/ProjectWindow.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -95,6 +96,9 @@ TfrmProject::~TfrmProject() = default;
 void TfrmProject::FormCreate() {
   project_ = std::make_unique<TProject>();
   tree_->setItemDelegate(new TreeEditDelegate(this, tree_));
+  // A name wider than the panel scrolls into view instead of being cut.
+  tree_->header()->setStretchLastSection(false);
+  tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   auto *splitter = layoutChild<QSplitter>(this, QStringLiteral("Splitter1"));
   splitter->setSizes({185, std::max(100, width() - 185 - splitter->handleWidth())});
   // A growing window widens the notebook only.

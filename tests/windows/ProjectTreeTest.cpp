@@ -9,7 +9,9 @@
 #include "platform/io/FileIO.h"
 #include "support/LayoutCheck.h"
 #include "windows/ProjectWindowFixture.h"
+#include <QHeaderView>
 #include <QMenuBar>
+#include <QScrollBar>
 
 namespace qm::test {
 namespace {
@@ -218,6 +220,31 @@ TEST_F(ProjectWindowTest, TheTreePanelKeepsItsWidthWhenTheWindowGrows) {
   sub->showMaximized();
   QCoreApplication::processEvents();
   EXPECT_EQ(panel->width(), 185);
+}
+
+// A name wider than the tree is shown whole and scrolled to, never cut
+// short with an ellipsis.
+TEST_F(ProjectWindowTest, NamesWiderThanTheTreeScrollInsteadOfBeingCut) {
+  open();
+  window->project().addGroup("Navigation");
+  const QString longName = QStringLiteral("A button with a name far wider than the panel of the tree");
+  add<TqmButton>("Navigation", longName.toStdString());
+  add<TqmButton>("Navigation", "Home");
+  window->RefreshTree();
+  QCoreApplication::processEvents();
+  QTreeWidget *t = tree();
+  QTreeWidgetItem *item = node(longName);
+  ASSERT_NE(item, nullptr);
+  const QRect shown = t->visualItemRect(item);
+  const int textWidth = t->fontMetrics().horizontalAdvance(longName);
+  EXPECT_GT(textWidth, t->viewport()->width());
+  EXPECT_GE(t->header()->sectionSize(0) - shown.left(), textWidth);
+  EXPECT_GT(t->horizontalScrollBar()->maximum(), 0);
+  // Without it the tree fits and does not scroll.
+  window->project().removeObject(window->project().objects().front().get());
+  window->RefreshTree();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(ProjectWindowTest, LooksRightAndShowsInItsSubWindow) {
