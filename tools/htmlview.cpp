@@ -1,14 +1,19 @@
 // Loads a page file, lays it out at a width and prints the document dump,
 // the reading-order text, or writes a PNG of the drawn page.
 //
-//   htmlview [--width N] [--font NAME] [--dump | --layout | --words | --placed | --cells | --png FILE]
-//            page.htm
+//   htmlview [--width N] [--font NAME]
+//            [--dump | --layout | --words | --placed | --cells | --paint | --png FILE] page.htm
 //
 // --words prints each text section's text on a line; --placed prints every
 // word of the laid-out text with its x and y on the page (margins
 // included), one a line; --cells prints every table cell's box (inside the
 // cell spacing) as painted at 0,0, "table T row R cell C x X y Y w W h H",
-// tables in document order, nested ones after their parents.
+// tables in document order, nested ones after their parents. --paint prints
+// the document's height and width, then paints the whole page through a
+// canvas that draws nothing, asks the hit tests along its left edge and
+// the points of characters spread over its text, and
+// paints its first and last screen into a small picture (for hostile
+// pages that no PNG could hold).
 //
 // Runs headless (QT_QPA_PLATFORM=offscreen); images are read from files
 // named relative to the page's folder.
@@ -135,7 +140,7 @@ void cells(const TCell &cell, int &number) {
 int usage() {
   std::fprintf(stderr,
                "usage: htmlview [--width N] [--font NAME] [--dump | --layout | --words | --placed | --cells | "
-               "--png FILE] page.htm\n");
+               "--paint | --png FILE] page.htm\n");
   return 2;
 }
 
@@ -154,7 +159,8 @@ int main(int argc, char **argv) {
       mode = a, png = argv[++i];
     else if (a == "--font" && i + 1 < argc)
       font = argv[++i];
-    else if (a == "--dump" || a == "--layout" || a == "--words" || a == "--placed" || a == "--cells")
+    else if (a == "--dump" || a == "--layout" || a == "--words" || a == "--placed" || a == "--cells" ||
+             a == "--paint")
       mode = a;
     else if (!a.empty() && a[0] != '-')
       page = a;
@@ -182,6 +188,30 @@ int main(int argc, char **argv) {
     doc.DrawDocument(canvas, QRect(0, 0, std::max(width, maxWidth), height + kTop + 1), 0, 0, width);
     int number = 0;
     cells(doc, number);
+  } else if (mode == "--paint") {
+    std::printf("height %d width %d\n", height, maxWidth);
+    NullCanvas canvas;
+    doc.DrawDocument(canvas, QRect(0, 0, std::max(width, maxWidth), height + kTop + 1), kMargin, kTop, width);
+    const int steps = 8;
+    for (int i = 0; i <= steps; ++i) {
+      const int y = int(int64_t(height) * i / steps);
+      IndexHit hit;
+      LinkHit link;
+      ImageHit image;
+      doc.IndexAt(kMargin + 1, y, hit);
+      doc.LinkAt(kMargin + 1, y, link);
+      doc.ImageAt(kMargin + 1, y, image);
+      QPoint point;
+      doc.IndexToPoint(int(int64_t(doc.CharCount) * i / steps), point);
+    }
+    QImage image(320, 240, QImage::Format_RGB32);
+    for (const int top : {0, std::max(0, height + kTop - image.height())}) {
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      QtViewerCanvas screen(painter, host.measurer);
+      doc.SetYOffset(top);
+      doc.DrawDocument(screen, image.rect(), kMargin, kTop, width);
+    }
   } else if (mode == "--placed") {
     std::string out;
     placed(doc, kMargin, out);

@@ -1,20 +1,87 @@
 #include "html/doc/IndentManager.h"
 
 #include <algorithm>
+#include <climits>
+
+#include "html/doc/Extent.h"
 
 namespace qm {
 
 namespace {
 constexpr int kListStep = 35;
 constexpr int kOpenBottom = 9999999;
-
-int clearOf(const std::vector<IndentRec> &list) {
-  int v = 0;
-  for (const IndentRec &r : list)
-    if (r.Level == 0) v = std::max(v, r.Bottom + 1);
-  return v;
-}
+constexpr size_t npos = SIZE_MAX;
 }  // namespace
+
+// ---- IndentSide ---------------------------------------------------------
+
+void IndentSide::clear() {
+  records_.clear();
+  bottoms_.clear();
+  leaves_ = 0;
+  ordered_ = true;
+}
+
+void IndentSide::setLeaf(size_t i, int bottom) {
+  size_t node = leaves_ + i;
+  bottoms_[node] = bottom;
+  for (node /= 2; node > 0; node /= 2) bottoms_[node] = std::max(bottoms_[2 * node], bottoms_[2 * node + 1]);
+}
+
+size_t IndentSide::add(const IndentRec &record, bool widening) {
+  if (!widening || (!records_.empty() && record.Top < records_.back().Top)) ordered_ = false;
+  records_.push_back(record);
+  if (records_.size() > leaves_) {
+    // Twice the leaves, the tree built again from the records.
+    leaves_ = std::max<size_t>(16, 2 * leaves_);
+    bottoms_.assign(2 * leaves_, INT_MIN);
+    for (size_t i = 0; i < records_.size(); ++i) bottoms_[leaves_ + i] = records_[i].Bottom;
+    for (size_t node = leaves_ - 1; node > 0; --node)
+      bottoms_[node] = std::max(bottoms_[2 * node], bottoms_[2 * node + 1]);
+  } else {
+    setLeaf(records_.size() - 1, record.Bottom);
+  }
+  return records_.size() - 1;
+}
+
+void IndentSide::close(size_t i, int bottom) {
+  IndentRec &r = records_[i];
+  // A record that grows may now cover a newer one that did not see it.
+  if (bottom > r.Bottom) ordered_ = false;
+  r.Level = 0;
+  r.Bottom = bottom;
+  setLeaf(i, bottom);
+}
+
+size_t IndentSide::newestReaching(size_t node, size_t from, size_t to, size_t end, int y) const {
+  ++work_;
+  if (from >= end || bottoms_[node] <= y) return npos;
+  if (to - from == 1) return from;
+  const size_t middle = from + (to - from) / 2;
+  const size_t found = newestReaching(2 * node + 1, middle, to, end, y);
+  return found != npos ? found : newestReaching(2 * node, from, middle, end, y);
+}
+
+int IndentSide::indentAt(int y, bool left) const {
+  int x = 0;
+  if (!ordered_) {
+    for (const IndentRec &r : records_) {
+      ++work_;
+      if (r.Top <= y && y < r.Bottom) x = left ? std::max(x, r.X) : std::min(x, r.X);
+    }
+    return x;
+  }
+  // The records that start at or above y, then the newest of them that
+  // reaches below it.
+  const auto end = std::upper_bound(records_.begin(), records_.end(), y,
+                                    [](int v, const IndentRec &r) { return v < r.Top; });
+  if (end == records_.begin()) return 0;
+  const size_t i = newestReaching(1, 0, leaves_, size_t(end - records_.begin()), y);
+  if (i == npos) return 0;
+  return left ? std::max(0, records_[i].X) : std::min(0, records_[i].X);
+}
+
+// ---- IndentManagerBasic -------------------------------------------------
 
 void IndentManagerBasic::reset(int left, int right) {
   LeftEdge = left;
@@ -23,68 +90,72 @@ void IndentManagerBasic::reset(int left, int right) {
 }
 
 void IndentManagerBasic::clear() {
-  LeftList.clear();
-  RightList.clear();
+  left_.clear();
+  right_.clear();
+  open_.clear();
+  closedBelow_.clear();
+  floatBottom_ = clearLeft_ = clearRight_ = 0;
 }
 
-int IndentManagerBasic::leftIndent(int y) const {
-  int x = 0;
-  for (const IndentRec &r : LeftList)
-    if (r.Top <= y && y < r.Bottom) x = std::max(x, r.X);
-  return LeftEdge + x;
-}
+int IndentManagerBasic::leftIndent(int y) const { return LeftEdge + left_.indentAt(y, true); }
 
-int IndentManagerBasic::rightSide(int y) const {
-  int x = 0;
-  for (const IndentRec &r : RightList)
-    if (r.Top <= y && y < r.Bottom) x = std::min(x, r.X);
-  return RightEdge + x;
+int IndentManagerBasic::rightSide(int y) const { return RightEdge + right_.indentAt(y, false); }
+
+void IndentManagerBasic::addClosed(const IndentRec &record) {
+  floatBottom_ = std::max(floatBottom_, record.Bottom);
+  clearLeft_ = std::max(clearLeft_, record.Bottom + 1);
+  // The largest bottom of any X beyond a given one is the first entry past
+  // it: a new record drops the smaller X whose bottoms it reaches.
+  auto it = closedBelow_.lower_bound(record.X);
+  if (it != closedBelow_.end() && it->second >= record.Bottom) return;
+  it = closedBelow_.insert_or_assign(record.X, record.Bottom).first;
+  while (it != closedBelow_.begin() && std::prev(it)->second <= record.Bottom) closedBelow_.erase(std::prev(it));
 }
 
 void IndentManagerBasic::addFloat(int y, int width, FloatSide side, int height) {
+  const int bottom = addExtent(y, height);
   switch (side) {
-    case FloatSide::Left: LeftList.push_back({leftIndent(y) + width - LeftEdge, y, y + height, 0}); break;
-    case FloatSide::Right: RightList.push_back({rightSide(y) - RightEdge - width, y, y + height, 0}); break;
+    case FloatSide::Left: {
+      const IndentRec r{addExtent(int64_t(leftIndent(y)) - LeftEdge, width), y, bottom, 0};
+      left_.add(r, width >= 0);
+      addClosed(r);
+      break;
+    }
+    case FloatSide::Right: {
+      const IndentRec r{addExtent(int64_t(rightSide(y)) - RightEdge, -int64_t(width)), y, bottom, 0};
+      right_.add(r, width >= 0);
+      floatBottom_ = std::max(floatBottom_, bottom);
+      clearRight_ = std::max(clearRight_, bottom + 1);
+      break;
+    }
     case FloatSide::None: break;
   }
 }
 
-int IndentManagerBasic::getFloatBottom() const {
-  int v = 0;
-  for (const auto *list : {&LeftList, &RightList})
-    for (const IndentRec &r : *list)
-      if (r.Level == 0) v = std::max(v, r.Bottom);
-  return v;
-}
-
-int IndentManagerBasic::getClearLeft() const { return clearOf(LeftList); }
-int IndentManagerBasic::getClearRight() const { return clearOf(RightList); }
-
 void IndentManagerBasic::setLevel(int y, int level) {
   if (level > CurrentLevel) {
-    for (int id = CurrentLevel + 1; id <= level; ++id) LeftList.push_back({leftIndent(y) - LeftEdge + kListStep, y, kOpenBottom, id});
+    for (int id = CurrentLevel + 1; id <= level; ++id)
+      open_.push_back(left_.add({addExtent(int64_t(leftIndent(y)) - LeftEdge, kListStep), y, kOpenBottom, id}, true));
   } else if (level < CurrentLevel) {
-    for (IndentRec &r : LeftList)
-      if (r.Level > level) {
-        r.Level = 0;
-        r.Bottom = y - 1;
-      }
+    std::erase_if(open_, [&](size_t i) {
+      if (left_[i].Level <= level) return false;
+      left_.close(i, y - 1);
+      addClosed(left_[i]);
+      return true;
+    });
   }
   CurrentLevel = level;
 }
 
 int IndentManagerBasic::belowCurrentLevel() const {
   int x = 0;
-  bool found = false;
-  for (const IndentRec &r : LeftList)
-    if (r.Level == CurrentLevel && CurrentLevel > 0) {
-      x = r.X;
-      found = true;
-    }
-  if (!found) x = 0;
+  if (CurrentLevel > 0)
+    for (const size_t i : open_)
+      if (left_[i].Level == CurrentLevel) x = left_[i].X;
   int v = 0;
-  for (const IndentRec &r : LeftList)
-    if (r.X > x) v = std::max(v, r.Bottom + 1);
+  if (const auto it = closedBelow_.upper_bound(x); it != closedBelow_.end()) v = it->second + 1;
+  for (const size_t i : open_)
+    if (left_[i].X > x) v = std::max(v, left_[i].Bottom + 1);
   return v;
 }
 

@@ -1,5 +1,15 @@
 #pragma once
 // Floats and list indents of one cell, in document pixels.
+//
+// The records of each side are kept in the order they were added. Layout
+// adds them at a y that never decreases, and each new record starts at the
+// indent then in force plus its own width; so of the records covering a
+// y, the newest holds the indent there. A tree of their bottoms finds that
+// record in a few steps, which keeps a page of many floats and lists
+// linear. Records added out of that order are answered by a plain walk.
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <vector>
 
 namespace qm {
@@ -14,11 +24,39 @@ struct IndentRec {
 
 enum class FloatSide { Left, Right, None };
 
+// The records of one side.
+class IndentSide {
+ public:
+  void clear();
+  // Appends a record; `widening` says that its X reaches at least as far
+  // as the indent in force at its top.
+  size_t add(const IndentRec &record, bool widening);
+  // A list indent ends: its level becomes 0 and its bottom the given one.
+  void close(size_t i, int bottom);
+  const IndentRec &operator[](size_t i) const { return records_[i]; }
+  size_t size() const { return records_.size(); }
+  // The X in force at y, taking the largest (left) or the smallest (right)
+  // of the covering records; 0 when none covers y.
+  int indentAt(int y, bool left) const;
+  // Records and tree nodes looked at by queries so far.
+  uint64_t work() const { return work_; }
+
+ private:
+  // The newest record before `end` whose bottom lies below y, or npos.
+  size_t newestReaching(size_t node, size_t from, size_t to, size_t end, int y) const;
+  void setLeaf(size_t i, int bottom);
+
+  std::vector<IndentRec> records_;
+  std::vector<int> bottoms_;  // max-tree over the records' bottoms, leaves from `leaves_`
+  size_t leaves_ = 0;
+  bool ordered_ = true;
+  mutable uint64_t work_ = 0;
+};
+
 class IndentManagerBasic {
  public:
   int Width = 0;
   int ClipWidth = 0;
-  std::vector<IndentRec> LeftList, RightList;
   int CurrentLevel = 0;
   int LeftEdge = 0;
   int RightEdge = 0;
@@ -28,11 +66,25 @@ class IndentManagerBasic {
   int leftIndent(int y) const;
   int rightSide(int y) const;
   void addFloat(int y, int width, FloatSide side, int height);
-  int getFloatBottom() const;
-  int getClearLeft() const;
-  int getClearRight() const;
+  int getFloatBottom() const { return floatBottom_; }
+  int getClearLeft() const { return clearLeft_; }
+  int getClearRight() const { return clearRight_; }
   void setLevel(int y, int level);
   int belowCurrentLevel() const;
+  // Records and tree nodes looked at by queries so far, for tests that
+  // bound the work of a layout.
+  uint64_t work() const { return left_.work() + right_.work(); }
+
+ private:
+  void addClosed(const IndentRec &record);
+
+  IndentSide left_, right_;
+  std::vector<size_t> open_;  // the list indents still open, in level order
+  // Closed records of the left side: bottoms by X, each X kept only when
+  // its bottom passes those of every larger X.
+  std::map<int, int> closedBelow_;
+  int floatBottom_ = 0;
+  int clearLeft_ = 0, clearRight_ = 0;
 };
 
 }  // namespace qm

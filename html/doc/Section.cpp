@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "html/doc/Extent.h"
 #include "html/doc/SmallSections.h"
 #include "platform/picture/PictureFont.h"
 
@@ -190,7 +191,8 @@ int TSection::TextWidth(int start, int count, bool stripTrailing) const {
   count = std::clamp(count, 0, CharCount - start);
   if (stripTrailing)
     while (count > 1 && Text[size_t(start + count - 1)] == ' ') --count;
-  int width = 0;
+  // Thousands of wide images or controls pass an int.
+  int64_t width = 0;
   const int end = start + count;
   for (int p = start; p < end;) {
     if (const TImageObj *image = imageAt(p)) {
@@ -205,7 +207,7 @@ int TSection::TextWidth(int start, int count, bool stripTrailing) const {
       p = q;
     }
   }
-  return width;
+  return addExtent(width, 0);
 }
 
 int TSection::fitPiece(int from, int length, int room) const {
@@ -281,7 +283,7 @@ void TSection::RefreshFonts() {
 void TSection::MinMaxWidths(int &min, int &max) {
   min = max = 0;
   if (CharCount == 0) return;
-  int floatSum = 0;
+  int64_t floatSum = 0;
   for (const auto &image : Images) {
     int run = 0;
     image->Measure(0, Fonts.getFontObjAt(image->Pos, run));
@@ -291,7 +293,7 @@ void TSection::MinMaxWidths(int &min, int &max) {
     else
       min = std::max(min, image->ObjWidth);
   }
-  max = floatSum + TextWidth(0, CharCount, false) + ListIndent;
+  max = addExtent(floatSum + TextWidth(0, CharCount, false), ListIndent);
   for (int p = 0; p < CharCount;) {
     while (p < CharCount && (Text[size_t(p)] == ' ' || imageAt(p))) ++p;
     int q = p;
@@ -299,7 +301,7 @@ void TSection::MinMaxWidths(int &min, int &max) {
     if (q > p) min = std::max(min, TextWidth(p, q - p, false));
     p = q;
   }
-  min += floatSum + ListIndent;
+  min = addExtent(min + floatSum, ListIndent);
 }
 
 int TSection::FindText(int from, std::string_view text, bool matchCase) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "html/doc/Extent.h"
 #include "html/doc/Forms.h"
 #include "html/doc/ImageMap.h"
 #include "html/doc/InlineImage.h"
@@ -23,7 +24,7 @@ int TSectionBase::LayOut(int, int &index, int &maxWidth, IndentManagerBasic &flo
 
 int TSectionBase::Draw(ViewerCanvas &, const QRect &, IndentManagerBasic &, int, int y) {
   BlockTop = y;
-  return y + BlockHeight;
+  return addExtent(y, BlockHeight);
 }
 
 bool TSectionBase::LinkAt(int, int, LinkHit &) { return false; }
@@ -65,7 +66,7 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
     }
     int blockMax = 0;
     try {
-      height += block->LayOut(y + height, index, blockMax, Floats);
+      height = addExtent(height, block->LayOut(addExtent(y, height), index, blockMax, Floats));
       maxWidth = std::max(maxWidth, blockMax);
     } catch (const EProcessError &e) {
       Owner->LayoutMessages.push_back(e.message());
@@ -102,8 +103,8 @@ bool TCell::LinkAt(int x, int y, LinkHit &hit) {
   int top = 0;
   for (const auto &block : blocks_) {
     if (block->Failed) continue;
-    if (y >= top && y < top + block->PaintHeight && block->LinkAt(x, y - top, hit)) return true;
-    top += block->BlockHeight;
+    if (y >= top && y < addExtent(top, block->PaintHeight) && block->LinkAt(x, y - top, hit)) return true;
+    top = addExtent(top, block->BlockHeight);
   }
   return false;
 }
@@ -112,8 +113,8 @@ bool TCell::ImageAt(int x, int y, ImageHit &hit) {
   int top = 0;
   for (const auto &block : blocks_) {
     if (block->Failed) continue;
-    if (y >= top && y < top + block->PaintHeight && block->ImageAt(x, y - top, hit)) return true;
-    top += block->BlockHeight;
+    if (y >= top && y < addExtent(top, block->PaintHeight) && block->ImageAt(x, y - top, hit)) return true;
+    top = addExtent(top, block->BlockHeight);
   }
   return false;
 }
@@ -121,7 +122,7 @@ bool TCell::ImageAt(int x, int y, ImageHit &hit) {
 TSectionBase *TCell::SectionAtY(int y, int &blockTop, int &blockNumber) const {
   int top = 0;
   for (size_t i = 0; i < blocks_.size(); ++i) {
-    const int bottom = top + blocks_[i]->BlockHeight;
+    const int bottom = addExtent(top, blocks_[i]->BlockHeight);
     if (!blocks_[i]->Failed && bottom > y) {
       blockTop = top;
       blockNumber = int(i);
@@ -137,7 +138,7 @@ int TCell::IndexAt(int x, int y, IndexHit &hit) {
   TSectionBase *block = SectionAtY(y, top, number);
   if (!block) return -1;
   const int index = block->IndexAt(x, y - top, hit);
-  hit.caretY += top;
+  hit.caretY = addExtent(hit.caretY, top);
   if (index >= 0 && !hit.cell) hit.cell = this;
   return index;
 }
@@ -247,7 +248,7 @@ void TSectionList::SetYOffset(int y) {
 int TSectionList::SectionTop(int n) const {
   const int last = std::min(n, int(count()) - 1);
   int y = 0;
-  for (int i = 0; i < last; ++i) y += block(size_t(i)).BlockHeight;
+  for (int i = 0; i < last; ++i) y = addExtent(y, block(size_t(i)).BlockHeight);
   return y;
 }
 

@@ -6,7 +6,8 @@
 //
 // Layout stores its results in the blocks (line records, tops, heights);
 // drawing and hit tests only read them. Character indexes run through the
-// whole document in block order.
+// whole document in block order. Tops and heights add up through
+// addExtent, so none passes kMaxExtent however tall the page.
 //
 // Lifetime: the registries (anchors, animated and pending images, form
 // controls) hold plain pointers into blocks. A block is freed only by

@@ -1,6 +1,7 @@
 // Painting of a text section: runs, selection, objects and list markers.
 #include <algorithm>
 
+#include "html/doc/Extent.h"
 #include "html/doc/ListMarkers.h"
 #include "html/doc/Section.h"
 #include "html/doc/SmallSections.h"
@@ -121,13 +122,13 @@ void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, 
 }
 
 int TSection::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &floats, int x, int y) {
-  const int result = y + BlockHeight;
+  const int result = addExtent(y, BlockHeight);
   const int top = y - Owner->YOffset;
-  if (top > clip.bottom() || top + PaintHeight <= clip.top()) return result;
+  if (top > clip.bottom() || addExtent(top, PaintHeight) <= clip.top()) return result;
   bool markerDrawn = false;
   for (LineRec &line : Lines) {
     const int lineTop = y;
-    y += line.TextHeight + line.SpaceAbove;
+    y = addExtent(y, line.TextHeight + line.SpaceAbove);
     const int baseline = y - line.Descent;
     if (!markerDrawn && line.CharsOnLine > 0) {
       drawMarker(canvas, line, x, baseline, y);
@@ -136,7 +137,7 @@ int TSection::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &
     drawPieces(canvas, line, x, baseline, lineTop, floats, clip);
     line.PaintX = x + line.Indent;
     line.PaintY = y - line.TextHeight;
-    y += line.SpaceBelow;
+    y = addExtent(y, line.SpaceBelow);
   }
   return result;
 }

@@ -1,4 +1,5 @@
 // Links, images and character positions under a point of a text section.
+#include "html/doc/Extent.h"
 #include "html/doc/ImageMap.h"
 #include "html/doc/Section.h"
 
@@ -8,7 +9,7 @@ int TSection::lineAtY(int y, int &lineTop) const {
   int top = 0;
   for (size_t i = 0; i < Lines.size(); ++i) {
     const LineRec &line = Lines[i];
-    const int bottom = top + line.TextHeight + line.SpaceAbove + line.SpaceBelow;
+    const int bottom = addExtent(top, line.TextHeight + line.SpaceAbove + line.SpaceBelow);
     if (y >= top && y < bottom) {
       lineTop = top;
       return int(i);
@@ -19,13 +20,13 @@ int TSection::lineAtY(int y, int &lineTop) const {
 }
 
 bool TSection::ImageAt(int x, int y, ImageHit &hit) {
-  hit.image = Images.imageAt(x, y + BlockTop, hit.x, hit.y);
+  hit.image = Images.imageAt(x, addExtent(y, BlockTop), hit.x, hit.y);
   return hit.image;
 }
 
 bool TSection::LinkAt(int x, int y, LinkHit &hit) {
   // 1. An image under the point: an image input, a link, or an image map.
-  if (ImageClick image; Images.click(x, y + BlockTop, Owner->MapItems, image)) {
+  if (ImageClick image; Images.click(x, addExtent(y, BlockTop), Owner->MapItems, image)) {
     if (auto *input = dynamic_cast<TImageFormControlObj *>(image.formControl)) {
       input->XClick = image.x;
       input->YClick = image.y;
@@ -78,7 +79,7 @@ int TSection::IndexAt(int x, int y, IndexHit &hit) {
   if (k < line.CharsOnLine) {
     // Past the left half of the next character, the caret goes behind it.
     const int w = TextWidth(line.FirstChar + k, 1, false);
-    if (2 * (x - hit.caretX) > w) {
+    if (2 * (int64_t(x) - hit.caretX) > w) {
       ++k;
       hit.caretX += w;
     }
@@ -95,7 +96,7 @@ bool TSection::IndexToPoint(int index, QPoint &point) const {
       point = QPoint(line.Indent + TextWidth(line.FirstChar, i - line.FirstChar, false), y);
       return true;
     }
-    y += line.TextHeight + line.SpaceAbove + line.SpaceBelow;
+    y = addExtent(y, line.TextHeight + line.SpaceAbove + line.SpaceBelow);
   }
   return false;
 }

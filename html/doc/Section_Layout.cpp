@@ -1,6 +1,7 @@
 // Line breaking of a text section around the cell's floats.
 #include <algorithm>
 
+#include "html/doc/Extent.h"
 #include "html/doc/Section.h"
 
 namespace qm {
@@ -92,8 +93,8 @@ void TSection::finishLine(int start, int n, std::vector<TImageObj *> &pending, i
   line.SpaceAbove = above;
   line.SpaceBelow = below;
   const int height = line.TextHeight + above + below;
-  BlockHeight += height;
-  y += height;
+  BlockHeight = addExtent(BlockHeight, height);
+  y = addExtent(y, height);
   // 6. Floats met on the line go below it.
   line.PaintHeight = std::max(height, floatHeight);
   for (TImageObj *image : pending) {
@@ -135,8 +136,8 @@ int TSection::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &float
     LineRec gap;
     gap.TextHeight = gap.PaintHeight = clear;
     Lines.push_back(gap);
-    BlockHeight += clear;
-    y += clear;
+    BlockHeight = addExtent(BlockHeight, clear);
+    y = addExtent(y, clear);
   }
   auto isBlank = [&](int p) { return Text[size_t(p)] == ' '; };
   auto isObject = [&](int p) { return imageAt(p) || controlAt(p); };

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "html/doc/ColourNames.h"
+#include "html/doc/Extent.h"
 #include "platform/picture/PictureFont.h"
 
 namespace qm {
@@ -71,8 +72,9 @@ void THorzLine::RefreshOwn() { FixedHeight = scaled(20, *Owner) + Thickness - 2;
 
 int THorzLine::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &floats, int, int y) {
   BlockTop = y;
+  const int result = addExtent(y, BlockHeight);
   const int top = y - Owner->YOffset;
-  if (top > clip.bottom() || top + FixedHeight <= clip.top()) return y + BlockHeight;
+  if (top > clip.bottom() || top + FixedHeight <= clip.top()) return result;
   const int left = floats.leftIndent(y), right = floats.rightSide(y);
   int x1 = left + kRuleMargin, x2 = right - kRuleMargin;
   if (Width >= 0) {
@@ -97,7 +99,7 @@ int THorzLine::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic 
     canvas.line(QPoint(x2, edge), QPoint(x2, bottom), light);
     canvas.line(QPoint(x2, bottom), QPoint(x1, bottom), light);
   }
-  return y + BlockHeight;
+  return result;
 }
 
 TPreFormated::TPreFormated(TSectionList *owner, int listLevel, uint8_t align, const TUrlTarget &link,
@@ -113,7 +115,7 @@ void TPreFormated::AddText(std::string_view text) {
 }
 
 void TPreFormated::MinMaxWidths(int &min, int &max) {
-  max = TextWidth(0, CharCount, false) + ListIndent;
+  max = addExtent(TextWidth(0, CharCount, false), ListIndent);
   min = std::min(max, kMinWidthCap);
 }
 

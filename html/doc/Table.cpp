@@ -2,10 +2,10 @@
 #include "html/doc/Table.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 
 #include "html/doc/ColourNames.h"
+#include "html/doc/Extent.h"
 
 namespace qm {
 
@@ -15,10 +15,8 @@ constexpr int kMaxPixels = 100000;
 constexpr int kMaxPadding = 50, kMaxSpacing = 40, kMaxHSpace = 20;
 constexpr int kMinTableWidth = 20;
 constexpr int kPerMille = 1000;
-// Heights add up in 64 bits and are kept below this.
-constexpr int64_t kMaxHeight = INT_MAX / 4;
-
-int heightOf(int64_t h) { return int(std::clamp<int64_t>(h, 0, kMaxHeight)); }
+// Heights add up in 64 bits and are kept within the layout's extent.
+int heightOf(int64_t h) { return int(std::clamp<int64_t>(h, 0, kMaxExtent)); }
 
 std::string upperOf(std::string s) {
   for (char &c : s)
@@ -245,7 +243,7 @@ void ThtmlTable::placeColumns(int tw) {
   columnLeft_.assign(1, 0);
   int64_t x = 0;
   for (const int w : Widths) {
-    x = std::min<int64_t>(x + w, kMaxHeight);
+    x = std::min<int64_t>(x + w, kMaxExtent);
     columnLeft_.push_back(int(x));
   }
 }
@@ -338,7 +336,8 @@ void ThtmlTable::placeCells(TCellList &row, int y, int &index) {
     if (cell->VAlign == 1) cell->VOffset = room / 2;
     if (cell->VAlign == 2) cell->VOffset = room;
     int maxWidth = 0;
-    cell->Content->LayOut(y + CellPadding + CellSpacing + cell->VOffset, index, maxWidth, contentWidth(*cell));
+    cell->Content->LayOut(addExtent(y, int64_t(CellPadding) + CellSpacing + cell->VOffset), index, maxWidth,
+                          contentWidth(*cell));
   }
 }
 
@@ -365,7 +364,7 @@ int ThtmlTable::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &flo
   // 4.
   placeColumns(tw);
   // 5.
-  GridWidth = int(std::min<int64_t>(int64_t(CellSpacing) + columnLeft(ColumnCount), kMaxHeight));
+  GridWidth = addExtent(CellSpacing, columnLeft(ColumnCount));
   int captionMax = 0;
   CaptionCell->contentMinMax(CaptionMinWidth, captionMax);
   TotalWidth = std::max(GridWidth, CaptionMinWidth);
@@ -445,14 +444,14 @@ int ThtmlTable::FindText(int from, std::string_view text, bool matchCase) const 
 }
 
 int ThtmlTable::contentLeft(int column) const {
-  return column < 0 ? X : GridX + columnLeft(column) + CellSpacing + CellPadding;
+  return column < 0 ? X : addExtent(GridX, int64_t(columnLeft(column)) + CellSpacing + CellPadding);
 }
 
 bool ThtmlTable::IndexToPoint(int index, QPoint &point) const {
   if (Failed) return false;
   auto inCell = [&](const TCell &cell, int left) {
     if (!cell.IndexToPoint(index, point)) return false;
-    point.rx() += left;
+    point.rx() = addExtent(point.x(), left);
     return true;
   };
   if (CaptionOnTop && inCell(*CaptionCell->Content, contentLeft(-1))) return true;

@@ -1,6 +1,7 @@
 // Painting of a table: cell backgrounds and contents, frames, the border
 // colour between the cells, and the caption.
 #include "html/doc/ColourNames.h"
+#include "html/doc/Extent.h"
 #include "html/doc/Frame3D.h"
 #include "html/doc/Table.h"
 
@@ -13,12 +14,12 @@ void ThtmlTable::drawRow(ViewerCanvas &canvas, const QRect &clip, const TCellLis
     const TCellObj &cell = *row.Cells[i];
     // Fillers and cells without content show nothing.
     if (cell.isFiller() || !cell.hasContent()) continue;
-    const int columnX = PaintX + columnLeft(int(i));
+    const int columnX = addExtent(PaintX, columnLeft(int(i)));
     const QRect box(columnX + CellSpacing, windowTop + CellSpacing, cell.CellWidth - CellSpacing,
                     cell.CellHeight - CellSpacing);
     if (cell.Content->HasColour) canvas.fillRect(box, Owner->resolve(cell.Content->Colour | kPaletteRelative));
-    cell.Content->Draw(canvas, clip, box.x() + CellPadding, top + CellSpacing + CellPadding + cell.VOffset,
-                       contentWidth(cell));
+    cell.Content->Draw(canvas, clip, box.x() + CellPadding,
+                       addExtent(top, int64_t(CellSpacing) + CellPadding + cell.VOffset), contentWidth(cell));
     if (Border)
       drawFrame3D(canvas, *Owner, box.x() - 1, box.y() - 1, box.x() + box.width(), box.y() + box.height(), false);
     if (border) *border -= Border ? box.adjusted(-1, -1, 1, 1) : box;
@@ -26,14 +27,14 @@ void ThtmlTable::drawRow(ViewerCanvas &canvas, const QRect &clip, const TCellLis
 }
 
 int ThtmlTable::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &, int x, int y) {
-  const int result = y + BlockHeight;
+  const int result = addExtent(y, BlockHeight);
   const int windowTop = y - Owner->YOffset;
-  if (Failed || windowTop > clip.bottom() || windowTop + PaintHeight <= clip.top()) return result;
-  PaintX = x + GridX;
+  if (Failed || windowTop > clip.bottom() || addExtent(windowTop, PaintHeight) <= clip.top()) return result;
+  PaintX = addExtent(x, GridX);
   PaintY = y;
-  captionPaintX_ = x + X;
+  captionPaintX_ = addExtent(x, X);
   if (CaptionOnTop) CaptionCell->Content->Draw(canvas, clip, captionPaintX_, y, TotalWidth);
-  const int gridTop = y + (CaptionOnTop ? CaptionHeight : 0);
+  const int gridTop = addExtent(y, CaptionOnTop ? CaptionHeight : 0);
   const int gridWindowTop = gridTop - Owner->YOffset;
   // The border colour fills the grid, within the clip (and one pixel
   // above it), less every painted cell.
@@ -46,7 +47,7 @@ int ThtmlTable::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic
   int rowY = gridTop;
   for (const auto &row : Rows) {
     drawRow(canvas, clip, *row, rowY, border ? &*border : nullptr);
-    rowY += row->RowHeight;
+    rowY = addExtent(rowY, row->RowHeight);
   }
   if (border) {
     const TColor colour = Owner->resolve(BorderColour | kPaletteRelative);
@@ -55,7 +56,8 @@ int ThtmlTable::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic
   if (Border)
     drawFrame3D(canvas, *Owner, PaintX, gridWindowTop, PaintX + GridWidth - 1,
                 rowY - Owner->YOffset + CellSpacing - 1, true);
-  if (!CaptionOnTop) CaptionCell->Content->Draw(canvas, clip, captionPaintX_, gridTop + GridHeight, TotalWidth);
+  if (!CaptionOnTop)
+    CaptionCell->Content->Draw(canvas, clip, captionPaintX_, addExtent(gridTop, GridHeight), TotalWidth);
   return result;
 }
 

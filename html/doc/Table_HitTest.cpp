@@ -1,13 +1,14 @@
 // Links, images and characters under a point of a table: the caption or
 // the grid cell there answers.
+#include "html/doc/Extent.h"
 #include "html/doc/Table.h"
 
 namespace qm {
 
 ThtmlTable::Part ThtmlTable::partAt(int x, int &y) const {
   if (Failed || y < 0 || y >= PaintHeight) return Part::None;
-  const bool inGrid = x >= PaintX && x <= PaintX + GridWidth;
-  const bool inCaption = x >= captionPaintX_ && x < captionPaintX_ + TotalWidth;
+  const bool inGrid = x >= PaintX && x <= addExtent(PaintX, GridWidth);
+  const bool inCaption = x >= captionPaintX_ && x < addExtent(captionPaintX_, TotalWidth);
   if (CaptionOnTop) {
     if (y < CaptionHeight) return inCaption ? Part::Caption : Part::None;
     y -= CaptionHeight;
@@ -27,9 +28,9 @@ TCellObj *ThtmlTable::cellAt(int x, int y, int &contentTop) const {
     for (size_t i = 0; i < cells.size(); ++i) {
       TCellObj &cell = *cells[i];
       if (cell.isFiller()) continue;
-      const int left = PaintX + columnLeft(int(i));
-      if (x >= left && x < left + cell.CellWidth && y >= top && y < top + cell.CellHeight) {
-        contentTop = top + CellPadding + CellSpacing + cell.VOffset;
+      const int left = addExtent(PaintX, columnLeft(int(i)));
+      if (x >= left && x < addExtent(left, cell.CellWidth) && y >= top && y < addExtent(top, cell.CellHeight)) {
+        contentTop = addExtent(top, int64_t(CellPadding) + CellSpacing + cell.VOffset);
         return &cell;
       }
     }
@@ -47,7 +48,7 @@ TCell *ThtmlTable::contentAt(int x, int &y, int &top) const {
       TCellObj *cell = cellAt(x, y, contentTop);
       if (!cell) return nullptr;
       y -= contentTop;
-      top = contentTop + (CaptionOnTop ? CaptionHeight : 0);
+      top = addExtent(contentTop, CaptionOnTop ? CaptionHeight : 0);
       return cell->Content.get();
     }
     case Part::None: break;
@@ -72,7 +73,7 @@ int ThtmlTable::IndexAt(int x, int y, IndexHit &hit) {
   TCell *content = contentAt(x, y, top);
   if (!content) return -1;
   const int found = content->IndexAt(x, y, hit);
-  hit.caretY += top;
+  hit.caretY = addExtent(hit.caretY, top);
   return found;
 }
 

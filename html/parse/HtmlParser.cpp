@@ -720,6 +720,7 @@ void HtmlParser::preformatted(int indent) {
     if (c == '&') {
       tok_.next();
       text += tok_.TokenText;
+      if (text.size() > kPreChunk) flush();
       continue;
     }
     if (c != '<') {
