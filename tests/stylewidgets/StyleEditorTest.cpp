@@ -23,6 +23,7 @@
 #include "app/core/styles/StyleEditorDialog.h"
 #include "app/core/styles/Styles.h"
 #include "platform/base/Exceptions.h"
+#include "platform/picture/Color.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Layout.h"
 #include "ModalGuard.h"
@@ -302,6 +303,14 @@ TEST_F(StyleEditorDialog, PreviewDrawsTheTextInTheStylesColour) {
     return shot.pixel(0, shot.height() / 2) & 0xFFFFFF;
   };
   const QRgb frame = frameColour();
+  // Inside the border the panel stands in the window colour, not the dialog's.
+  const auto backgroundColour = [preview] {
+    const QImage shot = preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return shot.pixel(shot.width() / 2, 3) & 0xFFFFFF;
+  };
+  const QRgb window = widgetColor(systemColor(kColorWindow), preview->palette()).rgb() & 0xFFFFFF;
+  ASSERT_NE(window, dlg->palette().color(QPalette::Window).rgb() & 0xFFFFFF);
+  EXPECT_EQ(backgroundColour(), window);
   struct Way {
     const char *name;
     std::function<void()> choose;
@@ -320,6 +329,7 @@ TEST_F(StyleEditorDialog, PreviewDrawsTheTextInTheStylesColour) {
     w.choose();
     EXPECT_EQ(drawnTextColour(preview), w.drawn) << w.name;
     EXPECT_EQ(frameColour(), frame) << w.name;
+    EXPECT_EQ(backgroundColour(), window) << w.name;
   }
 }
 

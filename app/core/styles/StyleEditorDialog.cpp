@@ -54,10 +54,12 @@ void TfrmStyleEditor::build() {
   setFixedSize(size());
   previewPanel_->setBackgroundRole(QPalette::Base);
   // A plain frame would take the text's colour: the single border is drawn
-  // in the window frame's colour instead.
-  previewPanel_->setStyleSheet(
-      QStringLiteral("QLabel { border: 1px solid %1 }")
-          .arg(widgetColor(systemColor(kColorWindowFrame), previewPanel_->palette()).name()));
+  // in the window frame's colour instead. A style sheet fills no background
+  // of its own, so the window colour is named there too.
+  const QPalette &pal = previewPanel_->palette();
+  previewPanel_->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; background: %2 }")
+                                   .arg(widgetColor(systemColor(kColorWindowFrame), pal).name(),
+                                        widgetColor(systemColor(kColorWindow), pal).name()));
 
   // The preview starts in the dialog's own font.
   preview_.name = kDialogFontName;
