@@ -294,6 +294,9 @@ QRgb drawnTextColour(QLabel *preview) {
 
 // However the colour reaches the preview, its text is drawn in it.
 TEST_F(StyleEditorDialog, PreviewDrawsTheTextInTheStylesColour) {
+  writeFile("quartzmint.qms", stylesFile({recordBytes("Head", "Courier New", 18, 0x000000FF, 1, 0, 1),
+                                          recordBytes("Plain", "Arial", 10, 0x80000008, 0, 0, 0)}));
+  dlg->LoadStyles("quartzmint.qms");
   dlg->show();
   auto *preview = child<QLabel>("Preview");
   EXPECT_EQ(drawnTextColour(preview), 0x000000u) << "the dialog's own text colour";
@@ -324,6 +327,8 @@ TEST_F(StyleEditorDialog, PreviewDrawsTheTextInTheStylesColour) {
          click("btnColor");
        },
        0x0000FF},
+      // A system colour is the system's, whatever colour the preview had.
+      {"a style in the window text's colour", [&] { selectRow("Plain"); }, 0x000000},
   };
   for (const Way &w : ways) {
     w.choose();

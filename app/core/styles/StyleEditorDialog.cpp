@@ -1,5 +1,6 @@
 #include "app/core/styles/StyleEditorDialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -98,7 +99,9 @@ void TfrmStyleEditor::showPreview() {
   QFont font = pictureFont(preview_);
   previewPanel_->setFont(font);
   QPalette pal = previewPanel_->palette();
-  const QColor colour = widgetColor(preview_.color, pal);
+  // A system colour comes from the untouched palette: the preview's own
+  // already holds the last style's colour as its text colour.
+  const QColor colour = widgetColor(preview_.color, QApplication::palette(previewPanel_));
   pal.setColor(QPalette::WindowText, colour);
   pal.setColor(QPalette::Text, colour);
   previewPanel_->setPalette(pal);
