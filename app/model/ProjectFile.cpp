@@ -78,8 +78,8 @@ void TProject::loadFrom(ByteReader &in, RecordForm form) {
 void TProject::loadFromFile(const QString &name) {
   fileName_ = name;
   // The pictures keep their bytes in the file's buffer instead of copies.
-  const auto bytes = std::make_shared<const std::vector<uint8_t>>(readWholeFile(name));
-  ByteReader in(*bytes, bytes);
+  const SharedBytes bytes = readWholeFileShared(name);
+  ByteReader in(bytes.span(), bytes.data);
   loadFrom(in, projectFormForName(name));
 }
 

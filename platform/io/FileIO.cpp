@@ -13,19 +13,45 @@
 
 namespace qm {
 
-std::vector<uint8_t> readWholeFile(const QString &path) {
+namespace {
+
+// Reads the file's size in bytes into the memory `buffer(size)` gives; a
+// file that ends early is a read error, bytes added meanwhile are not read.
+template <class Buffer>
+void readWhole(const QString &path, Buffer &&buffer) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(path);
   const qint64 size = f.size();
   if (size < 0 || size > kMaxFileBytes) throw EReadError();
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  char *data = reinterpret_cast<char *>(buffer(static_cast<size_t>(size)));
   qint64 got = 0;
   while (got < size) {
-    const qint64 n = f.read(reinterpret_cast<char *>(bytes.data()) + got, size - got);
+    const qint64 n = f.read(data + got, size - got);
     if (n <= 0) throw EReadError();
     got += n;
   }
+}
+
+}  // namespace
+
+std::vector<uint8_t> readWholeFile(const QString &path) {
+  std::vector<uint8_t> bytes;
+  readWhole(path, [&](size_t size) {
+    bytes.resize(size);
+    return bytes.data();
+  });
   return bytes;
+}
+
+SharedBytes readWholeFileShared(const QString &path) {
+  std::shared_ptr<uint8_t[]> data;
+  size_t size = 0;
+  readWhole(path, [&](size_t n) {
+    data = std::make_shared_for_overwrite<uint8_t[]>(n);
+    size = n;
+    return data.get();
+  });
+  return {std::move(data), size};
 }
 
 void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes) {

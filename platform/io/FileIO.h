@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -14,6 +15,18 @@ inline constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
 // Raises EFOpenError when the file cannot be opened for reading.
 std::vector<uint8_t> readWholeFile(const QString &path);
+
+// A whole file's bytes in one shared buffer, for readers that keep parts of
+// it instead of copying them.
+struct SharedBytes {
+  std::shared_ptr<const uint8_t[]> data;
+  size_t size = 0;
+  std::span<const uint8_t> span() const { return {data.get(), size}; }
+};
+
+// As readWholeFile, into a buffer the read fills without clearing it first:
+// a large file is not written over twice.
+SharedBytes readWholeFileShared(const QString &path);
 
 // Raises EFCreateError when the file cannot be created or committed,
 // EWriteError when writing fails.

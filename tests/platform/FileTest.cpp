@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
 #include "platform/base/Exceptions.h"
 #include "platform/io/FileIO.h"
@@ -30,14 +32,43 @@ TEST(FileIO, SaveThenReadGivesTheSameBytes) {
   EXPECT_EQ(readWholeFile(path), bytes);
 }
 
+TEST(FileIO, SharedReadGivesTheFilesBytes) {
+  QTemporaryDir dir;
+  // Empty, small, and larger than one read buffer with an odd tail.
+  for (const size_t size : {size_t(0), size_t(4), size_t(3 << 20) + 3}) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7 + i / 251);
+    const QString path = dir.filePath(QString("f%1.bin").arg(size));
+    saveFileAtomic(path, bytes);
+    const SharedBytes read = readWholeFileShared(path);
+    ASSERT_EQ(read.size, size);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), read.span().begin())) << size;
+  }
+}
+
+TEST(FileIO, FileBeyondTheLargestReadIsRefusedBeforeReading) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("big.bin");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(kMaxFileBytes + 1));  // sparse: takes no disk
+  }
+  EXPECT_THROW(readWholeFile(path), EReadError);
+  EXPECT_THROW(readWholeFileShared(path), EReadError);
+}
+
 TEST(FileIO, MissingFileRaisesCannotOpen) {
   QTemporaryDir dir;
   const QString path = dir.filePath("none.qm1");
-  try {
-    readWholeFile(path);
-    FAIL();
-  } catch (const EFOpenError &e) {
-    EXPECT_EQ(e.message(), "Cannot open file " + path);
+  for (const auto &read : {std::function<void()>([&] { readWholeFile(path); }),
+                           std::function<void()>([&] { readWholeFileShared(path); })}) {
+    try {
+      read();
+      FAIL();
+    } catch (const EFOpenError &e) {
+      EXPECT_EQ(e.message(), "Cannot open file " + path);
+    }
   }
 }
 
