@@ -11,12 +11,14 @@
 // - a banner end to end (draw, reduce, write), against PIL drawing the same;
 // - opening and saving a project of 1,000 objects whose pictures are 32-bit
 //   (each in a fresh process, as a user opens one), against the same
-//   project with 24-bit pictures;
+//   project with 24-bit pictures, beside the time of only reading each
+//   file into memory (what opening cannot go below);
 // - the resident memory after opening a project of 10,000 objects, against
 //   the file's size.
 // Each comparison alternates ours and the peer's round by round and takes
 // the medians. Everything lives in a private temporary folder removed at the
-// end. Usage: bench_peers [rounds]; the peers that are missing are skipped.
+// end. Usage: bench_peers [rounds] [--projects-only]; the peers that are
+// missing are skipped.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -254,6 +256,15 @@ long statusKb(const char *key) {
   return 0;
 }
 
+// Only reading a file into memory as opening reads it, in a fresh process:
+// its seconds.
+int readAndReport(const QString &file) {
+  qm::SharedBytes bytes;
+  const double read = timed([&] { bytes = qm::readWholeFileShared(file); });
+  std::printf("%.6f %zu\n", read, bytes.size);
+  return 0;
+}
+
 int openAndReport(const QString &file, const QString &saveTo) {
   qm::TProject project;
   const double open = timed([&] { project.loadFromFile(file); });
@@ -270,25 +281,29 @@ int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   if (argc >= 3 && std::string(argv[1]) == "--open-and-report")
     return openAndReport(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+  if (argc >= 3 && std::string(argv[1]) == "--read-and-report") return readAndReport(QString::fromLocal8Bit(argv[2]));
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const bool projectsOnly = argc > 2 && std::string(argv[2]) == "--projects-only";
   QTemporaryDir temp;  // private, removed at the end
   if (!temp.isValid()) return 1;
   const QString dir = temp.path();
   const QString self = QCoreApplication::applicationFilePath();
   const QString gif2rgb = QStandardPaths::findExecutable(QStringLiteral("gif2rgb"));
 
-  std::fprintf(stderr, "making the pictures...\n");
   struct Picture {
     const char *name;
     QImage image;
     Bytes gif;
   };
   std::vector<Picture> pictures;
-  if (const auto photo = plasma(4000, 3000)) pictures.push_back({"photo", *photo, {}});
-  else std::fprintf(stderr, "  no ImageMagick: no photo\n");
-  pictures.push_back({"noise", noise(4000, 3000), {}});
-  pictures.push_back({"flat", flat(4000, 3000), {}});
-  pictures.push_back({"banner", banner(), {}});
+  if (!projectsOnly) {
+    std::fprintf(stderr, "making the pictures...\n");
+    if (const auto photo = plasma(4000, 3000)) pictures.push_back({"photo", *photo, {}});
+    else std::fprintf(stderr, "  no ImageMagick: no photo\n");
+    pictures.push_back({"noise", noise(4000, 3000), {}});
+    pictures.push_back({"flat", flat(4000, 3000), {}});
+    pictures.push_back({"banner", banner(), {}});
+  }
   for (Picture &p : pictures) {
     p.gif = encode(p.image);
     writeFile(dir + "/" + p.name + ".gif", p.gif);
@@ -364,8 +379,9 @@ int main(int argc, char **argv) {
       "p = im.convert('P', palette=Image.Palette.WEB, dither=Image.Dither.NONE)\n"
       "p.save(io.BytesIO(), 'GIF')\n"
       "print(time.perf_counter() - t)\n";
-  compare("banner: draw, reduce, write", "PIL", rounds * 4, [&] { return timed([&] { encode(banner()); }); },
-          [&] { return pilSeconds(dir, bannerScript); });
+  if (!projectsOnly)
+    compare("banner: draw, reduce, write", "PIL", rounds * 4, [&] { return timed([&] { encode(banner()); }); },
+            [&] { return pilSeconds(dir, bannerScript); });
 
   std::fprintf(stderr, "making the projects...\n");
   const QString p32 = dir + "/p32.qm1", p24 = dir + "/p24.qm1";
@@ -375,6 +391,11 @@ int main(int argc, char **argv) {
     const auto o = openInChild(self, file);
     return o ? std::optional<double>(o->openSeconds) : std::nullopt;
   };
+  auto readSeconds = [&](const QString &file) -> std::optional<double> {
+    QByteArray out;
+    if (!runProcess(self, {"--read-and-report", file}, &out)) return std::nullopt;
+    return out.trimmed().split(' ').first().toDouble();
+  };
   auto saveSeconds = [&](const QString &file) -> std::optional<double> {
     const auto o = openInChild(self, file, dir + "/saved.qm1");
     return o ? std::optional<double>(o->saveSeconds) : std::nullopt;
@@ -382,9 +403,13 @@ int main(int argc, char **argv) {
   // Short runs in fresh processes: more rounds steady the medians.
   compare("open 1,000 objects, 32-bit", "same, 24-bit", rounds * 5, [&] { return openSeconds(p32).value_or(0); },
           [&] { return openSeconds(p24); });
+  compare("only read it, 32-bit", "same, 24-bit", rounds * 5, [&] { return readSeconds(p32).value_or(0); },
+          [&] { return readSeconds(p24); });
   compare("save 1,000 objects, 32-bit", "same, 24-bit", rounds * 5, [&] { return saveSeconds(p32).value_or(0); },
           [&] { return saveSeconds(p24); });
   QFile::remove(dir + "/saved.qm1");
+
+  std::fprintf(stderr, "  file sizes: 32-bit %lld bytes, 24-bit %lld bytes\n", QFile(p32).size(), QFile(p24).size());
 
   const QString big = dir + "/p10000.qm1";
   writeFile(big, projectOf(10000, 120, 72, qm::PixelFormat::Bit32));
