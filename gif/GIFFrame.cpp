@@ -398,8 +398,8 @@ void TGIFFrame::loadFromStream(ByteReader &in) {
 }
 
 void TGIFFrame::loadFromFile(const QString &path) {
-  const std::vector<uint8_t> bytes = readWholeFile(path);
-  ByteReader in(bytes);
+  const SharedBytes bytes = readWholeFileShared(path);
+  ByteReader in(bytes.span());
   loadFromStream(in);
 }
 

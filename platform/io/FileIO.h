@@ -16,8 +16,8 @@ inline constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 // Raises EFOpenError when the file cannot be opened for reading.
 std::vector<uint8_t> readWholeFile(const QString &path);
 
-// A whole file's bytes in one shared buffer, for readers that keep parts of
-// it instead of copying them.
+// A whole file's bytes in one buffer, which readers that keep parts of it
+// may share instead of copying them.
 struct SharedBytes {
   std::shared_ptr<const uint8_t[]> data;
   size_t size = 0;

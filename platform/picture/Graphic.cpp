@@ -5,8 +5,8 @@
 namespace qm {
 
 void TGraphic::loadFromFile(const QString &fileName) {
-  const std::vector<uint8_t> bytes = readWholeFile(fileName);
-  ByteReader in(bytes);
+  const SharedBytes bytes = readWholeFileShared(fileName);
+  ByteReader in(bytes.span());
   loadFromStream(in);
 }
 
