@@ -1022,6 +1022,7 @@ void HtmlParser::script() {
     HtmlTokenizer &tok;
   };
   std::string text;
+  bool closed = false;
   {
     ScriptMode mode(tok_);
     for (;;) {
@@ -1038,7 +1039,7 @@ void HtmlParser::script() {
           tok_.nextChar();
         }
         if (lower(token) == "</script" && tok_.Ch == '>') {
-          tok_.nextChar();
+          closed = true;
           break;
         }
         text += token;
@@ -1051,6 +1052,8 @@ void HtmlParser::script() {
     }
   }
   events_.OnScript(language, std::move(text));
+  // The character after ">" is read with comments skipped again.
+  if (closed) tok_.nextChar();
   if (!pre_) next();
 }
 

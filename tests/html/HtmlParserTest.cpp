@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ParsedDoc.h"
+#include "html/doc/DocumentDump.h"
 #include "html/doc/HtmlErrors.h"
 #include "html/doc/ImageMap.h"
 
@@ -230,6 +231,35 @@ TEST(HtmlParser, ScriptsGoToTheHandlerWithCommentsKept) {
   // The end needs its ">" right after the name.
   EXPECT_EQ(scripts[1].second, "if (a<b) c</b></script >");
   EXPECT_EQ(joinLines(outline(p.doc)), lines({"S0L'ab'"}));
+}
+
+// Comment skipping is back on for the character right after "</SCRIPT>".
+TEST(HtmlParser, CommentsRightAfterAScriptVanish) {
+  const struct {
+    const char *html;
+    const char *script;  // what the handler receives
+  } cases[] = {
+      {"<script>x</script><!-- c -->text", "x"},
+      {"<SCRIPT>x</SCRIPT><!-- c --><!-- d -->text", "x"},
+      {"<script>x</script><!DOCTYPE html>text", "x"},
+      {"<script>x<!-- kept --></script><!--c-->text", "x<!-- kept -->"},
+  };
+  ParsedDoc plain("text");
+  plain.layOut(300);
+  const std::string expected = dumpDocument(plain.doc, {true});
+  ASSERT_NE(expected.find("'text'"), std::string::npos) << expected;
+  for (const bool handled : {true, false}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(c.html) + (handled ? " with a handler" : " without one"));
+      std::vector<std::string> scripts;
+      ParseEvents ev;
+      if (handled) ev.OnScript = [&](const std::string &, std::string text) { scripts.push_back(std::move(text)); };
+      ParsedDoc p(c.html, ev);
+      p.layOut(300);
+      EXPECT_EQ(dumpDocument(p.doc, {true}), expected);
+      EXPECT_EQ(scripts, handled ? std::vector<std::string>{c.script} : std::vector<std::string>{});
+    }
+  }
 }
 
 TEST(HtmlParser, SoundAndMetaEventsInDocumentOrder) {
