@@ -49,7 +49,7 @@ std::string extensionOf(const std::string &name) {
 std::string THtmlControl::HTMLExpandFilename(const std::string &nameIn) const {
   // Names keep their letter case: the file system tells cases apart.
   std::string name = htmlToDosKeepingCase(trimBlanks(nameIn));
-  if (!name.empty() && name[0] == '\\') name.insert(0, serverRoot_);
+  if (!name.empty() && name[0] == '\\' && !isFileUrl(nameIn)) name.insert(0, serverRoot_);
   // Rooted: by the name's own "\" or by a server root that is a path.
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return fullPath(localSeparators(name));
   const bool drive = name.size() > 1 && name[1] == ':';

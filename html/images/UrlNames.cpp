@@ -42,6 +42,11 @@ void decodeEscapes(std::string &s) {
   s = std::move(out);
 }
 
+bool startsWithDrive(std::string_view s) {
+  const bool letter = !s.empty() && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+  return letter && s.size() > 1 && (s[1] == '|' || s[1] == ':');
+}
+
 std::string toDos(std::string_view url, bool keepCase) {
   std::string s(url);
   decodeEscapes(s);
@@ -52,7 +57,9 @@ std::string toDos(std::string_view url, bool keepCase) {
   if (!keepCase) s = lower;
   size_t p = lower.find("file:///");
   if (p != std::string::npos) {
-    s.erase(p, 8);
+    // "file:///C|/..." names a drive; any other path after the third "/"
+    // starts at the root, and that "/" stays.
+    s.erase(p, startsWithDrive(std::string_view(s).substr(p + 8)) ? 8 : 7);
   } else if ((p = lower.find("file://")) != std::string::npos) {
     s.erase(p, 7);
   }
@@ -76,9 +83,18 @@ std::string htmlToDos(std::string_view url) { return toDos(url, false); }
 
 std::string htmlToDosKeepingCase(std::string_view url) { return toDos(url, true); }
 
+bool isFileUrl(std::string_view url) {
+  const std::string s = trimBlanks(url);
+  static constexpr std::string_view kScheme = "file://";
+  if (s.size() < kScheme.size()) return false;
+  for (size_t i = 0; i < kScheme.size(); ++i)
+    if ((s[i] >= 'A' && s[i] <= 'Z' ? char(s[i] - 'A' + 'a') : s[i]) != kScheme[i]) return false;
+  return true;
+}
+
 std::string htmlServerToDos(std::string_view url, std::string_view serverRoot) {
   std::string s = htmlToDos(url);
-  if (!s.empty() && s[0] == '\\') s.insert(0, serverRoot);
+  if (!s.empty() && s[0] == '\\' && !isFileUrl(url)) s.insert(0, serverRoot);
   return s;
 }
 

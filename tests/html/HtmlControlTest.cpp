@@ -632,6 +632,29 @@ TEST_F(ControlTest, FileNamesExpandAgainstTheShownFileTheBaseOrTheServerRoot) {
   EXPECT_EQ(control->HTMLExpandFilename("X.htm"), "X.htm");
 }
 
+// A base given as a file URL names a folder from the root: links and
+// pictures are found there, whatever the server root.
+TEST_F(ControlTest, AFileUrlBaseKeepsItsRoot) {
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("Site/Pics")));
+  ASSERT_TRUE(solid(30, 20, Qt::red).save(dir.filePath("Site/Pics/Red.bmp"), "BMP"));
+  const std::string site = QFile::encodeName(dir.filePath("Site")).toStdString();
+  ASSERT_EQ(site.front(), '/');
+  control->setViewImages(true);
+  for (const QString &root : {QString(), QStringLiteral("/srv/elsewhere")}) {
+    SCOPED_TRACE(root.toStdString());
+    control->setServerRoot(root);
+    load("<BASE HREF=\"file://" + site + "/\"><IMG SRC=\"Pics/Red.bmp\"> <A HREF=\"Next.htm\">next</A>");
+    EXPECT_EQ(control->HTMLExpandFilename("Next.htm"), site + "/Next.htm");
+    EXPECT_EQ(control->HTMLExpandFilename("Pics/Red.bmp"), site + "/Pics/Red.bmp");
+    EXPECT_EQ(control->HTMLExpandFilename("file://" + site + "/Other.htm"), site + "/Other.htm");
+    ASSERT_EQ(sections().size(), 1u);
+    ASSERT_EQ(sections()[0]->Images.count(), 1u);
+    const TImageObj &image = sections()[0]->Images[0];
+    EXPECT_EQ(image.ImageWidth, 30);
+    EXPECT_EQ(surface().pixelColor(image.DrawX + 15, image.DrawY + 10), QColor(Qt::red));
+  }
+}
+
 // ---- events -----------------------------------------------------------------------------
 
 TEST_F(ControlTest, HotSpotsAreReportedWhenCoveredAndLeft) {

@@ -19,6 +19,10 @@ TEST(UrlNames, ConvertsUrlsToFileNames) {
       {"a%4", "a%4"},                                  // fewer than two characters after %
       {"file:///C|/Web/Pages/Index.HTM", "c:\\web\\pages\\index.htm"},
       {"file://D|/X/y.gif", "d:\\x\\y.gif"},
+      {"file:///some/dir/", "\\some\\dir\\"},          // no drive: the root stays
+      {"FILE:///Web/Pic.GIF", "\\web\\pic.gif"},
+      {"file:///e:/x.htm", "e:\\x.htm"},
+      {"file://dir/a.htm", "dir\\a.htm"},
       {"Images/Logo.GIF", "images\\logo.gif"},
       {"Logo.GIF", "Logo.GIF"},                        // no "/": case kept
       {"dir%2Ffile.HTM", "dir\\file.htm"},             // decoded "/" counts
@@ -65,6 +69,8 @@ TEST(UrlNames, FileNamesCanKeepTheirCase) {
   } cases[] = {
       {"file:///C|/Web/Pages/Index.HTM", "C:\\Web\\Pages\\Index.HTM"},
       {"FILE://D|/X/y.gif", "D:\\X\\y.gif"},
+      {"file:///Some/Dir/", "\\Some\\Dir\\"},
+      {"file:///home/Me/My%20Page.htm", "\\home\\Me\\My Page.htm"},
       {"Images/Logo.GIF", "Images\\Logo.GIF"},
       {"Two%20Words/A.htm", "Two Words\\A.htm"},
       {"Logo.GIF", "Logo.GIF"},
@@ -75,6 +81,9 @@ TEST(UrlNames, FileNamesCanKeepTheirCase) {
 TEST(UrlNames, ServerRootGoesBeforeRootedNames) {
   EXPECT_EQ(htmlServerToDos("/site/a.htm", "C:\\root"), "C:\\root\\site\\a.htm");
   EXPECT_EQ(htmlServerToDos("site/a.htm", "C:\\root"), "site\\a.htm");
+  // A file URL says where the file is already.
+  EXPECT_EQ(htmlServerToDos("file:///site/a.htm", "C:\\root"), "\\site\\a.htm");
+  EXPECT_EQ(htmlServerToDos("File:///C|/a.htm", "C:\\root"), "c:\\a.htm");
 }
 
 TEST(UrlNames, TrimRemovesControlCharactersAndBlanks) {
