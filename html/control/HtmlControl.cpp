@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <charconv>
+#include <limits>
 
 #include "html/control/PaintPanel.h"
 #include "html/control/QtViewerHost.h"
@@ -485,6 +487,25 @@ void THtmlControl::keyPressEvent(QKeyEvent *event) {
   }
   event->accept();
 }
+
+// The wheel moves the view as the bars' line steps do, as many lines per
+// notch as the desktop asks for; the finer turns of touchpads add up.
+int THtmlControl::wheelPixels(int angle, int smallChange, int &carry) {
+  constexpr int64_t kNotch = 120;  // eighths of a degree
+  const int64_t units = int64_t(angle) * QApplication::wheelScrollLines() * smallChange + carry;
+  carry = int(units % kNotch);
+  return int(std::clamp<int64_t>(units / kNotch, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+bool THtmlControl::panelWheel(QPoint angle) {
+  const bool across = angle.x() != 0 && arrangement_.horizontalMax > panelWidth();
+  const bool down = angle.y() != 0 && maxTop() > 0;
+  if (down) scrollVertically(doc_->YOffset - wheelPixels(angle.y(), kVerticalSmallChange, wheelCarryY_));
+  if (across) scrollHorizontally(hpos_ - wheelPixels(angle.x(), kHorizontalSmallChange, wheelCarryX_));
+  return across || down;
+}
+
+void THtmlControl::wheelEvent(QWheelEvent *event) { event->setAccepted(panelWheel(event->angleDelta())); }
 
 // ---- painting ---------------------------------------------------------------
 

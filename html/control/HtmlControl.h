@@ -189,6 +189,9 @@ class THtmlControl : public QWidget {
   virtual void panelMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, QPoint at);
   virtual void panelMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint at);
   virtual void panelDoubleClick(QPoint at);
+  // Scrolls by a wheel turn (QWheelEvent's angle delta); false when the page
+  // cannot move that way, so the turn goes on to what holds the control.
+  bool panelWheel(QPoint angleDelta);
 
  signals:
   void hotSpotCovered(qm::THtmlControl *sender, const std::string &src);
@@ -218,6 +221,7 @@ class THtmlControl : public QWidget {
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
 
@@ -256,6 +260,7 @@ class THtmlControl : public QWidget {
   void verticalAction(int action);
   void horizontalAction(int action);
   void scrollControlIntoView(int documentY);
+  static int wheelPixels(int angle, int smallChange, int &carry);
 
   // Links and history.
   void followLink();
@@ -297,6 +302,8 @@ class THtmlControl : public QWidget {
   int layoutWidth_ = 0;
   int lastLayoutWidth_ = -1;
   int hpos_ = 0;
+  // Wheel turns too small for a whole pixel yet, in eighths of a degree.
+  int wheelCarryX_ = 0, wheelCarryY_ = 0;
   int caret_ = 0;
   int selAnchor_ = -1;
   ScrollBarArrangement arrangement_;

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QWheelEvent>
 
 #include "html/control/HtmlControl.h"
 #include "platform/ui/ErrorHandler.h"
@@ -37,5 +38,7 @@ void TPaintPanel::mouseReleaseEvent(QMouseEvent *event) {
 void TPaintPanel::mouseDoubleClickEvent(QMouseEvent *event) {
   if (event->button() == Qt::LeftButton) guarded([&] { control_.panelDoubleClick(event->position().toPoint()); });
 }
+
+void TPaintPanel::wheelEvent(QWheelEvent *event) { event->setAccepted(control_.panelWheel(event->angleDelta())); }
 
 }  // namespace qm

@@ -439,6 +439,59 @@ TEST_F(ControlTest, TheBarsScrollByTheirSteps) {
   EXPECT_TRUE(control->hasFocus());
 }
 
+// A wheel turn as the platform delivers it, over a widget's point.
+bool turnWheel(QWidget *widget, QPoint angle, QPoint at = {20, 20}) {
+  QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
+  QApplication::sendEvent(widget, &event);
+  return event.isAccepted();
+}
+
+TEST_F(ControlTest, TheWheelScrollsByTheBarsLineSteps) {
+  load("<IMG WIDTH=600 HEIGHT=20>" + paragraphs(80));
+  const int lines = QApplication::wheelScrollLines();
+  ASSERT_GT(lines, 0);
+  const int bottom = control->documentHeight() - control->paintPanel()->height();
+  const int right = control->arrangement().horizontalMax - control->paintPanel()->width();
+  ASSERT_GT(right, 2 * lines * 15);
+  const struct {
+    QPoint angle;  // eighths of a degree; a notch is 120, away from the user is positive
+    int top, left;
+  } turns[] = {
+      {{0, -120}, lines * 16, 0},
+      {{0, -240}, 3 * lines * 16, 0},
+      {{0, 120}, 2 * lines * 16, 0},
+      {{0, 1000}, 0, 0},
+      {{0, -40}, lines * 16 / 3, 0},  // touchpads turn in finer steps, which add up
+      {{0, -40}, 2 * lines * 16 / 3, 0},
+      {{0, -40}, lines * 16, 0},
+      {{0, -120000}, bottom, 0},
+      {{-120, 0}, bottom, lines * 15},
+      {{-120, 0}, bottom, 2 * lines * 15},
+      {{120, 0}, bottom, lines * 15},
+      {{-120000, 0}, bottom, right},
+  };
+  for (const auto &t : turns) {
+    EXPECT_TRUE(turnWheel(control->paintPanel(), t.angle)) << t.angle.x() << "," << t.angle.y();
+    EXPECT_EQ(control->VScrollBarPosition(), t.top) << t.angle.x() << "," << t.angle.y();
+    EXPECT_EQ(control->verticalBar()->value(), t.top) << t.angle.x() << "," << t.angle.y();
+    EXPECT_EQ(control->HScrollBarPosition(), t.left) << t.angle.x() << "," << t.angle.y();
+  }
+
+  // Over the page a notch goes as far as over the bar itself.
+  control->setVScrollBarPosition(200);
+  ASSERT_TRUE(turnWheel(control->verticalBar(), {0, -120}, {5, 40}));
+  const int byBar = control->VScrollBarPosition() - 200;
+  control->setVScrollBarPosition(200);
+  ASSERT_TRUE(turnWheel(control->paintPanel(), {0, -120}));
+  EXPECT_EQ(control->VScrollBarPosition() - 200, byBar);
+
+  // A page that fits leaves the wheel to what holds the control.
+  load("<P>short");
+  EXPECT_FALSE(turnWheel(control->paintPanel(), {0, -120}));
+  EXPECT_EQ(control->VScrollBarPosition(), 0);
+}
+
 // ---- links, anchors and history -----------------------------------------------------
 
 class LinkTest : public ControlTest {
