@@ -23,17 +23,19 @@ struct Registries {
   std::vector<std::pair<AppIdentifier, const TGIFExtensionClass *>> apps;
 };
 
+Registries startingRegistries() {
+  Registries init;
+  init.labels = {{0x01, &TGIFTextExtension::extensionClass()},
+                 {0xF9, &TGIFGraphicControlExtension::extensionClass()},
+                 {0xFE, &TGIFCommentExtension::extensionClass()},
+                 {0xFF, &TGIFApplicationExtension::extensionClass()}};
+  init.apps = {{appIdentifier("NETSCAPE2.0"), &TGIFAppExtNSLoop::extensionClass()},
+               {appIdentifier("ANIMEXTS1.0"), &TGIFAppExtNSLoop::extensionClass()}};
+  return init;
+}
+
 Registries &registries() {
-  static Registries r = [] {
-    Registries init;
-    init.labels = {{0x01, &TGIFTextExtension::extensionClass()},
-                   {0xF9, &TGIFGraphicControlExtension::extensionClass()},
-                   {0xFE, &TGIFCommentExtension::extensionClass()},
-                   {0xFF, &TGIFApplicationExtension::extensionClass()}};
-    init.apps = {{appIdentifier("NETSCAPE2.0"), &TGIFAppExtNSLoop::extensionClass()},
-                 {appIdentifier("ANIMEXTS1.0"), &TGIFAppExtNSLoop::extensionClass()}};
-    return init;
-  }();
+  static Registries r = startingRegistries();
   return r;
 }
 
@@ -69,6 +71,8 @@ void addExtensionClass(uint8_t label, const TGIFExtensionClass *cls) {
 void addAppExtensionClass(const AppIdentifier &identifier, const TGIFExtensionClass *cls) {
   registries().apps.emplace_back(identifier, cls);
 }
+
+void resetExtensionClasses() { registries() = startingRegistries(); }
 
 const TGIFExtensionClass *findExtensionClass(ByteReader &in) {
   const size_t pos = in.position();

@@ -30,6 +30,8 @@ AppIdentifier appIdentifier(const char (&text)[12]);
 
 void addExtensionClass(uint8_t label, const TGIFExtensionClass *cls);
 void addAppExtensionClass(const AppIdentifier &identifier, const TGIFExtensionClass *cls);
+// Both registries as the codec starts with them, later registrations gone.
+void resetExtensionClasses();
 // The stream stands after "!"; its position is unchanged on return.
 const TGIFExtensionClass *findExtensionClass(ByteReader &in);
 

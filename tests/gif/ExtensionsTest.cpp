@@ -206,7 +206,14 @@ class CountingComment : public TGIFCommentExtension {
 };
 int CountingComment::created = 0;
 
+// Registrations a test made, dropped however it ends.
+struct StartingRegistries {
+  ~StartingRegistries() { resetExtensionClasses(); }
+};
+
 TEST(Extensions, LaterRegistrationWins) {
+  StartingRegistries restore;
+  CountingComment::created = 0;
   static const TGIFExtensionClass counting{
       0xFE, [](TGIFFrame *f) -> std::unique_ptr<TGIFExtension> { return std::make_unique<CountingComment>(f); },
       TGIFCommentExtension::extensionClass().classFor};
@@ -219,6 +226,27 @@ TEST(Extensions, LaterRegistrationWins) {
   TGIFFrame again(&pic);
   EXPECT_EQ(readInto(again, {0x21, 0xFE, 0x01, 'q', 0x00}), "");
   EXPECT_EQ(CountingComment::created, 1);
+}
+
+TEST(Extensions, ResettingDropsLaterRegistrations) {
+  StartingRegistries restore;
+  static const TGIFExtensionClass counting{
+      0xFE, [](TGIFFrame *f) -> std::unique_ptr<TGIFExtension> { return std::make_unique<CountingComment>(f); },
+      TGIFCommentExtension::extensionClass().classFor};
+  const std::vector<uint8_t> comment = {0xFE, 0x01, 'q', 0x00};
+  const std::vector<uint8_t> loop = {0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
+                                     0x03, 0x01, 0x00, 0x00, 0x00};
+  auto classOf = [](const std::vector<uint8_t> &bytes) {
+    ByteReader in(bytes);
+    return findExtensionClass(in);
+  };
+  addExtensionClass(0xFE, &counting);
+  addAppExtensionClass(appIdentifier("NETSCAPE2.0"), &TGIFUnknownAppExtension::extensionClass());
+  ASSERT_EQ(classOf(comment), &counting);
+  ASSERT_EQ(classOf(loop), &TGIFUnknownAppExtension::extensionClass());
+  resetExtensionClasses();
+  EXPECT_EQ(classOf(comment), &TGIFCommentExtension::extensionClass());
+  EXPECT_EQ(classOf(loop), &TGIFAppExtNSLoop::extensionClass());
 }
 
 TEST(Extensions, AnyExtensionMakesTheFile89a) {
