@@ -13,6 +13,7 @@
 #include "app/model/ProjectFile.h"
 #include "model/RecordBytes.h"
 #include "platform/io/FileIO.h"
+#include "support/FileOpenWatch.h"
 
 namespace qm {
 namespace {
@@ -326,10 +327,18 @@ TEST(Project, ReadOnlyProjectOpens) {
   TProject p;
   p.addObject("", page("P"));
   p.saveToFile(path);
+  // The permissions stop other users; the watch shows for root as well that
+  // opening asks for no write access.
   ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  test::FileOpenWatch watch(path);
+  ASSERT_TRUE(watch.active());
   TProject q;
   q.loadFromFile(path);
   EXPECT_EQ(names(q), (std::vector<std::string>{"P@"}));
+  const test::FileOpenWatch::Seen seen = watch.seen();
+  EXPECT_EQ(seen.opened, 1);
+  EXPECT_EQ(seen.closedAfterReading, 1);
+  EXPECT_EQ(seen.closedAfterWriting, 0);
 }
 
 TEST(Project, FailedSaveKeepsTheOldFileAndName) {
