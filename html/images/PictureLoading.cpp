@@ -41,11 +41,15 @@ std::unique_ptr<TBitmap> decodeBitmap(std::span<const uint8_t> data) {
       }
       case PictureKind::Jpeg: {
         auto bmp = std::make_unique<TBitmap>();
-        // On an 8-bit screen libjpeg quantizes to the viewer palette.
-        if (const ViewerPalette *palette = viewerPalette())
+        // Screens of 8 bits or fewer get 8-bit pictures, quantized by libjpeg
+        // to the viewer palette where there is one (depth class 8) and to
+        // colours of its own choosing where there is none (depth class 4).
+        if (viewerDepthClass() > 8)
+          bmp->assign(decompressJpeg(data), PixelFormat::Bit24);
+        else if (const ViewerPalette *palette = viewerPalette())
           bmp->assign(decompressJpegIndexed(data, *palette), PixelFormat::Bit8);
         else
-          bmp->assign(decompressJpeg(data), PixelFormat::Bit24);
+          bmp->assign(decompressJpegQuantized(data), PixelFormat::Bit8);
         return bmp->isEmpty() ? nullptr : std::move(bmp);
       }
       default: return nullptr;

@@ -112,35 +112,58 @@ int readHeaderStep(jpeg_decompress_struct *cinfo, ErrorManager *err, ScanBudget 
   return 0;
 }
 
-// Eight bits per pixel: grey pictures as their grey levels, colour ones as
-// indexes into `colormap`, quantized by libjpeg.
-int indexedHeaderStep(jpeg_decompress_struct *cinfo, ErrorManager *err, const std::array<QRgb, 256> &colormap) {
+// Eight bits per pixel: grey pictures as their grey levels, colour ones
+// quantized by libjpeg, to `colormap` when one is given, else to at most 256
+// colours of its own choosing.
+int indexedHeaderStep(jpeg_decompress_struct *cinfo, ErrorManager *err, const std::array<QRgb, 256> *colormap) {
   if (setjmp(err->escape)) return err->code;
   if (cinfo->jpeg_color_space == JCS_GRAYSCALE) {
     cinfo->out_color_space = JCS_GRAYSCALE;
   } else {
     cinfo->out_color_space = JCS_RGB;
     cinfo->quantize_colors = TRUE;
-    JSAMPARRAY map = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, 256, 3);
-    for (size_t i = 0; i < 256; ++i) {
-      map[0][i] = JSAMPLE(qRed(colormap[i]));
-      map[1][i] = JSAMPLE(qGreen(colormap[i]));
-      map[2][i] = JSAMPLE(qBlue(colormap[i]));
+    if (colormap) {
+      JSAMPARRAY map = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, 256, 3);
+      for (size_t i = 0; i < 256; ++i) {
+        map[0][i] = JSAMPLE(qRed((*colormap)[i]));
+        map[1][i] = JSAMPLE(qGreen((*colormap)[i]));
+        map[2][i] = JSAMPLE(qBlue((*colormap)[i]));
+      }
+      cinfo->colormap = map;
+      cinfo->actual_number_of_colors = 256;
+    } else {
+      cinfo->desired_number_of_colors = 256;
     }
-    cinfo->colormap = map;
-    cinfo->actual_number_of_colors = 256;
   }
   jpeg_calc_output_dimensions(cinfo);
   return 0;
 }
 
-int decodeStep(jpeg_decompress_struct *cinfo, ErrorManager *err, uint8_t *bgr, size_t stride) {
+// The colours of a quantized picture, padded with black to 256; grey
+// pictures get the grey ramp.
+void copyColourTable(const jpeg_decompress_struct &cinfo, std::array<QRgb, 256> &table) {
+  for (int i = 0; i < 256; ++i) {
+    const size_t at = size_t(i);
+    if (!cinfo.quantize_colors)
+      table[at] = qRgb(i, i, i);
+    else if (i < cinfo.actual_number_of_colors)
+      table[at] = qRgb(cinfo.colormap[0][at], cinfo.colormap[1][at], cinfo.colormap[2][at]);
+    else
+      table[at] = qRgb(0, 0, 0);
+  }
+}
+
+// Decodes into `pixels`; an 8-bit picture's colours go to `table` before
+// libjpeg frees the colour map it chose.
+int decodeStep(jpeg_decompress_struct *cinfo, ErrorManager *err, uint8_t *pixels, size_t stride,
+               std::array<QRgb, 256> *table) {
   if (setjmp(err->escape)) return err->code;
   jpeg_start_decompress(cinfo);
   while (cinfo->output_scanline < cinfo->output_height) {
-    JSAMPROW row = bgr + size_t(cinfo->output_scanline) * stride;
+    JSAMPROW row = pixels + size_t(cinfo->output_scanline) * stride;
     jpeg_read_scanlines(cinfo, &row, 1);
   }
+  if (table) copyColourTable(*cinfo, *table);
   jpeg_finish_decompress(cinfo);
   return 0;
 }
@@ -168,7 +191,9 @@ std::vector<uint8_t> compressJpeg(const QImage &image) {
 
 namespace {
 
-QImage decompress(std::span<const uint8_t> data, const std::array<QRgb, 256> *colormap) {
+enum class Depth { Full, Palette, OwnColours };
+
+QImage decompress(std::span<const uint8_t> data, Depth depth, const std::array<QRgb, 256> *colormap = nullptr) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -182,33 +207,33 @@ QImage decompress(std::span<const uint8_t> data, const std::array<QRgb, 256> *co
   } destroy{&cinfo};
 
   if (const int code = readHeaderStep(&cinfo, &err, &budget, data.data(), data.size())) throw EJPEGError(code);
-  if (colormap)
-    if (const int code = indexedHeaderStep(&cinfo, &err, *colormap)) throw EJPEGError(code);
+  const bool indexed = depth != Depth::Full;
+  if (indexed)
+    if (const int code = indexedHeaderStep(&cinfo, &err, colormap)) throw EJPEGError(code);
   const int64_t w = cinfo.output_width, h = cinfo.output_height, bytes = int64_t(data.size());
   if (w * h > kMaxJpegPixels || w * h > kFreeJpegPixels + kJpegPixelsPerByte * bytes)
     throw EJPEGError(JERR_IMAGE_TOO_BIG);
   budget.pixels = w * h;
   budget.scanPixels = std::max(kFreeJpegScans * w * h, kJpegScanPixelsPerByte * bytes);
   QImage img(int(cinfo.output_width), int(cinfo.output_height),
-             colormap ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+             indexed ? QImage::Format_Indexed8 : QImage::Format_BGR888);
   if (img.isNull()) throw EJPEGError(JERR_OUT_OF_MEMORY);
-  if (colormap) {
-    QList<QRgb> table(256);
-    for (int i = 0; i < 256; ++i) table[i] = cinfo.quantize_colors ? (*colormap)[size_t(i)] : qRgb(i, i, i);
-    img.setColorTable(table);
-  }
-  if (const int code = decodeStep(&cinfo, &err, img.bits(), size_t(img.bytesPerLine())))
+  std::array<QRgb, 256> table{};
+  if (const int code = decodeStep(&cinfo, &err, img.bits(), size_t(img.bytesPerLine()), indexed ? &table : nullptr))
     throw EJPEGError(code);
+  if (indexed) img.setColorTable(QList<QRgb>(table.begin(), table.end()));
   return img;
 }
 
 }  // namespace
 
-QImage decompressJpeg(std::span<const uint8_t> data) { return decompress(data, nullptr); }
+QImage decompressJpeg(std::span<const uint8_t> data) { return decompress(data, Depth::Full); }
 
 QImage decompressJpegIndexed(std::span<const uint8_t> data, const std::array<QRgb, 256> &colormap) {
-  return decompress(data, &colormap);
+  return decompress(data, Depth::Palette, &colormap);
 }
+
+QImage decompressJpegQuantized(std::span<const uint8_t> data) { return decompress(data, Depth::OwnColours); }
 
 void TJPEGImage::assign(const TBitmap &bitmap) {
   bitmap_ = bitmap;

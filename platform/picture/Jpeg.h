@@ -42,6 +42,9 @@ QImage decompressJpeg(std::span<const uint8_t> data);
 // quantized by libjpeg to `colormap` (dithered, as libjpeg does by default),
 // a grey one on a grey ramp.
 QImage decompressJpegIndexed(std::span<const uint8_t> data, const std::array<QRgb, 256> &colormap);
+// The same with colours libjpeg chooses itself: at most 256, found in a
+// first pass over the picture and dithered, as libjpeg does by default.
+QImage decompressJpegQuantized(std::span<const uint8_t> data);
 
 class TJPEGImage : public TGraphic {
  public:

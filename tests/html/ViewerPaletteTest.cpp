@@ -80,23 +80,51 @@ QImage djpeg(const std::vector<uint8_t> &jpeg, QStringList args) {
   return QImage::fromData(test::runOnFile(QStringLiteral("djpeg"), args << QStringLiteral("-pnm"), jpeg, "in.jpg").out);
 }
 
-struct DepthEight {
-  DepthEight() { setViewerDepthClass(8); }
-  ~DepthEight() { setViewerDepthClass(std::nullopt); }
+// The viewer's depth class for as long as it lives.
+struct Depth {
+  explicit Depth(int depthClass) { setViewerDepthClass(depthClass); }
+  ~Depth() { setViewerDepthClass(std::nullopt); }
 };
 
-TEST(ViewerPalette, JpegsAtDepthEightAsLibjpegMapsThem) {
-  QImage colourful(40, 24, QImage::Format_RGB888);
+// A 40x24 picture of many colours, and the same as a one-component JPEG.
+QImage colourful() {
+  QImage image(40, 24, QImage::Format_RGB888);
   for (int y = 0; y < 24; ++y)
-    for (int x = 0; x < 40; ++x) colourful.setPixel(x, y, qRgb(x * 6, y * 10, (x * y) % 256));
-  const std::vector<uint8_t> colour = compressJpeg(colourful);
-  QByteArray ppm("P6 40 24 255\n");
-  for (int y = 0; y < 24; ++y) ppm.append(reinterpret_cast<const char *>(colourful.constScanLine(y)), 40 * 3);
-  const QByteArray greyBytes =  // a one-component JPEG
+    for (int x = 0; x < 40; ++x) image.setPixel(x, y, qRgb(x * 6, y * 10, (x * y) % 256));
+  return image;
+}
+
+std::vector<uint8_t> greyJpegOf(const QImage &image) {
+  QByteArray ppm = QByteArray("P6 ") + QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) +
+                   " 255\n";
+  for (int y = 0; y < image.height(); ++y)
+    ppm.append(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 3);
+  const QByteArray bytes =
       test::runOnFile(QStringLiteral("cjpeg"), {QStringLiteral("-grayscale")}, test::Bytes(ppm.begin(), ppm.end()),
                       "in.ppm")
           .out;
-  const std::vector<uint8_t> grey(greyBytes.begin(), greyBytes.end());
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// A grey JPEG shows its own grey levels on an 8-bit picture.
+void expectOwnGreyRamp(const std::vector<uint8_t> &grey) {
+  const QImage greyRef = djpeg(grey, {});
+  ASSERT_FALSE(greyRef.isNull());
+  LoadedPicture loaded = loadPictureStream(grey, Transparency::None);
+  ASSERT_TRUE(loaded.picture);
+  const auto &bmp = dynamic_cast<const TBitmap &>(*loaded.picture);
+  EXPECT_EQ(bmp.pixelFormat(), PixelFormat::Bit8);
+  const QImage &greyImage = bmp.image();
+  ASSERT_EQ(greyImage.format(), QImage::Format_Indexed8);
+  for (int i : {0, 77, 255}) EXPECT_EQ(greyImage.color(i), qRgb(i, i, i)) << "its own grey ramp";
+  for (int y = 0; y < greyRef.height(); ++y)
+    for (int x = 0; x < greyRef.width(); ++x)
+      ASSERT_EQ(greyImage.pixelIndex(x, y), qGray(greyRef.pixel(x, y))) << x << "," << y;
+}
+
+TEST(ViewerPalette, JpegsAtDepthEightAsLibjpegMapsThem) {
+  const std::vector<uint8_t> colour = compressJpeg(colourful());
+  const std::vector<uint8_t> grey = greyJpegOf(colourful());
   ASSERT_FALSE(grey.empty());
 
   // The palette as a colour map file for djpeg.
@@ -109,8 +137,7 @@ TEST(ViewerPalette, JpegsAtDepthEightAsLibjpegMapsThem) {
 
   const QImage deep = djpeg(colour, {});
   const QImage mapped = djpeg(colour, {QStringLiteral("-map"), mapFile});
-  const QImage greyRef = djpeg(grey, {});
-  ASSERT_FALSE(deep.isNull() || mapped.isNull() || greyRef.isNull());
+  ASSERT_FALSE(deep.isNull() || mapped.isNull());
 
   LoadedPicture at24 = loadPictureStream(colour, Transparency::None);
   ASSERT_TRUE(at24.picture);
@@ -118,7 +145,7 @@ TEST(ViewerPalette, JpegsAtDepthEightAsLibjpegMapsThem) {
   EXPECT_EQ(bmp24.pixelFormat(), PixelFormat::Bit24);
   EXPECT_EQ(bmp24.image().convertToFormat(QImage::Format_RGB32), deep.convertToFormat(QImage::Format_RGB32));
 
-  DepthEight eight;
+  Depth eight(8);
   LoadedPicture at8 = loadPictureStream(colour, Transparency::None);
   ASSERT_TRUE(at8.picture);
   const auto &bmp8 = dynamic_cast<const TBitmap &>(*at8.picture);
@@ -130,13 +157,39 @@ TEST(ViewerPalette, JpegsAtDepthEightAsLibjpegMapsThem) {
     for (int x = 0; x < 40; ++x) changed += bmp8.image().pixel(x, y) != deep.pixel(x, y);
   EXPECT_GT(changed, 100);
 
-  LoadedPicture greyAt8 = loadPictureStream(grey, Transparency::None);
-  ASSERT_TRUE(greyAt8.picture);
-  const QImage &greyImage = dynamic_cast<const TBitmap &>(*greyAt8.picture).image();
-  ASSERT_EQ(greyImage.format(), QImage::Format_Indexed8);
-  for (int i : {0, 77, 255}) EXPECT_EQ(greyImage.color(i), qRgb(i, i, i)) << "its own grey ramp";
-  for (int y = 0; y < 24; ++y)
-    for (int x = 0; x < 40; ++x) ASSERT_EQ(greyImage.pixelIndex(x, y), qGray(greyRef.pixel(x, y))) << x << "," << y;
+  expectOwnGreyRamp(grey);
+}
+
+// Below 8 bits there is no viewer palette: libjpeg picks the colours of an
+// 8-bit picture itself.
+TEST(ViewerPalette, JpegsAtDepthFourTakeColoursLibjpegChooses) {
+  const std::vector<uint8_t> colour = compressJpeg(colourful());
+  const std::vector<uint8_t> grey = greyJpegOf(colourful());
+  ASSERT_FALSE(grey.empty());
+  const QImage deep = djpeg(colour, {});
+  const QImage quantized = djpeg(colour, {QStringLiteral("-colors"), QStringLiteral("256")});
+  ASSERT_FALSE(deep.isNull() || quantized.isNull());
+  ASSERT_NE(quantized.convertToFormat(QImage::Format_RGB32), deep.convertToFormat(QImage::Format_RGB32));
+
+  Depth four(4);
+  ASSERT_EQ(viewerPalette(), nullptr);
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "from a file" : "from a host stream");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("p.jpg");
+    if (fromFile) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(reinterpret_cast<const char *>(colour.data()), qint64(colour.size()));
+    }
+    LoadedPicture at4 = fromFile ? loadPictureFile(file, Transparency::None) : loadPictureStream(colour, Transparency::None);
+    ASSERT_TRUE(at4.picture);
+    const auto &bmp4 = dynamic_cast<const TBitmap &>(*at4.picture);
+    EXPECT_EQ(bmp4.pixelFormat(), PixelFormat::Bit8);
+    EXPECT_EQ(bmp4.image().format(), QImage::Format_Indexed8);
+    EXPECT_EQ(bmp4.image().convertToFormat(QImage::Format_RGB32), quantized.convertToFormat(QImage::Format_RGB32));
+  }
+  expectOwnGreyRamp(grey);
 }
 
 }  // namespace
