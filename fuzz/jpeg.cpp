@@ -1,6 +1,7 @@
 // The JPEG reader on arbitrary bytes: errors are fine, crashes, hangs and
 // unbounded allocations are not. A small picture that reads is compressed
-// again, and read once more quantized to a colour map.
+// again, and read once more quantized to a colour map and to colours libjpeg
+// chooses.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::array<QRgb, 256> map;
     for (size_t i = 0; i < map.size(); ++i) map[i] = qRgb(int(i), int(255 - i), int(i * 7 % 256));
     qm::decompressJpegIndexed({data, size}, map);
+    qm::decompressJpegQuantized({data, size});
   } catch (const qm::Exception &) {
   }
   return 0;
