@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -77,6 +78,24 @@ class TreeEditDelegate : public QStyledItemDelegate {
   QTreeWidget *tree_;
 };
 
+// A press on the empty part of the tree, below its nodes, only takes the
+// focus: the selected node stays selected, as in the desktop's tree views.
+class KeepSelectionBelowNodes : public QObject {
+ public:
+  explicit KeepSelectionBelowNodes(QTreeWidget *tree) : QObject(tree), tree_(tree) {}
+
+  bool eventFilter(QObject *, QEvent *event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) return false;
+    if (tree_->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()).isValid()) return false;
+    tree_->setFocus(Qt::MouseFocusReason);
+    return true;
+  }
+
+ private:
+  QTreeWidget *tree_;
+};
+
 }  // namespace
 
 TfrmProject::TfrmProject(ProjectServices &services, QWidget *parent)
@@ -96,6 +115,7 @@ TfrmProject::~TfrmProject() = default;
 void TfrmProject::FormCreate() {
   project_ = std::make_unique<TProject>();
   tree_->setItemDelegate(new TreeEditDelegate(this, tree_));
+  tree_->viewport()->installEventFilter(new KeepSelectionBelowNodes(tree_));
   // A name wider than the panel scrolls into view instead of being cut.
   tree_->header()->setStretchLastSection(false);
   tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);

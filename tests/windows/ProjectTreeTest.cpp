@@ -247,6 +247,33 @@ TEST_F(ProjectWindowTest, NamesWiderThanTheTreeScrollInsteadOfBeingCut) {
   EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0);
 }
 
+// As in a tree of the desktop, a click on the empty part below the nodes
+// leaves the selection alone, so the commands still find their node.
+TEST_F(ProjectWindowTest, AClickBelowTheNodesKeepsTheSelection) {
+  open();
+  sub->showMaximized();
+  window->project().addGroup("A");
+  add<TqmButton>("A", "b1");
+  add<TqmButton>("A", "b2");
+  window->RefreshTree();
+  select("b1");
+  QCoreApplication::processEvents();
+  const QRect last = tree()->visualItemRect(node("b1"));
+  const QPoint below(last.center().x(), last.bottom() + 3 * last.height());
+  ASSERT_LT(below.y(), tree()->viewport()->height());
+  ASSERT_FALSE(tree()->indexAt(below).isValid());
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton}) {
+    QTest::mouseClick(tree()->viewport(), button, {}, below);
+    QTest::mouseDClick(tree()->viewport(), button, {}, below);
+  }
+  ASSERT_EQ(tree()->selectedItems().size(), 1);
+  EXPECT_EQ(tree()->selectedItems()[0]->text(0), "b1");
+  EXPECT_TRUE(tree()->hasFocus());
+  trigger("miDeleteObject");
+  EXPECT_TRUE(boxTexts().isEmpty());
+  EXPECT_EQ(childTexts(node("A")), QStringList({"b2"}));
+}
+
 TEST_F(ProjectWindowTest, LooksRightAndShowsInItsSubWindow) {
   open();
   window->NewProject();
