@@ -6,6 +6,7 @@
 
 #include "platform/ui/ClassRegistry.h"
 #include "platform/picture/Color.h"
+#include "platform/ui/DialogBorder.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Seams.h"
 #include "widgets/KitGraphics.h"
@@ -34,8 +35,8 @@ void setFontColor(QWidget *label, TColor color) {
 QM_REGISTER_CLASS(TAboutBox);
 
 TAboutBox::TAboutBox(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowContextHelpButtonHint | Qt::WindowStaysOnTopHint) {
+    : QDialog(parent) {
+  SetDialogBorder(this, Qt::WindowContextHelpButtonHint | Qt::WindowStaysOnTopHint);
   loadLayout(this, &QDialog::staticMetaObject);
   CenterWindowWhenShown(this);
   imIcon_ = layoutChild<QLabel>(this, QStringLiteral("imIcon"));

@@ -11,6 +11,7 @@
 #include "app/core/styles/StyleChange.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/DialogBorder.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/io/FileSearch.h"
 #include "platform/picture/Jpeg.h"
@@ -25,7 +26,7 @@ QM_REGISTER_FACTORY("TfrmBClipArt", [](QObject *owner) -> QObject * {
   return TfrmBClipArt::create(qobject_cast<QWidget *>(owner)).release();
 });
 
-TfrmBClipArt::TfrmBClipArt(QWidget *parent) : QDialog(parent) {}
+TfrmBClipArt::TfrmBClipArt(QWidget *parent) : QDialog(parent) { SetDialogBorder(this); }
 
 std::unique_ptr<TfrmBClipArt> TfrmBClipArt::create(QWidget *parent) {
   std::unique_ptr<TfrmBClipArt> dlg(new TfrmBClipArt(parent));

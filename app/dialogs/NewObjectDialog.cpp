@@ -16,6 +16,7 @@
 #include "platform/picture/Bitmap.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/DialogBorder.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Layout.h"
 #include "widgets/KitGraphics.h"
@@ -61,7 +62,9 @@ std::string pageTemplate(std::string_view name) {
 }
 
 TfrmNewObject::TfrmNewObject(QWidget *parent, int32_t kindCode)
-    : QDialog(parent), kind_(*kindOfCode(kindCode)) {}
+    : QDialog(parent), kind_(*kindOfCode(kindCode)) {
+  SetDialogBorder(this);
+}
 
 void TfrmNewObject::build() {
   loadLayout(this, &QDialog::staticMetaObject);

@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/DialogBorder.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Seams.h"
 #include "widgets/KitGraphics.h"
@@ -44,7 +45,9 @@ QM_REGISTER_FACTORY("TfrmExpBMP", [](QObject *owner) -> QObject * {
   return TfrmExport::create<TfrmExpBMP>(qobject_cast<QWidget *>(owner)).release();
 });
 
-TfrmExport::TfrmExport(QWidget *parent, const Kind &kind) : QDialog(parent), kind_(kind) {}
+TfrmExport::TfrmExport(QWidget *parent, const Kind &kind) : QDialog(parent), kind_(kind) {
+  SetDialogBorder(this);
+}
 
 TfrmExpGIF::TfrmExpGIF(QWidget *parent) : TfrmExport(parent, kGIF) {}
 TfrmExpJPEG::TfrmExpJPEG(QWidget *parent) : TfrmExport(parent, kJPEG) {}

@@ -11,6 +11,7 @@
 #include "app/model/Project.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/DialogBorder.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Layout.h"
 #include "widgets/DirectoryEdit.h"
@@ -22,7 +23,7 @@ QM_REGISTER_FACTORY("TfrmPublish", [](QObject *owner) -> QObject * {
   return TfrmPublish::create(qobject_cast<QWidget *>(owner)).release();
 });
 
-TfrmPublish::TfrmPublish(QWidget *parent) : QDialog(parent) {}
+TfrmPublish::TfrmPublish(QWidget *parent) : QDialog(parent) { SetDialogBorder(this); }
 
 std::unique_ptr<TfrmPublish> TfrmPublish::create(QWidget *parent) {
   std::unique_ptr<TfrmPublish> dlg(new TfrmPublish(parent));

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "platform/picture/Color.h"
+#include "platform/ui/DialogBorder.h"
 #include "platform/ui/FolderChooser.h"
 
 namespace qm {
@@ -52,6 +53,7 @@ QString qtFilterFromPipes(const QString &filter) {
 MsgResult QtSeams::messageBox(const QString &text, const QString &caption, MsgIcon icon,
                               MsgButtons buttons) {
   QMessageBox box;
+  SetDialogBorder(&box);
   box.setWindowTitle(caption);
   box.setText(text);
   switch (icon) {

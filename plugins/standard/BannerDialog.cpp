@@ -10,6 +10,7 @@
 #include "app/core/styles/StyleChange.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/DialogBorder.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Seams.h"
 #include "widgets/KitGraphics.h"
@@ -21,7 +22,7 @@ QM_REGISTER_FACTORY("TfrmStandard", [](QObject *owner) -> QObject * {
   return TfrmStandard::create(qobject_cast<QWidget *>(owner)).release();
 });
 
-TfrmStandard::TfrmStandard(QWidget *parent) : QDialog(parent) {}
+TfrmStandard::TfrmStandard(QWidget *parent) : QDialog(parent) { SetDialogBorder(this); }
 
 std::unique_ptr<TfrmStandard> TfrmStandard::create(QWidget *parent) {
   std::unique_ptr<TfrmStandard> dlg(new TfrmStandard(parent));

@@ -52,5 +52,31 @@ TEST(ShippedLayouts, EveryDialogOpensCentredOnTheScreen) {
     EXPECT_TRUE(dialogs.contains(QLatin1String(name))) << name;
 }
 
+// Every dialog has a fixed dialog border: its title bar offers no minimize
+// or maximize button, and a window manager that minimizes it all the same
+// gets it back, so a modal dialog is never hidden while the program waits.
+TEST(ShippedLayouts, EveryDialogHasADialogBorder) {
+  int dialogs = 0;
+  for (const QString &name : shippedLayouts()) {
+    QWidget owner;
+    auto *dialog = qobject_cast<QDialog *>(createObject(name, &owner));
+    if (!dialog) continue;
+    ++dialogs;
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog) << name.toStdString();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << name.toStdString();
+    EXPECT_TRUE(flags & Qt::WindowTitleHint) << name.toStdString();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint) << name.toStdString();
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << name.toStdString();
+    dialog->show();
+    dialog->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->windowState() & Qt::WindowMinimized) << name.toStdString();
+    EXPECT_TRUE(dialog->isVisible()) << name.toStdString();
+    dialog->hide();
+  }
+  EXPECT_GE(dialogs, 10);
+}
+
 }  // namespace
 }  // namespace qm

@@ -10,6 +10,7 @@
 
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/DialogBorder.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Seams.h"
@@ -33,7 +34,7 @@ QM_REGISTER_FACTORY("TfrmStyleEditor", [](QObject *owner) -> QObject * {
   return TfrmStyleEditor::create(qobject_cast<QWidget *>(owner)).release();
 });
 
-TfrmStyleEditor::TfrmStyleEditor(QWidget *parent) : QDialog(parent) {}
+TfrmStyleEditor::TfrmStyleEditor(QWidget *parent) : QDialog(parent) { SetDialogBorder(this); }
 
 std::unique_ptr<TfrmStyleEditor> TfrmStyleEditor::create(QWidget *parent) {
   std::unique_ptr<TfrmStyleEditor> dlg(new TfrmStyleEditor(parent));
