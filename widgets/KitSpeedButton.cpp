@@ -1,5 +1,6 @@
 #include "widgets/KitSpeedButton.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
@@ -7,6 +8,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ErrorHandler.h"
@@ -281,7 +283,13 @@ void TKitSpeedButton::press(const QPoint &pos) {
     const QPoint at =
         mapToGlobal(MenuPoint(menuPosition_, TPopupMenu::alignmentOf(menu_), size()));
     const QPointer<TKitSpeedButton> self(this);
-    menu_->exec(TPopupMenu::popupOrigin(menu_, at));
+    // A menu with no entry to show drops nothing, as on the desktop: an empty
+    // pop-up would only swallow the next click.
+    const auto entries = menu_->actions();
+    if (std::any_of(entries.begin(), entries.end(), [](const QAction *a) {
+          return a->isVisible() && !a->isSeparator();
+        }))
+      menu_->exec(TPopupMenu::popupOrigin(menu_, at));
     if (!self) return;
     release(pos);
     // The click that closed the menu on this button must not press it again.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "platform/ui/PopupMenu.h"
 #include "support/TimerSteps.h"
@@ -268,6 +270,49 @@ TEST(KitSpeedButton, ClickWhileTheMenuIsOpenClosesItWithoutReopening) {
   QTimer::singleShot(50, [&] { menu.close(); });
   QTest::mouseClick(t.b, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(shown.count(), 2);
+}
+
+// A menu with nothing to offer (no entries, or only hidden ones and
+// separators) drops nothing: no empty pop-up takes the next click, and the
+// button comes straight back up.
+TEST(KitSpeedButton, AMenuWithNothingToShowDropsNothing) {
+  struct Case {
+    const char *name;
+    std::function<void(QMenu &)> fill;
+  } cases[] = {
+      {"empty", [](QMenu &) {}},
+      {"only a separator and a hidden entry",
+       [](QMenu &m) {
+         m.addSeparator();
+         m.addAction(QStringLiteral("Hidden"))->setVisible(false);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Button t;
+    QMenu menu;
+    c.fill(menu);
+    t.b->setDropDownMenu(&menu);
+    t.parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+    QSignalSpy clicks(t.b, &TKitSpeedButton::clicked);
+    // Closes a pop-up that would otherwise wait for the next click; it goes
+    // with this case when none was shown.
+    bool popupShown = false;
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget *popup = QApplication::activePopupWidget()) {
+        popupShown = true;
+        popup->close();
+      }
+    });
+    closer.start(50);
+    QTest::mouseClick(t.b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(popupShown);
+    EXPECT_EQ(t.b->state(), TKitSpeedButton::State::bsUp);
+    EXPECT_EQ(clicks.count(), 0) << "a press that drops a menu does not click";
+  }
 }
 
 TEST(KitSpeedButton, MenuLinesUpWithItsPointByItsAlignment) {
