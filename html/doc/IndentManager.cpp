@@ -9,7 +9,9 @@ namespace qm {
 
 namespace {
 constexpr int kListStep = 35;
-constexpr int kOpenBottom = 9999999;
+// An open list indent reaches past the end of any page, laid out at its
+// extent or not.
+constexpr int kOpenBottom = kMaxExtent + 1;
 constexpr size_t npos = SIZE_MAX;
 }  // namespace
 

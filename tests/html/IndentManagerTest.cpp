@@ -47,7 +47,7 @@ struct PlainIndents {
   }
   void setLevel(int y, int to) {
     if (to > level)
-      for (int id = level + 1; id <= to; ++id) left.push_back({leftIndent(y) - leftEdge + 35, y, 9999999, id});
+      for (int id = level + 1; id <= to; ++id) left.push_back({leftIndent(y) - leftEdge + 35, y, kMaxExtent + 1, id});
     else if (to < level)
       for (IndentRec &r : left)
         if (r.Level > to) r = {r.X, r.Top, y - 1, 0};

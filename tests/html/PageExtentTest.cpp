@@ -66,6 +66,24 @@ TEST(PageExtent, TallPagesStopAtTheExtent) {
   }
 }
 
+// A list far down a tall page is indented as at its top: 101 tables put
+// it past ten million pixels, 6,000 past the extent.
+TEST(PageExtent, ListsFarDownAreIndented) {
+  const std::string list = "<ul><li>item<ul><li>inner</ul></ul>after";
+  for (const int tables : {0, 101, 6000}) {
+    ParsedDoc p(repeated("<table><tr><td height=100000>x</table>", tables) + list);
+    p.layOut(300);
+    const std::vector<const TSection *> sections = sectionsOf(p.doc);
+    ASSERT_GE(sections.size(), size_t(3)) << tables;
+    const TSection &item = *sections[sections.size() - 3], &inner = *sections[sections.size() - 2],
+                   &after = *sections.back();
+    ASSERT_EQ(item.Text, "item");
+    EXPECT_EQ(item.Lines.at(0).Indent, TSection::kListStep) << tables;
+    EXPECT_EQ(inner.Lines.at(0).Indent, 2 * TSection::kListStep) << tables;
+    EXPECT_EQ(after.Lines.at(0).Indent, 0) << tables;
+  }
+}
+
 // As wide: a line of 22,000 images 100,000 wide wants a width up to the
 // extent, and no word in it is wider than one image.
 TEST(PageExtent, WideSectionsStopAtTheExtent) {
