@@ -194,6 +194,10 @@ class TSectionList : public TCell {
   // may keep results that hold for the whole run under it (nothing that
   // layout depends on changes during a run).
   uint64_t LayoutPass = 0;
+  // Nonzero while a table cell's content is laid out only to measure its
+  // height: the tables in it then leave their own cells unplaced, as the
+  // cell is laid out again where it goes.
+  int Measuring = 0;
 
   // Empties the registries, then the blocks, then the forms.
   void ClearDocument();

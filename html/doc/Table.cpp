@@ -83,6 +83,11 @@ void TCellObj::contentMinMax(int &min, int &max) {
 int TCellObj::contentHeight(int width, int index) {
   const uint64_t pass = Content->Owner->LayoutPass;
   if (pass == 0 || heightPass_ != pass || heightWidth_ != width) {
+    struct MeasureScope {
+      int &depth;
+      explicit MeasureScope(int &d) : depth(d) { ++depth; }
+      ~MeasureScope() { --depth; }
+    } measuring(Content->Owner->Measuring);
     int maxWidth = 0;
     height_ = heightOf(Content->LayOut(0, index, maxWidth, width));
     heightPass_ = pass;
@@ -390,7 +395,8 @@ int ThtmlTable::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &flo
       cell->CellHeight = heightOf(spanned);
       row.SpanHeight = std::max(row.SpanHeight, cell->CellHeight);
     }
-    placeCells(row, heightOf(y + height), index);
+    // Placing the cells waits for the layout that places this table.
+    if (Owner->Measuring == 0) placeCells(row, heightOf(y + height), index);
     height += row.RowHeight;
     rowTop_.push_back(heightOf(height - CaptionHeight));
   }

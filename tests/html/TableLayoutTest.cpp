@@ -422,9 +422,10 @@ TEST(TableLayout, CharactersAreFoundAndPlacedInCells) {
   EXPECT_EQ(t.CopySelection(), "aaaafind mecap");
 }
 
-// Tables nested many deep: each level is laid out a bounded number of
-// times per document layout (not twice per level above), with the same
-// result as without the kept results.
+// Tables nested many deep: in a document layout each nested table is laid
+// out twice, once measured and once placed (the outermost only placed),
+// with the same result as without the kept results, where the deepest is
+// measured again for every level above it.
 TEST(TableLayout, NestedTablesLayOutInLinearTime) {
   std::string html = "x";
   const int depth = 12;
@@ -435,12 +436,12 @@ TEST(TableLayout, NestedTablesLayOutInLinearTime) {
   Page kept(html, 500);
   const auto tables = tablesOf(kept.doc);
   ASSERT_EQ(tables.size(), size_t(depth));
-  for (int i = 0; i < depth; ++i) EXPECT_LE(tables[size_t(i)]->LayoutRuns, i + 1) << i;
+  for (int i = 0; i < depth; ++i) EXPECT_EQ(tables[size_t(i)]->LayoutRuns, i == 0 ? 1 : 2) << i;
 
   ParsedDoc plain(html);
   int index = 0, maxWidth = 0;
   plain.doc.LayOut(0, index, maxWidth, 500);  // outside a document layout: nothing kept
-  EXPECT_GT(tablesOf(plain.doc).back()->LayoutRuns, 1000);
+  EXPECT_EQ(tablesOf(plain.doc).back()->LayoutRuns, depth);
   EXPECT_EQ(dumpDocument(kept.doc, {true}), dumpDocument(plain.doc, {true}));
 }
 
