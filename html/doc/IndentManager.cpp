@@ -91,27 +91,39 @@ void IndentManagerBasic::reset(int left, int right) {
   CurrentLevel = 0;
 }
 
+IndentManagerBasic::Records &IndentManagerBasic::records() {
+  if (!records_) records_ = std::make_unique<Records>();
+  return *records_;
+}
+
 void IndentManagerBasic::clear() {
-  left_.clear();
-  right_.clear();
-  open_.clear();
-  closedBelow_.clear();
+  if (records_) {
+    records_->left.clear();
+    records_->right.clear();
+    records_->open.clear();
+    records_->closedBelow.clear();
+  }
   floatBottom_ = clearLeft_ = clearRight_ = 0;
 }
 
-int IndentManagerBasic::leftIndent(int y) const { return LeftEdge + left_.indentAt(y, true); }
+int IndentManagerBasic::leftIndent(int y) const {
+  return records_ ? LeftEdge + records_->left.indentAt(y, true) : LeftEdge;
+}
 
-int IndentManagerBasic::rightSide(int y) const { return RightEdge + right_.indentAt(y, false); }
+int IndentManagerBasic::rightSide(int y) const {
+  return records_ ? RightEdge + records_->right.indentAt(y, false) : RightEdge;
+}
 
 void IndentManagerBasic::addClosed(const IndentRec &record) {
   floatBottom_ = std::max(floatBottom_, record.Bottom);
   clearLeft_ = std::max(clearLeft_, record.Bottom + 1);
   // The largest bottom of any X beyond a given one is the first entry past
   // it: a new record drops the smaller X whose bottoms it reaches.
-  auto it = closedBelow_.lower_bound(record.X);
-  if (it != closedBelow_.end() && it->second >= record.Bottom) return;
-  it = closedBelow_.insert_or_assign(record.X, record.Bottom).first;
-  while (it != closedBelow_.begin() && std::prev(it)->second <= record.Bottom) closedBelow_.erase(std::prev(it));
+  std::map<int, int> &closed = records().closedBelow;
+  auto it = closed.lower_bound(record.X);
+  if (it != closed.end() && it->second >= record.Bottom) return;
+  it = closed.insert_or_assign(record.X, record.Bottom).first;
+  while (it != closed.begin() && std::prev(it)->second <= record.Bottom) closed.erase(std::prev(it));
 }
 
 void IndentManagerBasic::addFloat(int y, int width, FloatSide side, int height) {
@@ -119,13 +131,13 @@ void IndentManagerBasic::addFloat(int y, int width, FloatSide side, int height) 
   switch (side) {
     case FloatSide::Left: {
       const IndentRec r{addExtent(int64_t(leftIndent(y)) - LeftEdge, width), y, bottom, 0};
-      left_.add(r, width >= 0);
+      records().left.add(r, width >= 0);
       addClosed(r);
       break;
     }
     case FloatSide::Right: {
       const IndentRec r{addExtent(int64_t(rightSide(y)) - RightEdge, -int64_t(width)), y, bottom, 0};
-      right_.add(r, width >= 0);
+      records().right.add(r, width >= 0);
       floatBottom_ = std::max(floatBottom_, bottom);
       clearRight_ = std::max(clearRight_, bottom + 1);
       break;
@@ -136,13 +148,17 @@ void IndentManagerBasic::addFloat(int y, int width, FloatSide side, int height) 
 
 void IndentManagerBasic::setLevel(int y, int level) {
   if (level > CurrentLevel) {
-    for (int id = CurrentLevel + 1; id <= level; ++id)
-      open_.push_back(left_.add({addExtent(int64_t(leftIndent(y)) - LeftEdge, kListStep), y, kOpenBottom, id}, true));
-  } else if (level < CurrentLevel) {
-    std::erase_if(open_, [&](size_t i) {
-      if (left_[i].Level <= level) return false;
-      left_.close(i, y - 1);
-      addClosed(left_[i]);
+    for (int id = CurrentLevel + 1; id <= level; ++id) {
+      const IndentRec r{addExtent(int64_t(leftIndent(y)) - LeftEdge, kListStep), y, kOpenBottom, id};
+      Records &rs = records();
+      rs.open.push_back(rs.left.add(r, true));
+    }
+  } else if (level < CurrentLevel && records_) {
+    Records &rs = *records_;
+    std::erase_if(rs.open, [&](size_t i) {
+      if (rs.left[i].Level <= level) return false;
+      rs.left.close(i, y - 1);
+      addClosed(rs.left[i]);
       return true;
     });
   }
@@ -150,14 +166,16 @@ void IndentManagerBasic::setLevel(int y, int level) {
 }
 
 int IndentManagerBasic::belowCurrentLevel() const {
+  if (!records_) return 0;
+  const Records &rs = *records_;
   int x = 0;
   if (CurrentLevel > 0)
-    for (const size_t i : open_)
-      if (left_[i].Level == CurrentLevel) x = left_[i].X;
+    for (const size_t i : rs.open)
+      if (rs.left[i].Level == CurrentLevel) x = rs.left[i].X;
   int v = 0;
-  if (const auto it = closedBelow_.upper_bound(x); it != closedBelow_.end()) v = it->second + 1;
-  for (const size_t i : open_)
-    if (left_[i].X > x) v = std::max(v, left_[i].Bottom + 1);
+  if (const auto it = rs.closedBelow.upper_bound(x); it != rs.closedBelow.end()) v = it->second + 1;
+  for (const size_t i : rs.open)
+    if (rs.left[i].X > x) v = std::max(v, rs.left[i].Bottom + 1);
   return v;
 }
 

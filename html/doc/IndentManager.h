@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace qm {
@@ -73,16 +74,21 @@ class IndentManagerBasic {
   int belowCurrentLevel() const;
   // Records and tree nodes looked at by queries so far, for tests that
   // bound the work of a layout.
-  uint64_t work() const { return left_.work() + right_.work(); }
+  uint64_t work() const { return records_ ? records_->left.work() + records_->right.work() : 0; }
 
  private:
+  // Made with the first float or list indent: most cells have none.
+  struct Records {
+    IndentSide left, right;
+    std::vector<size_t> open;  // the list indents still open, in level order
+    // Closed records of the left side: bottoms by X, each X kept only when
+    // its bottom passes those of every larger X.
+    std::map<int, int> closedBelow;
+  };
+  Records &records();
   void addClosed(const IndentRec &record);
 
-  IndentSide left_, right_;
-  std::vector<size_t> open_;  // the list indents still open, in level order
-  // Closed records of the left side: bottoms by X, each X kept only when
-  // its bottom passes those of every larger X.
-  std::map<int, int> closedBelow_;
+  std::unique_ptr<Records> records_;
   int floatBottom_ = 0;
   int clearLeft_ = 0, clearRight_ = 0;
 };
