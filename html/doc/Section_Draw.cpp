@@ -59,7 +59,7 @@ void TSection::drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, 
 }
 
 void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineTop,
-                          IndentManagerBasic &floats, const QRect &) {
+                          IndentManagerBasic &floats, const QRect &clip) {
   const int y0 = Owner->YOffset;
   const int textTop = baseline + line.Descent - line.TextHeight;
   const int lineBottom = lineTop + line.TextHeight + line.SpaceAbove + line.SpaceBelow;
@@ -83,10 +83,14 @@ void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, 
       }
       ++p;
     } else if (TFormControlObj *control = Text[size_t(p)] == kControlChar ? Controls.at(p) : nullptr) {
-      control->Shown = true;
       const int top = baseline + line.Descent - control->height() -
                       (control->baselineAligned() ? line.Descent : 0);
-      if (control->Widget) canvas.placeControl(*control->Widget, QPoint(x, top - y0));
+      // Only a control in sight gets its widget placed: a page of thousands
+      // would otherwise show them all on every paint.
+      if (QRect(x, top - y0, control->width(), control->height()).intersects(clip)) {
+        control->Shown = true;
+        if (control->Widget) canvas.placeControl(*control->Widget, QPoint(x, top - y0));
+      }
       x += control->width();
       lineStarted = true;
       ++p;
@@ -107,13 +111,13 @@ void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, 
         opaque = ink;
         ink = Owner->resolve(Owner->BackColour);
       }
-      const bool clip = preformatted_ && floats.ClipWidth > 0;
-      if (clip)
+      const bool clipped = preformatted_ && floats.ClipWidth > 0;
+      if (clipped)
         canvas.pushClip(QRect(floats.LeftEdge, lineTop - y0, floats.ClipWidth,
                               line.TextHeight + line.SpaceAbove + line.SpaceBelow));
       canvas.drawText(x - run.Overhang / 2, baseline + shift - y0, std::string_view(Text).substr(size_t(p), size_t(q - p)),
                       run.font().viewerFont(), ink, opaque);
-      if (clip) canvas.popClip();
+      if (clipped) canvas.popClip();
       x += extent(p, q) - run.Overhang;
       lineStarted = true;
       p = q;

@@ -363,6 +363,40 @@ TEST_F(FormTest, FocusBringsAControlIntoViewAndKeepsTheOthersReachable) {
   EXPECT_TRUE(top->isHidden() || top->x() == -4000);
 }
 
+// A paint shows only the widgets of the controls in sight: 300 check boxes
+// on one line reaching far to the right, 100 text areas in one section
+// reaching far down.
+TEST_F(FormTest, OnlyControlsInSightAreShown) {
+  std::string page = "<FORM><PRE>";
+  for (int i = 0; i < 300; ++i) page += "<INPUT TYPE=checkbox NAME=c>";
+  page += "</PRE>";
+  for (int i = 0; i < 100; ++i) page += "<TEXTAREA ROWS=2 COLS=10></TEXTAREA><BR>";
+  load(page + "</FORM>");
+  const std::vector<TFormControlObj *> &controls = control->document().FormControls;
+  ASSERT_EQ(controls.size(), size_t(400));
+  auto shown = [&] {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < controls.size(); ++i) {
+      QWidget *w = qtWidgetOf(*controls[i]->Widget);
+      if (!w->isVisible()) continue;
+      EXPECT_TRUE(w->geometry().intersects(control->paintPanel()->rect())) << i;
+      out.push_back(i);
+    }
+    return out;
+  };
+  const std::vector<size_t> top = shown();
+  ASSERT_FALSE(top.empty());
+  EXPECT_EQ(top.front(), size_t(0));
+  EXPECT_LT(top.size(), size_t(40));
+  control->setVScrollBarPosition(control->documentHeight());
+  settle();
+  const std::vector<size_t> bottom = shown();
+  ASSERT_FALSE(bottom.empty());
+  EXPECT_EQ(bottom.back(), controls.size() - 1);
+  EXPECT_GT(bottom.front(), size_t(300));
+  EXPECT_LT(bottom.size(), size_t(10));
+}
+
 // A text area hands Tab on like every other control of the page, so the
 // keyboard is never caught in it.
 TEST_F(FormTest, TabLeavesATextAreaUntouched) {
