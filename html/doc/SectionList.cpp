@@ -94,8 +94,12 @@ void TCell::MinMaxWidths(int &min, int &max) {
 int TCell::Draw(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth) {
   Floats.reset(x, x + Floats.Width);
   Floats.ClipWidth = clipWidth;
-  for (const auto &block : blocks_)
+  for (const auto &block : blocks_) {
+    // What was laid out at the extent piles up there, out of reach of the
+    // scroll bar: it is not drawn.
+    if (y >= kMaxExtent) break;
     if (!block->Failed) y = block->Draw(canvas, clip, Floats, x, y);
+  }
   return y;
 }
 

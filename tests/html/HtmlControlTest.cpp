@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "ControlFixture.h"
+#include "html/doc/Extent.h"
 #include "html/doc/HtmlErrors.h"
 #include "html/images/ImageCache.h"
 #include "platform/picture/Color.h"
@@ -135,6 +136,26 @@ TEST_F(ControlTest, ALongPageScrollsOverItsWholeHeight) {
   EXPECT_EQ(bar->width(), THtmlControl::kScrollBarWidth);
   EXPECT_EQ(bar->geometry(), control->arrangement().verticalBar);
   EXPECT_EQ(control->paintPanel()->geometry(), control->arrangement().panel);
+}
+
+// 6,000 tables of 100,000 pixels: the document stops at the layout's
+// extent, and the bar scrolls to its end, where the hundreds of tables
+// laid out at the extent are not drawn on top of each other.
+TEST_F(ControlTest, APageTallerThanTheExtentScrollsToItsEnd) {
+  std::string page;
+  for (int i = 0; i < 6000; ++i) page += "<TABLE><TR><TD HEIGHT=100000>x</TABLE>";
+  load(page + "<P>the end");
+  QScrollBar *bar = control->verticalBar();
+  EXPECT_EQ(control->documentHeight(), kMaxExtent + 2 * 5);
+  EXPECT_EQ(bar->maximum(), control->documentHeight() - control->paintPanel()->height());
+  control->setVScrollBarPosition(bar->maximum());
+  settle();
+  EXPECT_EQ(control->VScrollBarPosition(), bar->maximum());
+  const QImage shot = surface();
+  int inked = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) inked += qGray(shot.pixel(x, y)) < 128;
+  EXPECT_EQ(inked, 0);
 }
 
 TEST_F(ControlTest, AParseErrorShowsWhatWasReadAndTheNextLoadWorks) {

@@ -16,9 +16,9 @@ std::string repeated(const std::string &unit, int n) {
 }
 
 // 22,000 things of 100,000 pixels add up past INT_MAX. Layout stops at
-// the extent; every block top stays within it and never goes back; the
-// text after them is drawn with its line ending at the extent, and hit
-// tests answer up to it and find nothing below it.
+// the extent; every block top stays within it and never goes back; what
+// lies at the extent is not drawn, and hit tests answer up to it and find
+// nothing below it.
 TEST(PageExtent, TallPagesStopAtTheExtent) {
   const struct {
     const char *name;
@@ -40,12 +40,12 @@ TEST(PageExtent, TallPagesStopAtTheExtent) {
       ASSERT_LE(block->BlockTop, kMaxExtent) << c.name;
       previous = block->BlockTop;
     }
-    // The last screen, 50 above the extent: the closing text's baseline
-    // lies at the extent less the descent of 3.
+    // The last screen, 50 above the extent: the thousands of blocks laid
+    // out at the extent, the closing text among them, are not drawn.
     p.doc.SetYOffset(kMaxExtent - 50);
     RecordingCanvas canvas;
     p.doc.DrawDocument(canvas, QRect(0, 0, 300, 100), 0, 0, 300);
-    EXPECT_EQ(canvas.only("text 'end'"), std::vector<std::string>{"text 'end' 0,47 12 #000000"}) << c.name;
+    EXPECT_EQ(canvas.only("text"), std::vector<std::string>{}) << c.name;
     const int last = p.doc.CharCount - 1;
     QPoint point;
     ASSERT_TRUE(p.doc.IndexToPoint(last, point)) << c.name;
@@ -55,7 +55,9 @@ TEST(PageExtent, TallPagesStopAtTheExtent) {
     EXPECT_GT(point.y(), 400000000) << c.name;
     // Hit tests answer for what was painted last: the screen around it.
     p.doc.SetYOffset(point.y() - 50);
+    canvas.log.clear();
     p.doc.DrawDocument(canvas, QRect(0, 0, 300, 100), 0, 0, 300);
+    EXPECT_FALSE(canvas.log.empty()) << c.name;
     IndexHit hit;
     const int found = p.doc.IndexAt(point.x() + 1, point.y() + 1, hit);
     QPoint again;
