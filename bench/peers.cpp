@@ -72,8 +72,8 @@ std::vector<Row> rows;
 
 // Alternates ours and the peer's rounds; a peer answers its own seconds, or
 // nothing when it cannot run.
-void compare(const std::string &what, const std::string &peerName, int rounds,
-             const std::function<double()> &ours, const std::function<std::optional<double>()> &peer) {
+void compare(const std::string &what, const std::string &peerName, int rounds, const std::function<double()> &ours,
+             const std::function<std::optional<double>()> &peer) {
   std::vector<double> a, b;
   bool peerRuns = true;
   for (int r = 0; r < rounds; ++r) {
@@ -129,7 +129,8 @@ Bytes ppmOf(const QImage &image) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   const std::string head = "P6\n" + std::to_string(rgb.width()) + " " + std::to_string(rgb.height()) + "\n255\n";
   Bytes b(head.begin(), head.end());
-  for (int y = 0; y < rgb.height(); ++y) b.insert(b.end(), rgb.constScanLine(y), rgb.constScanLine(y) + 3 * rgb.width());
+  for (int y = 0; y < rgb.height(); ++y)
+    b.insert(b.end(), rgb.constScanLine(y), rgb.constScanLine(y) + 3 * rgb.width());
   return b;
 }
 
@@ -318,48 +319,54 @@ int main(int argc, char **argv) {
     if (!gif2rgb.isEmpty() && runProcess(gif2rgb, {"-1", "-o", dir + "/peer.rgb", gifFile}))
       sameOutput = qm::readWholeFile(dir + "/peer.rgb") == decodeToRgb(p.gif);
     if (!sameOutput) std::fprintf(stderr, "  %s: gif2rgb missing or its pixels differ\n", p.name);
-    compare("decode " + name + " to indexes", "giflib", rounds,
-            [&] {
-              return timed([&] {
-                const Bytes file = qm::readWholeFile(gifFile);
-                qm::gif::TGIFPicture pic;
-                qm::ByteReader in(file);
-                pic.loadFromStream(in);
-              });
-            },
-            [&]() -> std::optional<double> {
-              if (!sameOutput) return std::nullopt;
-              return pilSeconds(dir, "import ctypes\n"
-                                     "g = ctypes.CDLL('libgif.so.7')\n"
-                                     "g.DGifOpenFileName.restype = ctypes.c_void_p\n"
-                                     "g.DGifOpenFileName.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int)]\n"
-                                     "g.DGifSlurp.argtypes = [ctypes.c_void_p]\n"
-                                     "g.DGifCloseFile.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)]\n"
-                                     "err = ctypes.c_int()\n"
+    compare(
+        "decode " + name + " to indexes", "giflib", rounds,
+        [&] {
+          return timed([&] {
+            const Bytes file = qm::readWholeFile(gifFile);
+            qm::gif::TGIFPicture pic;
+            qm::ByteReader in(file);
+            pic.loadFromStream(in);
+          });
+        },
+        [&]() -> std::optional<double> {
+          if (!sameOutput) return std::nullopt;
+          return pilSeconds(dir,
+                            "import ctypes\n"
+                            "g = ctypes.CDLL('libgif.so.7')\n"
+                            "g.DGifOpenFileName.restype = ctypes.c_void_p\n"
+                            "g.DGifOpenFileName.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int)]\n"
+                            "g.DGifSlurp.argtypes = [ctypes.c_void_p]\n"
+                            "g.DGifCloseFile.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)]\n"
+                            "err = ctypes.c_int()\n"
+                            "t = time.perf_counter()\n"
+                            "f = g.DGifOpenFileName(b'" +
+                                gifFile.toStdString() +
+                                "', ctypes.byref(err))\n"
+                                "ok = g.DGifSlurp(f)\n"
+                                "s = time.perf_counter() - t\n"
+                                "g.DGifCloseFile(f, ctypes.byref(err))\n"
+                                "print(s if ok == 1 else 'failed')\n");
+        });
+    compare(
+        "decode " + name + " to RGB", "PIL", rounds, [&] { return timed([&] { decodeToRgb(p.gif); }); },
+        [&] {
+          return pilSeconds(dir, "data = open('" + gifFile.toStdString() +
+                                     "', 'rb').read()\n"
                                      "t = time.perf_counter()\n"
-                                     "f = g.DGifOpenFileName(b'" + gifFile.toStdString() + "', ctypes.byref(err))\n"
-                                     "ok = g.DGifSlurp(f)\n"
-                                     "s = time.perf_counter() - t\n"
-                                     "g.DGifCloseFile(f, ctypes.byref(err))\n"
-                                     "print(s if ok == 1 else 'failed')\n");
-            });
-    compare("decode " + name + " to RGB", "PIL", rounds, [&] { return timed([&] { decodeToRgb(p.gif); }); },
-            [&] {
-              return pilSeconds(dir, "data = open('" + gifFile.toStdString() +
-                                         "', 'rb').read()\n"
-                                         "t = time.perf_counter()\n"
-                                         "Image.open(io.BytesIO(data)).convert('RGB')\n"
-                                         "print(time.perf_counter() - t)\n");
-            });
-    compare("reduce and encode " + name, "PIL", rounds, [&] { return timed([&] { encode(p.image); }); },
-            [&] {
-              return pilSeconds(dir, "im = Image.open('" + dir.toStdString() + "/" + name +
-                                         ".ppm'); im.load()\n"
-                                         "t = time.perf_counter()\n"
-                                         "p = im.convert('P', palette=Image.Palette.WEB, dither=Image.Dither.NONE)\n"
-                                         "p.save(io.BytesIO(), 'GIF')\n"
-                                         "print(time.perf_counter() - t)\n");
-            });
+                                     "Image.open(io.BytesIO(data)).convert('RGB')\n"
+                                     "print(time.perf_counter() - t)\n");
+        });
+    compare(
+        "reduce and encode " + name, "PIL", rounds, [&] { return timed([&] { encode(p.image); }); },
+        [&] {
+          return pilSeconds(dir, "im = Image.open('" + dir.toStdString() + "/" + name +
+                                     ".ppm'); im.load()\n"
+                                     "t = time.perf_counter()\n"
+                                     "p = im.convert('P', palette=Image.Palette.WEB, dither=Image.Dither.NONE)\n"
+                                     "p.save(io.BytesIO(), 'GIF')\n"
+                                     "print(time.perf_counter() - t)\n");
+        });
   }
 
   const std::string bannerScript =
@@ -380,8 +387,9 @@ int main(int argc, char **argv) {
       "p.save(io.BytesIO(), 'GIF')\n"
       "print(time.perf_counter() - t)\n";
   if (!projectsOnly)
-    compare("banner: draw, reduce, write", "PIL", rounds * 4, [&] { return timed([&] { encode(banner()); }); },
-            [&] { return pilSeconds(dir, bannerScript); });
+    compare(
+        "banner: draw, reduce, write", "PIL", rounds * 4, [&] { return timed([&] { encode(banner()); }); },
+        [&] { return pilSeconds(dir, bannerScript); });
 
   std::fprintf(stderr, "making the projects...\n");
   const QString p32 = dir + "/p32.qm1", p24 = dir + "/p24.qm1";
@@ -401,12 +409,15 @@ int main(int argc, char **argv) {
     return o ? std::optional<double>(o->saveSeconds) : std::nullopt;
   };
   // Short runs in fresh processes: more rounds steady the medians.
-  compare("open 1,000 objects, 32-bit", "same, 24-bit", rounds * 5, [&] { return openSeconds(p32).value_or(0); },
-          [&] { return openSeconds(p24); });
-  compare("only read it, 32-bit", "same, 24-bit", rounds * 5, [&] { return readSeconds(p32).value_or(0); },
-          [&] { return readSeconds(p24); });
-  compare("save 1,000 objects, 32-bit", "same, 24-bit", rounds * 5, [&] { return saveSeconds(p32).value_or(0); },
-          [&] { return saveSeconds(p24); });
+  compare(
+      "open 1,000 objects, 32-bit", "same, 24-bit", rounds * 5, [&] { return openSeconds(p32).value_or(0); },
+      [&] { return openSeconds(p24); });
+  compare(
+      "only read it, 32-bit", "same, 24-bit", rounds * 5, [&] { return readSeconds(p32).value_or(0); },
+      [&] { return readSeconds(p24); });
+  compare(
+      "save 1,000 objects, 32-bit", "same, 24-bit", rounds * 5, [&] { return saveSeconds(p32).value_or(0); },
+      [&] { return saveSeconds(p24); });
   QFile::remove(dir + "/saved.qm1");
 
   std::fprintf(stderr, "  file sizes: 32-bit %lld bytes, 24-bit %lld bytes\n", QFile(p32).size(), QFile(p24).size());
@@ -422,8 +433,7 @@ int main(int argc, char **argv) {
     if (r.peer > 0)
       std::printf("%-38s %10.4f %10.4f  %-14s %7.2f\n", r.what.c_str(), r.ours, r.peer, r.peerName.c_str(),
                   r.ours / r.peer);
-    else
-      std::printf("%-38s %10.4f %10s  %-14s %7s\n", r.what.c_str(), r.ours, "-", r.peerName.c_str(), "n/a");
+    else std::printf("%-38s %10.4f %10s  %-14s %7s\n", r.what.c_str(), r.ours, "-", r.peerName.c_str(), "n/a");
   }
   if (memory) {
     std::printf("%-38s %9.0fM %9.0fM  %-14s %7.2f\n", "resident after opening 10,000 objects",

@@ -29,8 +29,8 @@ std::vector<uint8_t> photoGif(int width, int height) {
 
 // One 1x1 frame whose data holds `bytes` bytes of 3-bit clear codes.
 std::vector<uint8_t> clearFlood(size_t bytes) {
-  std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
-                            ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2};
+  std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0,
+                            0,   255, 255, 255, ',', 0,   0, 0, 0, 1, 0,    1, 0, 0, 2};
   // 0x24 0x49 0x92 repeat the code 4 (clear at code size 3) eight times.
   const uint8_t pattern[3] = {0x24, 0x49, 0x92};
   for (size_t done = 0; done < bytes;) {

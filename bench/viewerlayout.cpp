@@ -29,9 +29,9 @@ using namespace qm;
 // links, lists, a small table and preformatted text, repeated.
 const std::string &periodPage(size_t bytes = 1 << 20) {
   static const std::string page = [bytes] {
-    static const char *words[] = {"the",     "viewer", "lays",   "out",   "pages",  "of",     "period",
-                                  "markup",  "with",   "fonts",  "lists", "tables", "and",    "images",
-                                  "quickly", "on",     "every",  "width", "window", "resized", "again"};
+    static const char *words[] = {"the",     "viewer", "lays",  "out",   "pages",  "of",      "period",
+                                  "markup",  "with",   "fonts", "lists", "tables", "and",     "images",
+                                  "quickly", "on",     "every", "width", "window", "resized", "again"};
     std::mt19937 random(1996);
     auto sentence = [&](int n) {
       std::string s;
@@ -44,8 +44,8 @@ const std::string &periodPage(size_t bytes = 1 << 20) {
               "</B> <A HREF=\"p" + std::to_string(block) + ".htm\">" + sentence(4) + "</A> " + sentence(40) + "\n";
       html += "<P><I>" + sentence(12) + "</I>" + sentence(50) + "\n<UL>";
       for (int i = 0; i < 5; ++i) html += "<LI>" + sentence(10);
-      html += "</UL>\n<TABLE BORDER=1><TR><TD>" + sentence(6) + "<TD>" + sentence(6) + "</TABLE>\n<PRE>" +
-              sentence(8) + "\n" + sentence(8) + "</PRE>\n";
+      html += "</UL>\n<TABLE BORDER=1><TR><TD>" + sentence(6) + "<TD>" + sentence(6) + "</TABLE>\n<PRE>" + sentence(8) +
+              "\n" + sentence(8) + "</PRE>\n";
     }
     return html + "</BODY></HTML>\n";
   }();

@@ -30,8 +30,8 @@ class InputBudget {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const long long bytes = peak().load() - base_;
     if (bytes > static_cast<long long>(units_ * kMemoryPerUnit) || seconds > double(units_) * kSecondsPerUnit) {
-      std::fprintf(stderr, "input over budget: %lld bytes at peak, %.2f s; allowed %zu bytes, %.0f s\n", bytes,
-                   seconds, units_ * kMemoryPerUnit, double(units_) * kSecondsPerUnit);
+      std::fprintf(stderr, "input over budget: %lld bytes at peak, %.2f s; allowed %zu bytes, %.0f s\n", bytes, seconds,
+                   units_ * kMemoryPerUnit, double(units_) * kSecondsPerUnit);
       std::abort();
     }
   }

@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const qm::fuzz::InputBudget budget(size);
   static Scene scene;
-  qm::IniDocument doc = qm::IniDocument::parse(
-      std::string_view(reinterpret_cast<const char *>(data), size));
+  qm::IniDocument doc = qm::IniDocument::parse(std::string_view(reinterpret_cast<const char *>(data), size));
   qm::TIniPlacementStore store(doc);
   qm::CustomLoadToolWindowPlacements(&scene.form, store);
   const QRect work = QGuiApplication::primaryScreen()->availableGeometry();

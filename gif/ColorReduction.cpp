@@ -105,8 +105,7 @@ void TDitherEngine::nextRow() {
   column_ = direction_ > 0 ? 0 : width_ - 1;
 }
 
-TFloydSteinbergEngine::TFloydSteinbergEngine(int width, TColorLookup &lookup)
-    : TDitherEngine(width, lookup) {
+TFloydSteinbergEngine::TFloydSteinbergEngine(int width, TColorLookup &lookup) : TDitherEngine(width, lookup) {
   for (auto &e : errors_) e.assign(size_t(width) + 2, 0);
 }
 
@@ -220,10 +219,8 @@ void TColorQuantizer::processImage(const QImage &bgr888) {
 void TColorQuantizer::walk(int node, std::vector<std::array<uint8_t, 3>> &out) const {
   const Node &n = nodes_[size_t(node)];
   if (n.leaf) {
-    if (n.count == 0)
-      out.push_back({0, 0, 0});
-    else
-      out.push_back({uint8_t(n.r / n.count), uint8_t(n.g / n.count), uint8_t(n.b / n.count)});
+    if (n.count == 0) out.push_back({0, 0, 0});
+    else out.push_back({uint8_t(n.r / n.count), uint8_t(n.g / n.count), uint8_t(n.b / n.count)});
     return;
   }
   for (int c : n.children)
@@ -245,10 +242,8 @@ TPalette quantized(const QImage &src, int colors) {
   const auto table = q.colorTable();
   TPalette p;
   for (int i = 0; i < colors; ++i) {
-    if (size_t(i) < table.size())
-      p.append(qRgb(table[size_t(i)][0], table[size_t(i)][1], table[size_t(i)][2]));
-    else
-      p.append(qRgb(0, 0, 0));
+    if (size_t(i) < table.size()) p.append(qRgb(table[size_t(i)][0], table[size_t(i)][1], table[size_t(i)][2]));
+    else p.append(qRgb(0, 0, 0));
   }
   return p;
 }
@@ -342,8 +337,8 @@ std::unique_ptr<TBitmap> ConvertToPaletteBitmap(TBitmap &source, ReductionMode m
   ReductionPalette chosen = ChooseReductionPalette(mode, src, bits);
   QImage out(src.width(), src.height(), QImage::Format_Indexed8);
   out.setColorTable(chosen.palette);
-  const bool stateless = mode == ReductionMode::Monochrome || mode == ReductionMode::GrayScale ||
-                         mode == ReductionMode::Netscape;
+  const bool stateless =
+      mode == ReductionMode::Monochrome || mode == ReductionMode::GrayScale || mode == ReductionMode::Netscape;
   if (dither == 0 && stateless) {
     MapThroughChannelTables(mode, src, out);
   } else if (dither == 1) {

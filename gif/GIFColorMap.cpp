@@ -127,7 +127,8 @@ bool TGIFColorMap::optimizeFor(std::span<uint8_t> pixels, int *transparent, bool
   for (uint8_t p : pixels) ++uses[p];
   std::vector<int> order(static_cast<size_t>(count_));
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return uses[static_cast<size_t>(a)] > uses[static_cast<size_t>(b)]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return uses[static_cast<size_t>(a)] > uses[static_cast<size_t>(b)]; });
   bool same = true;
   for (int i = 0; i < count_; ++i) same = same && order[size_t(i)] == i;
   // Already in order of use: nothing moves, nothing is cut and no change
@@ -139,8 +140,7 @@ bool TGIFColorMap::optimizeFor(std::span<uint8_t> pixels, int *transparent, bool
   for (uint8_t &p : pixels) p = remap[p];
   if (transparent && *transparent >= 0 && *transparent < 256) *transparent = remap[size_t(*transparent)];
   std::vector<uint8_t> moved(entries_.size());
-  for (int i = 0; i < count_; ++i)
-    std::copy_n(entries_.begin() + order[size_t(i)] * 3, 3, moved.begin() + i * 3);
+  for (int i = 0; i < count_; ++i) std::copy_n(entries_.begin() + order[size_t(i)] * 3, 3, moved.begin() + i * 3);
   entries_ = std::move(moved);
   if (truncate) {
     int used = 0;

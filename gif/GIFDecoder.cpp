@@ -292,8 +292,8 @@ void LZWDecoder::finish() {
 
 }  // namespace
 
-void decompressImageData(ByteReader &in, std::span<uint8_t> pixels, int width, int height,
-                         bool interlaced, const WarningSink &warn) {
+void decompressImageData(ByteReader &in, std::span<uint8_t> pixels, int width, int height, bool interlaced,
+                         const WarningSink &warn) {
   if (in.atEnd()) return;
   const int codeSize = in.u8();
   if (codeSize < 1 || codeSize > 8) {

@@ -15,8 +15,8 @@ namespace qm::gif {
 using WarningSink = std::function<void(int severity, const std::string &message)>;
 
 // `pixels` holds width x height bytes, already filled with the fill value.
-void decompressImageData(ByteReader &in, std::span<uint8_t> pixels, int width, int height,
-                         bool interlaced, const WarningSink &warn);
+void decompressImageData(ByteReader &in, std::span<uint8_t> pixels, int width, int height, bool interlaced,
+                         const WarningSink &warn);
 
 // Skips data sub-blocks up to and including the zero-length block (or the
 // end of the stream).

@@ -27,8 +27,8 @@ std::vector<int> interlacedRows(int height) {
   return rows;
 }
 
-void TGIFEncoder::compress(ByteWriter &out, int codeSize, int colorCount,
-                           std::span<const uint8_t> pixels, bool interlaced, int width, int height) {
+void TGIFEncoder::compress(ByteWriter &out, int codeSize, int colorCount, std::span<const uint8_t> pixels,
+                           bool interlaced, int width, int height) {
   codeSize_ = std::max(codeSize, 2);
   colorCount_ = colorCount;
   interlaced_ = interlaced;
@@ -236,14 +236,10 @@ void TRLEEncoder::emitRunCode(int code) {
 }
 
 void TRLEEncoder::emitRun(int64_t n) {
-  if (n == 1)
-    emitRunCode(runPixel_);
-  else if (justCleared_)
-    emitRunAfterClear(n);
-  else if (tableRunLength_ > 1 && tableRunPixel_ == runPixel_)
-    emitRunFromTable(n);
-  else
-    emitRunPlainOrClear(n);
+  if (n == 1) emitRunCode(runPixel_);
+  else if (justCleared_) emitRunAfterClear(n);
+  else if (tableRunLength_ > 1 && tableRunPixel_ == runPixel_) emitRunFromTable(n);
+  else emitRunPlainOrClear(n);
 }
 
 void TRLEEncoder::emitRunAfterClear(int64_t n) {
@@ -299,12 +295,9 @@ void TRLEEncoder::emitRunFromTable(int64_t n) {
   raiseClearLimit();
   const int runCode = int(firstFree_ + tableRunLength_ - 2);
   for (int64_t i = 0; i < repeats; ++i) emitRunCode(runCode);
-  if (justCleared_)
-    emitRunAfterClear(left);
-  else if (left == 1)
-    emitRunCode(runPixel_);
-  else if (left > 1)
-    emitRunCode(int(firstFree_ + left - 2));
+  if (justCleared_) emitRunAfterClear(left);
+  else if (left == 1) emitRunCode(runPixel_);
+  else if (left > 1) emitRunCode(int(firstFree_ + left - 2));
   restoreClearLimit();
 }
 
@@ -331,13 +324,11 @@ void TRLEEncoder::doCompress() {
   emitRun(runLength);
 }
 
-void compressImageData(ByteWriter &out, Coder coder, int codeSize, int colorCount,
-                       std::span<const uint8_t> pixels, bool interlaced, int width, int height) {
+void compressImageData(ByteWriter &out, Coder coder, int codeSize, int colorCount, std::span<const uint8_t> pixels,
+                       bool interlaced, int width, int height) {
   std::unique_ptr<TGIFEncoder> encoder;
-  if (coder == Coder::RLE)
-    encoder = std::make_unique<TRLEEncoder>();
-  else
-    encoder = std::make_unique<TLZWEncoder>();
+  if (coder == Coder::RLE) encoder = std::make_unique<TRLEEncoder>();
+  else encoder = std::make_unique<TLZWEncoder>();
   encoder->compress(out, codeSize, colorCount, pixels, interlaced, width, height);
 }
 

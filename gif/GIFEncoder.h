@@ -31,7 +31,10 @@ class TGIFWriter {
   }
   void flushBlock();
   // Drops a partial block (after a failure only full blocks stay written).
-  void discard() { written_ = false; fill_ = 0; }
+  void discard() {
+    written_ = false;
+    fill_ = 0;
+  }
 
  private:
   ByteWriter &target_;
@@ -45,8 +48,8 @@ class TGIFEncoder {
   virtual ~TGIFEncoder() = default;
   // Raises GIFException "Color not in color table" for a pixel at or above
   // colorCount; the bytes already written stay in `out`.
-  void compress(ByteWriter &out, int codeSize, int colorCount, std::span<const uint8_t> pixels,
-                bool interlaced, int width, int height);
+  void compress(ByteWriter &out, int codeSize, int colorCount, std::span<const uint8_t> pixels, bool interlaced,
+                int width, int height);
 
  protected:
   virtual void output(int code);
@@ -55,8 +58,8 @@ class TGIFEncoder {
 
   // Bit packing, least significant bit first; the end code flushes.
   void packCode(int code) {
-    bitBuffer_ = bitCount_ > 0 ? (uint32_t(code) << bitCount_) | (bitBuffer_ & ((1u << bitCount_) - 1))
-                               : uint32_t(code);
+    bitBuffer_ =
+        bitCount_ > 0 ? (uint32_t(code) << bitCount_) | (bitBuffer_ & ((1u << bitCount_) - 1)) : uint32_t(code);
     bitCount_ += currentWidth_;
     while (bitCount_ >= 8) {
       writer_->writeByte(uint8_t(bitBuffer_));
@@ -162,8 +165,8 @@ class TRLEEncoder : public TGIFEncoder {
 };
 
 // Writes the image data with the chosen coder.
-void compressImageData(ByteWriter &out, Coder coder, int codeSize, int colorCount,
-                       std::span<const uint8_t> pixels, bool interlaced, int width, int height);
+void compressImageData(ByteWriter &out, Coder coder, int codeSize, int colorCount, std::span<const uint8_t> pixels,
+                       bool interlaced, int width, int height);
 
 // Rows of an interlaced frame in stored order: 0, 8, ...; 4, 12, ...;
 // 2, 6, ...; 1, 3, ....

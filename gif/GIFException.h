@@ -25,8 +25,7 @@ inline constexpr const char *kColorNotInTable = "Color not in color table";
 inline constexpr const char *kUnderrun = "Decoder bit buffer under-run";
 inline constexpr const char *kCircular = "Circular decoder table entry";
 inline constexpr const char *kBadIntroducer = "Invalid extension introducer";
-inline constexpr const char *kLabelMismatch =
-    "Internal error: Extension Instance does not match Extension Label";
+inline constexpr const char *kLabelMismatch = "Internal error: Extension Instance does not match Extension Label";
 inline constexpr const char *kUnknownExtension = "Unknown extension type";
 inline constexpr const char *kBadAppBlockSize = "Unsupported Application Extension block size";
 inline constexpr const char *kBadData = "Invalid GIF data";

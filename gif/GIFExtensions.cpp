@@ -64,9 +64,7 @@ AppIdentifier appIdentifier(const char (&text)[12]) {
   return id;
 }
 
-void addExtensionClass(uint8_t label, const TGIFExtensionClass *cls) {
-  registries().labels.emplace_back(label, cls);
-}
+void addExtensionClass(uint8_t label, const TGIFExtensionClass *cls) { registries().labels.emplace_back(label, cls); }
 
 void addAppExtensionClass(const AppIdentifier &identifier, const TGIFExtensionClass *cls) {
   registries().apps.emplace_back(identifier, cls);
@@ -95,8 +93,7 @@ const TGIFExtensionClass *findExtensionClass(ByteReader &in) {
   return cls;
 }
 
-TGIFExtension::TGIFExtension(TGIFFrame *frame)
-    : TGIFItem(frame ? frame->image() : nullptr), frame_(frame) {}
+TGIFExtension::TGIFExtension(TGIFFrame *frame) : TGIFItem(frame ? frame->image() : nullptr), frame_(frame) {}
 
 void TGIFExtension::saveToStream(ByteWriter &out) {
   out.u8('!');
@@ -169,8 +166,7 @@ void TGIFGraphicControlExtension::loadBody(ByteReader &in) {
   delay_ = uint16_t(body[1] | body[2] << 8);
   transparentIndex_ = body[3];
   skipSubBlocks(in);
-  if (transparent() && frame() && frame()->graphicControlExtension() == this)
-    frame()->setTransparentMark(true);
+  if (transparent() && frame() && frame()->graphicControlExtension() == this) frame()->setTransparentMark(true);
 }
 
 // Text blocks

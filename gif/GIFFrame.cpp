@@ -40,9 +40,7 @@ bool TGIFLocalColorMap::optimize() {
 
 TGIFFrame::TGIFFrame(TGIFPicture *image) : TGIFItem(image), extensions_(this), colorMap_(this) {}
 
-TGIFFrame::~TGIFFrame() {
-  extensions_.clear();
-}
+TGIFFrame::~TGIFFrame() { extensions_.clear(); }
 
 void TGIFFrame::setWord(int at, int v) {
   descriptor_[size_t(at)] = uint8_t(v);
@@ -57,9 +55,7 @@ void TGIFFrame::setSize(int width, int height) {
   setWord(7, height);
 }
 
-int TGIFFrame::transparentIndex() const {
-  return transparent_ && gce_ ? gce_->transparentIndex() : -1;
-}
+int TGIFFrame::transparentIndex() const { return transparent_ && gce_ ? gce_->transparentIndex() : -1; }
 
 void TGIFFrame::dropCaches() {
   bitmap_.reset();
@@ -79,9 +75,7 @@ void TGIFFrame::clear() {
   dropCaches();
 }
 
-bool TGIFFrame::isEmpty() const {
-  return pixels_.empty() || width() == 0 || height() == 0;
-}
+bool TGIFFrame::isEmpty() const { return pixels_.empty() || width() == 0 || height() == 0; }
 
 TGIFColorMap &TGIFFrame::activeColorMap() {
   if (colorMap_.count() > 0) return colorMap_;
@@ -89,9 +83,7 @@ TGIFColorMap &TGIFFrame::activeColorMap() {
   return colorMap_;
 }
 
-const TGIFColorMap &TGIFFrame::activeColorMap() const {
-  return const_cast<TGIFFrame *>(this)->activeColorMap();
-}
+const TGIFColorMap &TGIFFrame::activeColorMap() const { return const_cast<TGIFFrame *>(this)->activeColorMap(); }
 
 TPalette TGIFFrame::palette() {
   if (bitmap_ && !bitmap_->image().colorTable().isEmpty()) return bitmap_->image().colorTable();
@@ -121,10 +113,8 @@ const TBitmap *TGIFFrame::bitmap() {
   if (bitmap_ || isEmpty()) return bitmap_.get();
   progress(0, 0, kRendering);
   try {
-    if (image_ && image_->ditherRendering())
-      renderDithered();
-    else
-      renderDirect();
+    if (image_ && image_->ditherRendering()) renderDithered();
+    else renderDirect();
   } catch (const EAbort &) {
     bitmap_.reset();
     progress(2, 0, kRendering);
@@ -268,8 +258,7 @@ void TGIFFrame::copyFrom(const TGIFFrame &source) {
 void TGIFFrame::copyFrom(TBitmap &source) {
   clear();
   if (source.isEmpty()) return;
-  if (source.width() > kMaxDimension || source.height() > kMaxDimension)
-    throw GIFException(msg::kBadDimension);
+  if (source.width() > kMaxDimension || source.height() > kMaxDimension) throw GIFException(msg::kBadDimension);
   PixelFormat format = source.pixelFormat();
   switch (format) {
     case PixelFormat::Device:
@@ -297,8 +286,7 @@ void TGIFFrame::copyFrom(TBitmap &source) {
         uint8_t *dst = pixels_.data() + size_t(y) * size_t(w);
         if (format == PixelFormat::Bit1)
           for (int x = 0; x < w; ++x) dst[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
-        else
-          std::copy_n(row, w, dst);
+        else std::copy_n(row, w, dst);
       }
     } else {
       readDevicePixels(img);
@@ -358,17 +346,14 @@ void TGIFFrame::copyTo(TBitmap &target) {
   target = b ? *b : TBitmap();
 }
 
-int TGIFFrame::version() const {
-  return colorMap_.sorted() || extensions_.count() > 0 ? 2 : 1;
-}
+int TGIFFrame::version() const { return colorMap_.sorted() || extensions_.count() > 0 ? 2 : 1; }
 
 void TGIFFrame::saveToStream(ByteWriter &out) {
   extensions_.saveToStream(out);
   if (isEmpty()) return;
   if (colorMap_.count() > 0)
     descriptor_[9] = uint8_t(0x80 | (colorMap_.sorted() ? 0x20 : 0) | ((bitsPerPixel() - 1) & 7));
-  else
-    descriptor_[9] &= 0x58;
+  else descriptor_[9] &= 0x58;
   out.bytes(std::span<const uint8_t>(descriptor_));
   colorMap_.saveToStream(out);
   writeFrameData(*this, out);
@@ -389,10 +374,8 @@ void TGIFFrame::loadFromStream(ByteReader &in) {
   }
   setSize(w, h);
   // Pixels count against the picture's load budget before any is allocated.
-  if (image_)
-    image_->claimLoadPixels(int64_t(w) * h);
-  else if (int64_t(w) * h > loadPixelBudget(in.remaining()))
-    throw GIFException(msg::kImageTooLarge);
+  if (image_) image_->claimLoadPixels(int64_t(w) * h);
+  else if (int64_t(w) * h > loadPixelBudget(in.remaining())) throw GIFException(msg::kImageTooLarge);
   if (descriptor_[9] & 0x80) colorMap_.loadFromStream(in, 2 << (descriptor_[9] & 7));
   readFrameData(*this, in);
 }
@@ -431,15 +414,12 @@ void TGIFFrame::draw(QPainter &canvas, const QRect &rect, bool transparent, bool
       }
   }
   QImage img;
-  if (transparent && transparent_ && hasMask())
-    img = transparentImage();
-  else if (const TBitmap *b = bitmap())
-    img = b->image();
+  if (transparent && transparent_ && hasMask()) img = transparentImage();
+  else if (const TBitmap *b = bitmap()) img = b->image();
   if (img.isNull()) return;
   if (tile) {
     for (int64_t y = rect.top() + top(); y <= rect.bottom(); y += sh)
-      for (int64_t x = rect.left() + left(); x <= rect.right(); x += sw)
-        canvas.drawImage(QPoint(int(x), int(y)), img);
+      for (int64_t x = rect.left() + left(); x <= rect.right(); x += sw) canvas.drawImage(QPoint(int(x), int(y)), img);
   } else {
     const int64_t rw = rect.width(), rh = rect.height();
     const QRect target(QPoint(int(rect.left() + left() * rw / sw), int(rect.top() + top() * rh / sh)),
@@ -459,8 +439,7 @@ void writeFrameData(TGIFFrame &frame, ByteWriter &out) {
     colors = 1 << codeSize;
   }
   const Coder coder = frame.image() && frame.image()->Compression == 1 ? Coder::RLE : Coder::LZW;
-  compressImageData(out, coder, codeSize, colors, frame.data(), frame.interlaced(), frame.width(),
-                    frame.height());
+  compressImageData(out, coder, codeSize, colors, frame.data(), frame.interlaced(), frame.width(), frame.height());
 }
 
 void readFrameData(TGIFFrame &frame, ByteReader &in) {

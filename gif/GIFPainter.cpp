@@ -147,15 +147,14 @@ void TGIFPainter::execute() {
   SyncQueue::instance().wake();
   if (detached)
     if (QCoreApplication *app = QCoreApplication::instance())
-      QMetaObject::invokeMethod(app, [] { reapDetachedPainters(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          app, [] { reapDetachedPainters(); }, Qt::QueuedConnection);
 }
 
 void TGIFPainter::gui(const std::function<void()> &fn) {
   if (terminated_) return;
-  if (asynchronous())
-    SyncQueue::instance().call(fn);
-  else
-    fn();
+  if (asynchronous()) SyncQueue::instance().call(fn);
+  else fn();
 }
 
 void TGIFPainter::notify(const PainterNotify &fn) {
@@ -240,10 +239,8 @@ void TGIFPainter::run() {
           previousWait = std::max<int64_t>(wait, 0);
         }
         lastTime = now;
-        if (async)
-          waitAsync(wait);
-        else
-          waitSync(wait);
+        if (async) waitAsync(wait);
+        else waitSync(wait);
         if (terminated_) break;
       }
       showFrame(passes, loopStart, loopSeen, pendingUnits);
@@ -330,10 +327,8 @@ void TGIFPainter::restoreArea(QImage &surface, QPoint origin, const TGIFFrame &f
   paintOn(surface, [&](QPainter &p) {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect &a : areas) {
-      if (!savedBackground_.isNull())
-        p.drawImage(a.translated(origin), savedBackground_, a);
-      else
-        p.fillRect(a.translated(origin), QColor::fromRgb(background_));
+      if (!savedBackground_.isNull()) p.drawImage(a.translated(origin), savedBackground_, a);
+      else p.fillRect(a.translated(origin), QColor::fromRgb(background_));
     }
   });
 }

@@ -58,8 +58,8 @@ class TGIFPainter : public RenderClient {
   // `surface` is what the painter draws on as it is now (the back buffer or
   // the target image): the background copies are taken from it. `canvasKey`
   // and `canvasRect` name what the picture was asked to draw on.
-  TGIFPainter(TGIFPicture &picture, DrawOptionSet options, Target target, const QImage &surface,
-              const void *canvasKey, const QRect &canvasRect, Notifications notifications);
+  TGIFPainter(TGIFPicture &picture, DrawOptionSet options, Target target, const QImage &surface, const void *canvasKey,
+              const QRect &canvasRect, Notifications notifications);
   ~TGIFPainter() override;
   TGIFPainter(const TGIFPainter &) = delete;
   TGIFPainter &operator=(const TGIFPainter &) = delete;
@@ -71,9 +71,7 @@ class TGIFPainter : public RenderClient {
   bool painted() const { return painted_; }
   bool terminated() const { return terminated_; }
   bool finished() const { return finished_; }
-  bool paints(const void *canvasKey, const QRect &rect) const {
-    return canvasKey == canvasKey_ && rect == canvasRect_;
-  }
+  bool paints(const void *canvasKey, const QRect &rect) const { return canvasKey == canvasKey_ && rect == canvasRect_; }
 
   // An asynchronous painter starts its thread; a synchronous one runs to
   // its end on the calling thread.

@@ -21,16 +21,13 @@ constexpr const char *kSaving = "Saving...";
 constexpr const char *kLoading = "Loading...";
 constexpr const char *kCopying = "Copying...";
 
-int roundedPercent(uint64_t part, uint64_t whole) {
-  return whole == 0 ? 100 : int((part * 200 + whole) / (whole * 2));
-}
+int roundedPercent(uint64_t part, uint64_t whole) { return whole == 0 ? 100 : int((part * 200 + whole) / (whole * 2)); }
 
 // A palette display has at most 8 bits per pixel; measured once.
 bool paletteDisplay() {
   static const bool palette = [] {
-    const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-                                ? QGuiApplication::primaryScreen()
-                                : nullptr;
+    const QScreen *screen =
+        qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
     return (screen ? screen->depth() : 32) < 9;
   }();
   return palette;
@@ -83,9 +80,7 @@ void TGIFHeader::assign(const TGIFHeader &other) {
   colorMap_.assign(other.colorMap_);
 }
 
-int TGIFHeader::version() const {
-  return colorMap_.sorted() || aspectRatio() != 0 ? 2 : 1;
-}
+int TGIFHeader::version() const { return colorMap_.sorted() || aspectRatio() != 0 ? 2 : 1; }
 
 void TGIFHeader::saveToStream(ByteWriter &out) {
   const int version = image_ ? image_->version() : 1;
@@ -94,8 +89,7 @@ void TGIFHeader::saveToStream(ByteWriter &out) {
   int packed = ((bits - 1) << 4) & 0x70;
   if (colorMap_.count() > 0)  // the size bits describe the table actually written
     packed |= (colorMap_.sorted() ? 0x88 : 0x80) | ((colorMap_.bitsPerPixel() - 1) & 7);
-  else
-    packed |= (bits - 1) & 7;
+  else packed |= (bits - 1) & 7;
   screen_[4] = uint8_t(packed);
   out.bytes(std::string_view(version == 2 ? "GIF89a" : "GIF87a"));
   out.bytes(std::span<const uint8_t>(screen_));
@@ -116,10 +110,8 @@ void TGIFHeader::loadFromStream(ByteReader &in) {
   }
   requireBytes(in, screen_.size());
   in.read(screen_.data(), screen_.size());
-  if (screen_[4] & 0x80)
-    colorMap_.loadFromStream(in, 2 << (screen_[4] & 7));
-  else
-    colorMap_.clear();
+  if (screen_[4] & 0x80) colorMap_.loadFromStream(in, 2 << (screen_[4] & 7));
+  else colorMap_.clear();
 }
 
 void TGIFTrailer::loadFromStream(ByteReader &in) {
@@ -353,9 +345,7 @@ const TBitmap *TGIFPicture::bitmap() {
   return bitmap_.get();
 }
 
-void TGIFPicture::saveToStream(ByteWriter &out) const {
-  const_cast<TGIFPicture *>(this)->writeStream(out);
-}
+void TGIFPicture::saveToStream(ByteWriter &out) const { const_cast<TGIFPicture *>(this)->writeStream(out); }
 
 void TGIFPicture::writeStream(ByteWriter &out) {
   progress(this, ProgressStage::Starting, 0, kSaving);
@@ -409,8 +399,7 @@ void TGIFPicture::loadFromClipboardFormat(const QMimeData &data) {
   for (const char *format : {kGIFClipboardFormat, kGIFMimeType}) {
     if (!data.hasFormat(format)) continue;
     const QByteArray bytes = data.data(format);
-    ByteReader in(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
+    ByteReader in(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
     loadFromStream(in);
     return;
   }

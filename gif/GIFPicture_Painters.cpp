@@ -7,11 +7,12 @@
 
 namespace qm::gif {
 
-TGIFPainter *TGIFPicture::createPainter(QImage *target, const QImage &surface, const QRect &area,
-                                        const void *canvasKey, const QRect &rect) {
+TGIFPainter *TGIFPicture::createPainter(QImage *target, const QImage &surface, const QRect &area, const void *canvasKey,
+                                        const QRect &rect) {
   if (isEmpty() || rect.isEmpty()) return nullptr;
-  auto painter = std::make_unique<TGIFPainter>(*this, DrawOptions, TGIFPainter::Target{target, area}, surface, canvasKey,
-                                               rect, TGIFPainter::Notifications{OnStartPaint, OnPaint, OnLoop, OnEndPaint});
+  auto painter =
+      std::make_unique<TGIFPainter>(*this, DrawOptions, TGIFPainter::Target{target, area}, surface, canvasKey, rect,
+                                    TGIFPainter::Notifications{OnStartPaint, OnPaint, OnLoop, OnEndPaint});
   std::lock_guard lock(paintersLock_);
   painter_ = painter.get();
   painters_.push_back(std::move(painter));
@@ -82,10 +83,8 @@ bool TGIFPicture::stopAllPainters() {
     return std::any_of(painters_.begin(), painters_.end(),
                        [](const auto &p) { return p->asynchronous() && !p->finished(); });
   };
-  if (SyncQueue::instance().inCall())
-    running();  // told to stop; they end once the running call returns
-  else if (!pumpPainters([&] { return !running(); }))
-    return false;
+  if (SyncQueue::instance().inCall()) running();  // told to stop; they end once the running call returns
+  else if (!pumpPainters([&] { return !running(); })) return false;
   setComposed(nullptr);
   reapPainters();
   return true;

@@ -17,10 +17,8 @@ void WakeEvent::set() {
 
 bool WakeEvent::wait(int64_t ms) {
   std::unique_lock lock(mutex_);
-  if (ms < 0)
-    cv_.wait(lock, [&] { return set_; });
-  else if (!cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return set_; }))
-    return false;
+  if (ms < 0) cv_.wait(lock, [&] { return set_; });
+  else if (!cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return set_; })) return false;
   set_ = false;
   return true;
 }
@@ -33,10 +31,8 @@ void WorkSemaphore::release(int count) {
 
 bool WorkSemaphore::wait(int64_t ms) {
   std::unique_lock lock(mutex_);
-  if (ms < 0)
-    cv_.wait(lock, [&] { return count_ > 0; });
-  else if (!cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return count_ > 0; }))
-    return false;
+  if (ms < 0) cv_.wait(lock, [&] { return count_ > 0; });
+  else if (!cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return count_ > 0; })) return false;
   --count_;
   return true;
 }

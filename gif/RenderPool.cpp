@@ -78,9 +78,8 @@ void TRenderer::shutdown() {
   work_.release(int(threads.size()));
   // A render thread may be waiting for the GUI thread to render.
   if (SyncQueue::onGuiThread())
-    SyncQueue::instance().pumpUntil([&] {
-      return std::all_of(threads.begin(), threads.end(), [](const auto &t) { return t->finished(); });
-    });
+    SyncQueue::instance().pumpUntil(
+        [&] { return std::all_of(threads.begin(), threads.end(), [](const auto &t) { return t->finished(); }); });
   threads.clear();
 }
 

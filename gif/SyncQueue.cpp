@@ -28,7 +28,8 @@ void SyncQueue::call(const std::function<void()> &fn) {
   lock.unlock();
   // The event loop runs the call when the GUI thread is not waiting here.
   if (QCoreApplication *app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [] { SyncQueue::instance().pump(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { SyncQueue::instance().pump(); }, Qt::QueuedConnection);
   lock.lock();
   finished_.wait(lock, [&] { return job.done; });
   if (job.error) std::rethrow_exception(job.error);

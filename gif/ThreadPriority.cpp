@@ -23,7 +23,7 @@ int processNice() {
 }  // namespace
 
 int niceForPriority(int priority, int processNice) {
-  if (priority == 0) return 19;  // idle: only when nothing else runs
+  if (priority == 0) return 19;                                // idle: only when nothing else runs
   static constexpr int kOffsets[] = {10, 5, 0, -5, -10, -20};  // lowest .. time-critical
   const int offset = priority >= 1 && priority <= 6 ? kOffsets[priority - 1] : 0;
   return std::clamp(processNice + offset, -20, 19);

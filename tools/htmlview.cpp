@@ -127,9 +127,8 @@ void cells(const TCell &cell, int &number) {
           const TCellObj &c = *t->Rows[r]->Cells[i];
           if (c.isFiller()) continue;
           std::printf("table %d row %zu cell %d x %d y %d w %d h %d\n", table, r, column++,
-                      t->PaintX + t->columnLeft(int(i)) + t->CellSpacing,
-                      gridTop + t->rowTop(int(r)) + t->CellSpacing, c.CellWidth - t->CellSpacing,
-                      c.CellHeight - t->CellSpacing);
+                      t->PaintX + t->columnLeft(int(i)) + t->CellSpacing, gridTop + t->rowTop(int(r)) + t->CellSpacing,
+                      c.CellWidth - t->CellSpacing, c.CellHeight - t->CellSpacing);
         }
       }
     }
@@ -153,19 +152,13 @@ int main(int argc, char **argv) {
   std::string mode = "--layout", png, page, font = "Times New Roman";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--width" && i + 1 < argc)
-      width = std::atoi(argv[++i]);
-    else if (a == "--png" && i + 1 < argc)
-      mode = a, png = argv[++i];
-    else if (a == "--font" && i + 1 < argc)
-      font = argv[++i];
-    else if (a == "--dump" || a == "--layout" || a == "--words" || a == "--placed" || a == "--cells" ||
-             a == "--paint")
+    if (a == "--width" && i + 1 < argc) width = std::atoi(argv[++i]);
+    else if (a == "--png" && i + 1 < argc) mode = a, png = argv[++i];
+    else if (a == "--font" && i + 1 < argc) font = argv[++i];
+    else if (a == "--dump" || a == "--layout" || a == "--words" || a == "--placed" || a == "--cells" || a == "--paint")
       mode = a;
-    else if (!a.empty() && a[0] != '-')
-      page = a;
-    else
-      return usage();
+    else if (!a.empty() && a[0] != '-') page = a;
+    else return usage();
   }
   if (page.empty() || width <= 0) return usage();
   PageHost host;

@@ -132,8 +132,7 @@ QImage draw(const Design &d) {
   QImage img(d.width, d.height, QImage::Format_RGB32);
   img.fill(kPage);
   QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing, d.shape == Shape::Pill || d.shape == Shape::Glossy ||
-                                              d.shape == Shape::Tab);
+  p.setRenderHint(QPainter::Antialiasing, d.shape == Shape::Pill || d.shape == Shape::Glossy || d.shape == Shape::Tab);
   const QRect r = img.rect();
   switch (d.shape) {
     case Shape::Bevel: bevel(p, r, d.colour); break;

@@ -89,10 +89,8 @@ TCustomComboEdit::TCustomComboEdit(QWidget *parent) : QLineEdit(parent) {
   button_->setFocusPolicy(Qt::NoFocus);
   connect(button_, &TKitSpeedButton::clicked, this, [this] { buttonAction(); });
   connect(this, &QLineEdit::textChanged, this, [this] {
-    if (popupVisible_)
-      PopupTextChanged();
-    else
-      emit change();
+    if (popupVisible_) PopupTextChanged();
+    else emit change();
   });
   resize(width(), 21);
   creating_ = false;
@@ -138,9 +136,7 @@ void TCustomComboEdit::setGlyph(const QPixmap &glyph) {
 
 int TCustomComboEdit::numGlyphs() const { return button_->numGlyphs(); }
 
-void TCustomComboEdit::setNumGlyphs(int n) {
-  button_->setNumGlyphs(glyphKind_ == gkCustom ? n : 1);
-}
+void TCustomComboEdit::setNumGlyphs(int n) { button_->setNumGlyphs(glyphKind_ == gkCustom ? n : 1); }
 
 void TCustomComboEdit::setGlyphKind(TGlyphKind kind) {
   if (kind == glyphKind_) return;
@@ -161,9 +157,11 @@ void TCustomComboEdit::setGlyphKind(TGlyphKind kind) {
 
 void TCustomComboEdit::updateButtonGlyph() {
   switch (glyphKind_) {
+    // clang-format off
     case gkDefault: button_->setGlyph(defaultGlyphPicture()); button_->setNumGlyphs(1); break;
     case gkDropDown: button_->setGlyph(dropDownArrow()); button_->setNumGlyphs(1); break;
     case gkEllipsis: button_->setGlyph(ellipsisGlyph(button_->width())); button_->setNumGlyphs(1); break;
+    // clang-format on
     case gkCustom: break;
   }
 }
@@ -201,14 +199,11 @@ void TCustomComboEdit::buttonAction() {
   if (readOnly_) return;
   emit buttonClick();
   if (!popup_) return;
-  if (popupVisible_)
-    ClosePopup(true);
-  else
-    OpenPopup(true);
+  if (popupVisible_) ClosePopup(true);
+  else OpenPopup(true);
 }
 
-QPoint TCustomComboEdit::PopupOrigin(const QRect &edit, QSize popup, const QRect &screen,
-                                     int alignment) {
+QPoint TCustomComboEdit::PopupOrigin(const QRect &edit, QSize popup, const QRect &screen, int alignment) {
   const int w = popup.width(), h = popup.height();
   int top = edit.top() + edit.height();
   if (top + h > screen.top() + screen.height()) top = edit.top() - h;
@@ -318,11 +313,9 @@ void TCustomComboEdit::mousePressEvent(QMouseEvent *event) {
 
 bool TCustomComboEdit::eventFilter(QObject *watched, QEvent *event) {
   if (popupVisible_ && watched->isWidgetType() &&
-      (event->type() == QEvent::MouseButtonPress ||
-       event->type() == QEvent::NonClientAreaMouseButtonPress)) {
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress)) {
     auto *w = static_cast<QWidget *>(watched);
-    const bool ours = w == this || w == holder_ || w == button_ || w == popup_ ||
-                      (popup_ && popup_->isAncestorOf(w));
+    const bool ours = w == this || w == holder_ || w == button_ || w == popup_ || (popup_ && popup_->isAncestorOf(w));
     if (!ours) ClosePopup(false);
   }
   return QLineEdit::eventFilter(watched, event);

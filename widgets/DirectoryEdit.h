@@ -71,7 +71,11 @@ class TDirectoryEdit : public TFileDirEdit {
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wshadow"
 #endif
-  enum TSelectDirOpt { sdAllowCreate = qm::sdAllowCreate, sdPerformCreate = qm::sdPerformCreate, sdPrompt = qm::sdPrompt };
+  enum TSelectDirOpt {
+    sdAllowCreate = qm::sdAllowCreate,
+    sdPerformCreate = qm::sdPerformCreate,
+    sdPrompt = qm::sdPrompt
+  };
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #endif

@@ -22,8 +22,7 @@ void TDragOutline::showAt(const QRect &screenRect, int thickness) {
   setGeometry(r);
   const QRect local(QPoint(0, 0), r.size());
   // Only the frame belongs to the window; what lies inside stays visible.
-  setMask(QRegion(local).subtracted(
-      QRegion(local.adjusted(thickness, thickness, -thickness, -thickness))));
+  setMask(QRegion(local).subtracted(QRegion(local.adjusted(thickness, thickness, -thickness, -thickness))));
   show();
   update();
 }

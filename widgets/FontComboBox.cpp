@@ -54,9 +54,7 @@ std::vector<FontFamily> TFontComboBox::systemFamilies(bool printer) {
     FontFamily f;
     f.name = withoutFoundry(family);
     f.fontType = QFontDatabase::isSmoothlyScalable(family) ? kTrueType : kRaster;
-    f.charSet = QFontDatabase::writingSystems(family).contains(QFontDatabase::Latin)
-                    ? kAnsiCharset
-                    : kDefaultCharset;
+    f.charSet = QFontDatabase::writingSystems(family).contains(QFontDatabase::Latin) ? kAnsiCharset : kDefaultCharset;
     f.pitchAndFamily = QFontDatabase::isFixedPitch(family) ? kFixedPitch : kVariablePitch;
     out.push_back(f);
   }
@@ -66,8 +64,8 @@ std::vector<FontFamily> TFontComboBox::systemFamilies(bool printer) {
     const char *name;
     bool fixed;
   };
-  for (const Windows &w : {Windows{"Arial", false}, Windows{"Courier New", true},
-                           Windows{"MS Sans Serif", false}, Windows{"Times New Roman", false}}) {
+  for (const Windows &w : {Windows{"Arial", false}, Windows{"Courier New", true}, Windows{"MS Sans Serif", false},
+                           Windows{"Times New Roman", false}}) {
     const QString name = QString::fromLatin1(w.name);
     const QString substitute = QFont::substitute(name);
     if (substitute == name || !QFontDatabase::hasFamily(substitute)) continue;
@@ -124,16 +122,15 @@ void TFontComboBox::PopulateList() {
   std::vector<FontFamily> families;
   auto take = [&](const std::vector<FontFamily> &reported) {
     for (const FontFamily &f : reported) {
-      const bool known = std::any_of(families.begin(), families.end(),
-                                     [&](const FontFamily &g) { return sameName(g.name, f.name); });
+      const bool known =
+          std::any_of(families.begin(), families.end(), [&](const FontFamily &g) { return sameName(g.name, f.name); });
       if (!known && passes(f)) families.push_back(f);
     }
   };
   if (device_ == fdScreen || device_ == fdBoth) take(list(false));
   if (device_ == fdPrinter || device_ == fdBoth) take(list(true));
-  std::stable_sort(families.begin(), families.end(), [](const FontFamily &a, const FontFamily &b) {
-    return nameCollator().compare(a.name, b.name) < 0;
-  });
+  std::stable_sort(families.begin(), families.end(),
+                   [](const FontFamily &a, const FontFamily &b) { return nameCollator().compare(a.name, b.name) < 0; });
 
   const QSignalBlocker block(this);
   clear();
@@ -146,8 +143,7 @@ void TFontComboBox::PopulateList() {
 void TFontComboBox::ensureCreated() {
   if (created_) return;
   created_ = true;
-  if (isEditable())
-    connect(lineEdit(), &QLineEdit::textEdited, this, &TFontComboBox::onTextEdited);
+  if (isEditable()) connect(lineEdit(), &QLineEdit::textEdited, this, &TFontComboBox::onTextEdited);
   const QString remembered = pendingName_;
   pendingName_.clear();
   updating_ = true;
@@ -220,13 +216,10 @@ void TFontComboBox::showEvent(QShowEvent *event) {
 void TFontComboBox::DrawItem(QPainter &painter, int index, const QRect &r) {
   painter.fillRect(r, painter.brush());
   const int type = fontTypeOf(index);
-  const QImage *glyph = (type & kTrueType) ? &trueTypeGlyph_
-                        : (type & kDevice) ? &deviceGlyph_
-                                           : nullptr;
+  const QImage *glyph = (type & kTrueType) ? &trueTypeGlyph_ : (type & kDevice) ? &deviceGlyph_ : nullptr;
   const int bottom = r.y() + r.height();
   if (glyph) {
-    DrawBitmapTransparent(painter, r.x() + 2, (r.y() + bottom - glyph->height()) / 2, *glyph,
-                          kBottomLeftColor);
+    DrawBitmapTransparent(painter, r.x() + 2, (r.y() + bottom - glyph->height()) / 2, *glyph, kBottomLeftColor);
   }
   const int textLeft = r.x() + (glyph ? glyph->width() : 20) + 6;
   painter.drawText(QRect(textLeft, r.y(), r.x() + r.width() - textLeft, r.height()),

@@ -11,10 +11,8 @@ std::function<void()> &hook() {
 }  // namespace
 
 void MessageBeep() {
-  if (hook())
-    hook()();
-  else
-    QApplication::beep();
+  if (hook()) hook()();
+  else QApplication::beep();
 }
 
 void setMessageBeepHook(std::function<void()> h) { hook() = std::move(h); }

@@ -9,13 +9,11 @@
 
 namespace qm {
 
-TKitButtonGlyph::Placement TKitButtonGlyph::CalcButtonLayout(const QRect &client, QSize glyph,
-                                                             QSize caption, TButtonLayout layout,
-                                                             int margin, int spacing) {
+TKitButtonGlyph::Placement TKitButtonGlyph::CalcButtonLayout(const QRect &client, QSize glyph, QSize caption,
+                                                             TButtonLayout layout, int margin, int spacing) {
   const bool horizontal = layout == blGlyphLeft || layout == blGlyphRight;
   const QSize r = client.size();
-  if (caption.width() == 0 || caption.height() == 0 || glyph.width() == 0 || glyph.height() == 0)
-    spacing = 0;
+  if (caption.width() == 0 || caption.height() == 0 || glyph.width() == 0 || glyph.height() == 0) spacing = 0;
   const int room = horizontal ? r.width() : r.height();
   const int g = horizontal ? glyph.width() : glyph.height();
   const int t = horizontal ? caption.width() : caption.height();
@@ -134,8 +132,7 @@ const QImage &TKitButtonGlyph::stateImage(TButtonState state, const QPalette &pa
       const QImage part0 = glyph_.copy(QRect(QPoint(0, 0), glyphSize()));
       const QImage disabled = CreateDisabledBitmapEx(
           part0, transparentColor_, colorRef(widgetColor(clBtnFace, palette)),
-          colorRef(widgetColor(clBtnHighlight, palette)),
-          colorRef(widgetColor(clBtnShadow, palette)), true);
+          colorRef(widgetColor(clBtnHighlight, palette)), colorRef(widgetColor(clBtnShadow, palette)), true);
       index = list_->AddMasked(disabled, widgetColor(clBtnFace, palette).rgb());
     } else {
       index = list_->AddMasked(makeImage(state, palette), transparentColor_);
@@ -145,23 +142,19 @@ const QImage &TKitButtonGlyph::stateImage(TButtonState state, const QPalette &pa
 }
 
 void DrawDropDownMark(QPainter &painter, int x, int y, const QColor &color) {
-  for (int row = 0; row < 4; ++row)
-    painter.fillRect(x + row, y - 1 + row, 7 - 2 * row, 1, color);
+  for (int row = 0; row < 4; ++row) painter.fillRect(x + row, y - 1 + row, 7 - 2 * row, 1, color);
 }
 
-QRect TKitButtonGlyph::Draw(QPainter &painter, const QRect &client, QPoint offset,
-                            const QString &caption, TButtonLayout layout, int margin, int spacing,
-                            TButtonState state, bool markDropDown, const QFont &font,
-                            const QColor &fontColor, const QPalette &palette) {
+QRect TKitButtonGlyph::Draw(QPainter &painter, const QRect &client, QPoint offset, const QString &caption,
+                            TButtonLayout layout, int margin, int spacing, TButtonState state, bool markDropDown,
+                            const QFont &font, const QColor &fontColor, const QPalette &palette) {
   const QSize g = glyphSize();
   const bool hasGlyph = !g.isEmpty();
   const bool vertical = layout == blGlyphTop || layout == blGlyphBottom;
   const int fixedMargin = margin != -1 ? margin : 0;
   const int fixedSpacing = spacing != -1 ? spacing : 0;
-  QSize space = vertical ? QSize(client.width(), client.height() - g.height() - fixedMargin -
-                                                     fixedSpacing)
-                         : QSize(client.width() - g.width() - fixedMargin - fixedSpacing -
-                                     (markDropDown ? 9 : 0),
+  QSize space = vertical ? QSize(client.width(), client.height() - g.height() - fixedMargin - fixedSpacing)
+                         : QSize(client.width() - g.width() - fixedMargin - fixedSpacing - (markDropDown ? 9 : 0),
                                  client.height());
   space = space.expandedTo(QSize(0, 0));
 
@@ -179,8 +172,7 @@ QRect TKitButtonGlyph::Draw(QPainter &painter, const QRect &client, QPoint offse
                     : alignment_ == taRightJustify ? Qt::AlignRight
                                                    : Qt::AlignHCenter;
   // An "&" marks the accelerator, underlined as the button's shortcut.
-  const int flags = align | Qt::AlignVCenter | Qt::TextShowMnemonic |
-                    (wordWrap_ ? Qt::TextWordWrap : 0);
+  const int flags = align | Qt::AlignVCenter | Qt::TextShowMnemonic | (wordWrap_ ? Qt::TextWordWrap : 0);
   QSize textSize;
   if (!text.isEmpty()) {
     textSize = fm.boundingRect(QRect(0, 0, space.width(), 0), flags, text).size();
@@ -191,10 +183,8 @@ QRect TKitButtonGlyph::Draw(QPainter &painter, const QRect &client, QPoint offse
   QSize layoutGlyph = g, layoutCaption = textSize;
   const bool markAfterCaption = !hasGlyph || layout == blGlyphLeft;
   if (markDropDown) {
-    if (markAfterCaption)
-      layoutCaption.rwidth() += 9;
-    else
-      layoutGlyph.rwidth() += 6;
+    if (markAfterCaption) layoutCaption.rwidth() += 9;
+    else layoutGlyph.rwidth() += 6;
   }
   const Placement p = CalcButtonLayout(client, layoutGlyph, layoutCaption, layout, margin, spacing);
   const QPoint glyphAt = p.glyph + offset;

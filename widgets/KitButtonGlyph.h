@@ -36,8 +36,8 @@ class TKitButtonGlyph {
     QPoint glyph;
     QRect caption;
   };
-  static Placement CalcButtonLayout(const QRect &client, QSize glyph, QSize caption,
-                                    TButtonLayout layout, int margin, int spacing);
+  static Placement CalcButtonLayout(const QRect &client, QSize glyph, QSize caption, TButtonLayout layout, int margin,
+                                    int spacing);
 
   TKitButtonGlyph();
   ~TKitButtonGlyph();
@@ -67,9 +67,9 @@ class TKitButtonGlyph {
   // Paints glyph, caption (in `fontColor` unless disabled) and, when asked,
   // the drop-down mark into `client` for a state; returns the caption
   // rectangle.
-  QRect Draw(QPainter &painter, const QRect &client, QPoint offset, const QString &caption,
-             TButtonLayout layout, int margin, int spacing, TButtonState state, bool markDropDown,
-             const QFont &font, const QColor &fontColor, const QPalette &palette);
+  QRect Draw(QPainter &painter, const QRect &client, QPoint offset, const QString &caption, TButtonLayout layout,
+             int margin, int spacing, TButtonState state, bool markDropDown, const QFont &font, const QColor &fontColor,
+             const QPalette &palette);
 
  private:
   QImage makeImage(TButtonState state, const QPalette &palette) const;

@@ -32,9 +32,7 @@ PixelFormat formatOfDepth(const QImage &image) {
   }
 }
 
-QString resourcePath(const QString &name) {
-  return QStringLiteral(":/images/%1.bmp").arg(name);
-}
+QString resourcePath(const QString &name) { return QStringLiteral(":/images/%1.bmp").arg(name); }
 
 QImage readResourceImage(const QString &name) {
   if (name.isEmpty() || !QFile::exists(resourcePath(name))) return {};
@@ -90,15 +88,14 @@ void CopyParentImage(QWidget *control, QPainter &painter) {
     if (!sibling || !sibling->isVisible() || sibling->isWindow()) continue;
     const QRect overlap = sibling->geometry().intersected(area);
     if (overlap.isEmpty()) continue;
-    sibling->render(&painter, overlap.topLeft() - area.topLeft(),
-                    QRegion(overlap.translated(-sibling->pos())),
+    sibling->render(&painter, overlap.topLeft() - area.topLeft(), QRegion(overlap.translated(-sibling->pos())),
                     QWidget::DrawWindowBackground | QWidget::DrawChildren);
   }
   painter.restore();
 }
 
-void StretchTransparent(QPainter &painter, const QRect &destRect, const QImage &source,
-                        const QRect &srcRect, QRgb transparent) {
+void StretchTransparent(QPainter &painter, const QRect &destRect, const QImage &source, const QRect &srcRect,
+                        QRgb transparent) {
   QImage part = source.copy(srcRect).convertToFormat(QImage::Format_ARGB32);
   const QRgb key = transparent & 0xFFFFFF;
   for (int y = 0; y < part.height(); ++y) {
@@ -113,11 +110,10 @@ void StretchTransparent(QPainter &painter, const QRect &destRect, const QImage &
   painter.restore();
 }
 
-void DrawBitmapRectTransparent(QPainter &painter, QRect destRect, QRect srcRect,
-                               const QImage &bitmap, TColor transparent) {
+void DrawBitmapRectTransparent(QPainter &painter, QRect destRect, QRect srcRect, const QImage &bitmap,
+                               TColor transparent) {
   if (bitmap.isNull()) return;
-  if (destRect.width() < 1 || destRect.height() < 1)
-    destRect.setSize(bitmap.size());
+  if (destRect.width() < 1 || destRect.height() < 1) destRect.setSize(bitmap.size());
   if (srcRect.width() < 1 || srcRect.height() < 1) srcRect = bitmap.rect();
   if (transparent == kNoTransparentColor) {
     painter.save();
@@ -127,19 +123,14 @@ void DrawBitmapRectTransparent(QPainter &painter, QRect destRect, QRect srcRect,
     return;
   }
   QRgb key;
-  if (bitmap.depth() == 1)
-    key = qRgb(255, 255, 255);
-  else if (transparent == kBottomLeftColor)
-    key = bitmap.pixel(0, bitmap.height() - 1);
-  else
-    key = widgetColor(transparent).rgb();
+  if (bitmap.depth() == 1) key = qRgb(255, 255, 255);
+  else if (transparent == kBottomLeftColor) key = bitmap.pixel(0, bitmap.height() - 1);
+  else key = widgetColor(transparent).rgb();
   StretchTransparent(painter, destRect, bitmap, srcRect, key);
 }
 
-void DrawBitmapTransparent(QPainter &painter, int x, int y, const QImage &bitmap,
-                           TColor transparent) {
-  DrawBitmapRectTransparent(painter, QRect(QPoint(x, y), bitmap.size()), bitmap.rect(), bitmap,
-                            transparent);
+void DrawBitmapTransparent(QPainter &painter, int x, int y, const QImage &bitmap, TColor transparent) {
+  DrawBitmapRectTransparent(painter, QRect(QPoint(x, y), bitmap.size()), bitmap.rect(), bitmap, transparent);
 }
 
 namespace {
@@ -171,21 +162,20 @@ QImage recolored(const QImage &mask, QRgb ink) {
   return out;
 }
 
-void drawEmbossed(QPainter &painter, int x, int y, const QImage &mask, TColor highlight,
-                  TColor shadow, bool withHighlight) {
+void drawEmbossed(QPainter &painter, int x, int y, const QImage &mask, TColor highlight, TColor shadow,
+                  bool withHighlight) {
   if (withHighlight) painter.drawImage(x + 1, y + 1, recolored(mask, widgetColor(highlight).rgb()));
   painter.drawImage(x, y, recolored(mask, widgetColor(shadow).rgb()));
 }
 
 }  // namespace
 
-QImage CreateDisabledBitmapEx(const QImage &bitmap, TColor transparent, TColor background,
-                              TColor highlight, TColor shadow, bool withHighlight) {
+QImage CreateDisabledBitmapEx(const QImage &bitmap, TColor transparent, TColor background, TColor highlight,
+                              TColor shadow, bool withHighlight) {
   QImage result(bitmap.size(), QImage::Format_RGB32);
   result.fill(widgetColor(background));
   if (bitmap.isNull()) return result;
-  QRgb key = transparent == kBottomLeftColor ? bitmap.pixel(0, bitmap.height() - 1)
-                                             : widgetColor(transparent).rgb();
+  QRgb key = transparent == kBottomLeftColor ? bitmap.pixel(0, bitmap.height() - 1) : widgetColor(transparent).rgb();
   const QImage mask = shapeMask(bitmap, key, 0);
   QPainter painter(&result);
   drawEmbossed(painter, 0, 0, mask, highlight, shadow, withHighlight);
@@ -193,12 +183,11 @@ QImage CreateDisabledBitmapEx(const QImage &bitmap, TColor transparent, TColor b
 }
 
 QImage CreateDisabledBitmap(const QImage &bitmap, TColor transparent) {
-  return CreateDisabledBitmapEx(bitmap, transparent, clBtnFace, clBtnHighlight, clBtnShadow,
-                                true);
+  return CreateDisabledBitmapEx(bitmap, transparent, clBtnFace, clBtnHighlight, clBtnShadow, true);
 }
 
-void DrawImageListDisabled(const QImage &image, QPainter &painter, int x, int y,
-                           TColor highlight, TColor shadow, bool withHighlight) {
+void DrawImageListDisabled(const QImage &image, QPainter &painter, int x, int y, TColor highlight, TColor shadow,
+                           bool withHighlight) {
   // The image on white, turned monochrome: everything that is not white is ink.
   QImage onWhite(image.size(), QImage::Format_RGB32);
   onWhite.fill(Qt::white);
@@ -207,8 +196,7 @@ void DrawImageListDisabled(const QImage &image, QPainter &painter, int x, int y,
     p.drawImage(0, 0, image);
   }
   painter.save();
-  drawEmbossed(painter, x, y, shapeMask(onWhite, qRgb(255, 255, 255), 0), highlight, shadow,
-               withHighlight);
+  drawEmbossed(painter, x, y, shapeMask(onWhite, qRgb(255, 255, 255), 0), highlight, shadow, withHighlight);
   painter.restore();
 }
 
@@ -254,8 +242,7 @@ class PendingCatcher : public QObject {
 
 }  // namespace
 
-bool RemovePendingMessage(QObject *receiver, int eventType,
-                          const std::function<bool(const QEvent *)> &which) {
+bool RemovePendingMessage(QObject *receiver, int eventType, const std::function<bool(const QEvent *)> &which) {
   // Qt removes posted events only all at once; so they are all delivered to
   // a catcher that sees them first (an application filter installed last).
   PendingCatcher catcher(receiver, eventType, which);
@@ -278,8 +265,7 @@ void FitRectToScreen(QRect &rect) {
 void CenterWindowOnScreen(QWidget *window) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   const QSize size = window->frameGeometry().size();
-  QRect rect(QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2),
-             size);
+  QRect rect(QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2), size);
   FitRectToScreen(rect);
   window->move(rect.topLeft());
 }
@@ -295,8 +281,7 @@ QString ShortenText(const QString &text, const QFontMetrics &metrics, int maxWid
 }
 
 bool IsThreadWindowActive() {
-  return QThread::currentThread() == QCoreApplication::instance()->thread() &&
-         QApplication::activeWindow() != nullptr;
+  return QThread::currentThread() == QCoreApplication::instance()->thread() && QApplication::activeWindow() != nullptr;
 }
 
 namespace {

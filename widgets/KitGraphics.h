@@ -44,25 +44,24 @@ void CopyParentImage(QWidget *control, QPainter &painter);
 
 // Stretches `srcRect` of `source` onto `destRect`, leaving out the pixels of
 // the transparent colour.
-void StretchTransparent(QPainter &painter, const QRect &destRect, const QImage &source,
-                        const QRect &srcRect, QRgb transparent);
+void StretchTransparent(QPainter &painter, const QRect &destRect, const QImage &source, const QRect &srcRect,
+                        QRgb transparent);
 // Empty rectangles mean the bitmap's size or all of it. kNoTransparentColor
 // draws every pixel, kBottomLeftColor leaves out the bottom-left pixel's
 // colour, and a monochrome bitmap leaves out white.
-void DrawBitmapRectTransparent(QPainter &painter, QRect destRect, QRect srcRect,
-                               const QImage &bitmap, TColor transparent);
-void DrawBitmapTransparent(QPainter &painter, int x, int y, const QImage &bitmap,
-                           TColor transparent);
+void DrawBitmapRectTransparent(QPainter &painter, QRect destRect, QRect srcRect, const QImage &bitmap,
+                               TColor transparent);
+void DrawBitmapTransparent(QPainter &painter, int x, int y, const QImage &bitmap, TColor transparent);
 
 // An embossed grey copy: the background colour, with the shape of the
 // non-transparent pixels in the highlight colour one pixel right and down
 // (when asked) and in the shadow colour in place.
-QImage CreateDisabledBitmapEx(const QImage &bitmap, TColor transparent, TColor background,
-                              TColor highlight, TColor shadow, bool withHighlight);
+QImage CreateDisabledBitmapEx(const QImage &bitmap, TColor transparent, TColor background, TColor highlight,
+                              TColor shadow, bool withHighlight);
 QImage CreateDisabledBitmap(const QImage &bitmap, TColor transparent);
 // Draws an image (its alpha is its mask) as an embossed grey image.
-void DrawImageListDisabled(const QImage &image, QPainter &painter, int x, int y,
-                           TColor highlight, TColor shadow, bool withHighlight);
+void DrawImageListDisabled(const QImage &image, QPainter &painter, int x, int y, TColor highlight, TColor shadow,
+                           bool withHighlight);
 
 // 8 by 8: colour 1, with colour 2 where row and column are both even or both odd.
 QImage CreateCheckerBitmap(TColor color1, TColor color2);
@@ -71,8 +70,7 @@ QImage CreateCheckerBitmap(TColor color1, TColor color2);
 // that `which` accepts (any one without a test); true when one was removed.
 // The events after it wait on in their order, behind events posted to
 // others since. A quit so removed waits again.
-bool RemovePendingMessage(QObject *receiver, int eventType,
-                          const std::function<bool(const QEvent *)> &which = {});
+bool RemovePendingMessage(QObject *receiver, int eventType, const std::function<bool(const QEvent *)> &which = {});
 // Moves the rectangle, keeping its size, into the primary screen: first
 // right and left, then bottom and top.
 void FitRectToScreen(QRect &rect);

@@ -32,17 +32,16 @@ QPoint shadowOffset(TKitCustomLabel::TShadowPosition pos, int s) {
 QRect measured(const QFont &font, const QString &text, const QRect &r, int flags) {
   const QFontMetrics fm(font);
   const bool wrap = flags & Qt::TextWordWrap;
-  const int plain = (flags & ~int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) |
-                    Qt::AlignLeft | Qt::AlignTop;
+  const int plain = (flags & ~int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) | Qt::AlignLeft | Qt::AlignTop;
   const QRect bounds(0, 0, wrap ? std::max(r.width(), 1) : kHuge, kHuge);
   return QRect(r.topLeft(), fm.boundingRect(bounds, plain, text).size());
 }
 
 }  // namespace
 
-int DrawTextWithShadow(QPainter *painter, const QFont &font, const QString &text, QRect &rect,
-                       int flags, TKitCustomLabel::TShadowPosition pos, int size,
-                       const QColor &shadowColor, const QColor &textColor) {
+int DrawTextWithShadow(QPainter *painter, const QFont &font, const QString &text, QRect &rect, int flags,
+                       TKitCustomLabel::TShadowPosition pos, int size, const QColor &shadowColor,
+                       const QColor &textColor) {
   const QRect shadowRect = rect.translated(shadowOffset(pos, size));
   const int height = measured(font, text, shadowRect, flags).height();
   if (painter) {
@@ -82,8 +81,7 @@ int TKitCustomLabel::baseFlags() const {
 
 int TKitCustomLabel::DrawCaption(QPainter *painter, QRect &rect, int flags, bool measure) const {
   QString text = LabelText();
-  if (measure && (text.isEmpty() || (showAccelChar_ && text == QLatin1String("&"))))
-    text += QLatin1Char(' ');
+  if (measure && (text.isEmpty() || (showAccelChar_ && text == QLatin1String("&")))) text += QLatin1Char(' ');
   if (showAccelChar_) flags |= Qt::TextShowMnemonic;
   const QPalette &pal = palette();
   QColor ink = TextColor();
@@ -98,8 +96,7 @@ int TKitCustomLabel::DrawCaption(QPainter *painter, QRect &rect, int flags, bool
       size = 1;
     }
   }
-  return DrawTextWithShadow(measure ? nullptr : painter, font(), text, rect, flags, pos, size,
-                            shadow, ink);
+  return DrawTextWithShadow(measure ? nullptr : painter, font(), text, rect, flags, pos, size, shadow, ink);
 }
 
 void TKitCustomLabel::paintEvent(QPaintEvent *) {
@@ -136,14 +133,11 @@ void TKitCustomLabel::FitToText() {
 }
 
 void TKitCustomLabel::CheckMouseInside() {
-  const bool inside = isEnabled() && QApplication::widgetAt(QCursor::pos()) == this &&
-                      IsThreadWindowActive();
+  const bool inside = isEnabled() && QApplication::widgetAt(QCursor::pos()) == this && IsThreadWindowActive();
   if (inside == mouseInside_) return;
   mouseInside_ = inside;
-  if (inside)
-    NotifyMouseEnter();
-  else
-    NotifyMouseLeave();
+  if (inside) NotifyMouseEnter();
+  else NotifyMouseLeave();
 }
 
 void TKitCustomLabel::mousePressEvent(QMouseEvent *event) {
@@ -157,8 +151,7 @@ void TKitCustomLabel::mouseReleaseEvent(QMouseEvent *event) {
     pressed_ = false;
     if (wasPressed && rect().contains(event->position().toPoint())) emit clicked();
   }
-  if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
-    CheckMouseInside();
+  if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) CheckMouseInside();
 }
 
 void TKitCustomLabel::enterEvent(QEnterEvent *event) {

@@ -122,8 +122,8 @@ class TKitLabel : public TKitCustomLabel {
 // Draws `text` in `shadowColor` in the rect moved by `size` towards `pos`,
 // then in `textColor` in `rect`. Measuring (painter none) only grows `rect`
 // to the union of both. Returns the text's height plus `size`.
-int DrawTextWithShadow(QPainter *painter, const QFont &font, const QString &text, QRect &rect,
-                       int flags, TKitCustomLabel::TShadowPosition pos, int size,
-                       const QColor &shadowColor, const QColor &textColor);
+int DrawTextWithShadow(QPainter *painter, const QFont &font, const QString &text, QRect &rect, int flags,
+                       TKitCustomLabel::TShadowPosition pos, int size, const QColor &shadowColor,
+                       const QColor &textColor);
 
 }  // namespace qm

@@ -35,8 +35,7 @@ void frameRect(QPainter &p, QRect &r, const QColor &color) { frame3D(p, r, color
 
 }  // namespace
 
-QPoint TKitSpeedButton::MenuPoint(TKitDropDownMenuPos position,
-                                  TPopupMenu::TPopupAlignment alignment, QSize size) {
+QPoint TKitSpeedButton::MenuPoint(TKitDropDownMenuPos position, TPopupMenu::TPopupAlignment alignment, QSize size) {
   const int w = size.width(), h = size.height();
   if (position == dmpBottom) {
     switch (alignment) {
@@ -248,13 +247,12 @@ void TKitSpeedButton::paintEvent(QPaintEvent *) {
     r.adjust(2, 2, -2, -2);
   }
   if (state_ == S::bsExclusive && !transparent_ && (!flat_ || look == S::bsInactive)) {
-    p.fillRect(r.adjusted(-1, -1, 1, 1),
-               QBrush(CreateCheckerBitmap(colorRef(face), colorRef(highlight))));
+    p.fillRect(r.adjusted(-1, -1, 1, 1), QBrush(CreateCheckerBitmap(colorRef(face), colorRef(highlight))));
   }
   const QPoint offset = pressed ? QPoint(1, 1) : QPoint(0, 0);
   const State glyphState = state_ == S::bsDisabled || !grayedInactive_ ? state_ : look;
-  glyph_.Draw(p, r, offset, caption_, layout_, margin_, spacing_, glyphState,
-              markDropDown_ && menu_, font(), pal.color(foregroundRole()), pal);
+  glyph_.Draw(p, r, offset, caption_, layout_, margin_, spacing_, glyphState, markDropDown_ && menu_, font(),
+              pal.color(foregroundRole()), pal);
 }
 
 void TKitSpeedButton::mousePressEvent(QMouseEvent *event) {
@@ -280,15 +278,13 @@ void TKitSpeedButton::press(const QPoint &pos) {
   if (menu_ && TPopupMenu::autoPopupOf(menu_)) {
     menuShown_ = true;
     if (auto *popup = qobject_cast<TPopupMenu *>(menu_)) popup->setPopupComponent(this);
-    const QPoint at =
-        mapToGlobal(MenuPoint(menuPosition_, TPopupMenu::alignmentOf(menu_), size()));
+    const QPoint at = mapToGlobal(MenuPoint(menuPosition_, TPopupMenu::alignmentOf(menu_), size()));
     const QPointer<TKitSpeedButton> self(this);
     // A menu with no entry to show drops nothing, as on the desktop: an empty
     // pop-up would only swallow the next click.
     const auto entries = menu_->actions();
-    if (std::any_of(entries.begin(), entries.end(), [](const QAction *a) {
-          return a->isVisible() && !a->isSeparator();
-        }))
+    if (std::any_of(entries.begin(), entries.end(),
+                    [](const QAction *a) { return a->isVisible() && !a->isSeparator(); }))
       menu_->exec(TPopupMenu::popupOrigin(menu_, at));
     if (!self) return;
     release(pos);
@@ -358,15 +354,12 @@ void TKitSpeedButton::release(const QPoint &pos) {
 }
 
 void TKitSpeedButton::updateTracking() {
-  const bool inside = isEnabled() && QApplication::widgetAt(QCursor::pos()) == this &&
-                      IsThreadWindowActive();
+  const bool inside = isEnabled() && QApplication::widgetAt(QCursor::pos()) == this && IsThreadWindowActive();
   if (inside == mouseInside_) return;
   mouseInside_ = inside;
   if (flat_) update();
-  if (inside)
-    emit mouseEnter();
-  else
-    emit mouseLeave();
+  if (inside) emit mouseEnter();
+  else emit mouseLeave();
 }
 
 void TKitSpeedButton::enterEvent(QEnterEvent *event) {

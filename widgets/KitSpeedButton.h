@@ -52,8 +52,7 @@ class TKitSpeedButton : public QWidget {
 
   // Where the menu drops, in the button's co-ordinates: the point its left
   // edge, right edge or middle lines up with, by the menu's alignment.
-  static QPoint MenuPoint(TKitDropDownMenuPos position, TPopupMenu::TPopupAlignment alignment,
-                          QSize size);
+  static QPoint MenuPoint(TKitDropDownMenuPos position, TPopupMenu::TPopupAlignment alignment, QSize size);
 
   explicit TKitSpeedButton(QWidget *parent = nullptr);
   ~TKitSpeedButton() override;
@@ -164,9 +163,9 @@ class TKitSpeedButton : public QWidget {
   bool mouseInside_ = false;
   bool dragging_ = false;
   bool menuShowing_ = false;
-  bool menuShown_ = false;  // the current press dropped the menu
+  bool menuShown_ = false;          // the current press dropped the menu
   std::unique_ptr<QTimer> repeat_;  // a child named "RepeatTimer"
-  QShortcut *shortcut_ = nullptr;  // child of this button
+  QShortcut *shortcut_ = nullptr;   // child of this button
 };
 
 }  // namespace qm

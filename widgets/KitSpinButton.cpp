@@ -96,11 +96,9 @@ QImage TKitSpinButton::DrawImage(QSize size, TSpinButtonState s) const {
     QPainter p(&img);
     const int d = upper ? 2 : 1;
     DrawBitmapTransparent(p, nearest(W / 4.0 - upGlyph_.width() / 2.0) + d,
-                          nearest(H / 4.0 - upGlyph_.height() / 2.0) + d, upGlyph_,
-                          kBottomLeftColor);
+                          nearest(H / 4.0 - upGlyph_.height() / 2.0) + d, upGlyph_, kBottomLeftColor);
     DrawBitmapTransparent(p, nearest(3.0 * W / 4.0 - downGlyph_.width() / 2.0) - 1,
-                          nearest(3.0 * H / 4.0 - downGlyph_.height() / 2.0) - 1, downGlyph_,
-                          kBottomLeftColor);
+                          nearest(3.0 * H / 4.0 - downGlyph_.height() / 2.0) - 1, downGlyph_, kBottomLeftColor);
   }
   if (lower) line(img, {3, H - 2}, {W - 1, 2}, shadow);
   return img;
@@ -117,10 +115,8 @@ void TKitSpinButton::paintEvent(QPaintEvent *) {
 }
 
 void TKitSpinButton::fire(TSpinButtonState half) {
-  if (half == sbTopDown)
-    emit topClick();
-  else
-    emit bottomClick();
+  if (half == sbTopDown) emit topClick();
+  else emit bottomClick();
   // A repeat after the release leaves nothing pressed.
   if (!leftDown_) down_ = sbNotDown;
 }
@@ -128,8 +124,8 @@ void TKitSpinButton::fire(TSpinButtonState half) {
 void TKitSpinButton::mousePressEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton || !isEnabled()) return;
   leftDown_ = true;
-  if (focusControl_ && focusControl_->focusPolicy() & Qt::TabFocus &&
-      focusControl_->isEnabled() && focusControl_->isVisible() && !focusControl_->hasFocus())
+  if (focusControl_ && focusControl_->focusPolicy() & Qt::TabFocus && focusControl_->isEnabled() &&
+      focusControl_->isVisible() && !focusControl_->hasFocus())
     focusControl_->setFocus(Qt::MouseFocusReason);
   if (down_ == sbNotDown) {
     lastDown_ = sbNotDown;
@@ -194,8 +190,7 @@ void TKitSpinButton::changeEvent(QEvent *event) {
   }
 }
 
-TKitUpDown::TKitUpDown(QWidget *parent)
-    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+TKitUpDown::TKitUpDown(QWidget *parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
   for (QToolButton *b : {up_, down_}) {
     b->setAutoRepeat(true);
     b->setFocusPolicy(Qt::NoFocus);

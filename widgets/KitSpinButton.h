@@ -81,7 +81,7 @@ class TKitUpDown : public QWidget {
   void resizeEvent(QResizeEvent *event) override;
 
  private:
-  QToolButton *up_;    // children of this control
+  QToolButton *up_;  // children of this control
   QToolButton *down_;
 };
 

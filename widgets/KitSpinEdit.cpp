@@ -79,8 +79,7 @@ QString TKitSpinEdit::FormatFloat(long double x, int decimals, QChar separator) 
   }
   auto digitAt = [&](int power) {  // the digit of 10^power
     const int index = exponent - power;
-    return index >= 0 && index < static_cast<int>(kept.size()) ? kept[static_cast<size_t>(index)]
-                                                               : '0';
+    return index >= 0 && index < static_cast<int>(kept.size()) ? kept[static_cast<size_t>(index)] : '0';
   };
   QString out = negative && !kept.empty() ? QStringLiteral("-") : QString();
   for (int power = std::max(exponent, 0); power >= 0; --power) out += QLatin1Char(digitAt(power));
@@ -133,10 +132,8 @@ void TKitSpinEdit::buildButton() {
     upDown_ = new TKitUpDown(this);  // owned by this edit
     connect(upDown_, &TKitUpDown::click, this, [this](bool up) {
       if (focusPolicy() & Qt::TabFocus && isEnabled() && isVisible()) setFocus();
-      if (up)
-        UpClick();
-      else
-        DownClick();
+      if (up) UpClick();
+      else DownClick();
     });
     upDown_->show();
   }
@@ -172,10 +169,8 @@ void TKitSpinEdit::changeEvent(QEvent *event) {
   QLineEdit::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
     setMinimumHeight(minimumEditHeight());
-    if (height() < minimumEditHeight())
-      resize(width(), minimumEditHeight());
-    else
-      placeButton();
+    if (height() < minimumEditHeight()) resize(width(), minimumEditHeight());
+    else placeButton();
   }
 }
 
@@ -199,13 +194,11 @@ long double TKitSpinEdit::ReadValue() const {
   QByteArray bytes;
   bool ok = !t.isEmpty();
   for (QChar c : t) {
-    if (c == sep)
-      bytes += '.';
-    else if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') ||
-             c == QLatin1Char('e') || c == QLatin1Char('E'))
+    if (c == sep) bytes += '.';
+    else if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('e') ||
+             c == QLatin1Char('E'))
       bytes += static_cast<char>(c.unicode());
-    else
-      ok = false;
+    else ok = false;
   }
   if (bytes.startsWith('+')) bytes.remove(0, 1);
   long double result = 0;
@@ -266,14 +259,11 @@ void TKitSpinEdit::DownClick() {
 }
 
 bool TKitSpinEdit::IsValidChar(QChar c) const {
-  bool valid = c == QLatin1Char('+') || c == QLatin1Char('-') ||
-               (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+  bool valid = c == QLatin1Char('+') || c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
   if (valueType_ == vtFloat) {
     const QChar sep = decimalSeparator();
     if (c == sep && !text().contains(sep)) valid = true;
-    if ((c == QLatin1Char('e') || c == QLatin1Char('E')) &&
-        !text().toUpper().contains(QLatin1Char('E')))
-      valid = true;
+    if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && !text().toUpper().contains(QLatin1Char('E'))) valid = true;
   }
   const bool accepted = valid || c.unicode() < 32;
   if (!editorEnabled_ && accepted && (c.unicode() >= 32 || c.unicode() == 8)) return false;
@@ -282,10 +272,8 @@ bool TKitSpinEdit::IsValidChar(QChar c) const {
 
 void TKitSpinEdit::keyPressEvent(QKeyEvent *event) {
   if (arrowKeys_ && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
-    if (event->key() == Qt::Key_Up)
-      UpClick();
-    else
-      DownClick();
+    if (event->key() == Qt::Key_Up) UpClick();
+    else DownClick();
     event->accept();
     return;
   }
@@ -311,8 +299,7 @@ void TKitSpinEdit::contextMenuEvent(QContextMenuEvent *event) {
   std::unique_ptr<QMenu> menu(createStandardContextMenu());
   if (!canCutAndPaste()) {
     for (QAction *a : menu->actions())
-      if (a->objectName() == QLatin1String("edit-cut") ||
-          a->objectName() == QLatin1String("edit-paste"))
+      if (a->objectName() == QLatin1String("edit-cut") || a->objectName() == QLatin1String("edit-paste"))
         a->setEnabled(false);
   }
   menu->exec(event->globalPos());

@@ -22,10 +22,8 @@ TKitWindowHook::~TKitWindowHook() {
 
 void TKitWindowHook::setActive(bool value) {
   if (value == active_) return;
-  if (value)
-    Activate();
-  else
-    Deactivate();
+  if (value) Activate();
+  else Deactivate();
 }
 
 void TKitWindowHook::Activate() {
@@ -47,8 +45,7 @@ void TKitWindowHook::setWinControl(QWidget *control) {
   Deactivate();
   disconnect(controlWatch_);
   control_ = control;
-  if (control)
-    controlWatch_ = connect(control, &QObject::destroyed, this, &TKitWindowHook::controlDestroyed);
+  if (control) controlWatch_ = connect(control, &QObject::destroyed, this, &TKitWindowHook::controlDestroyed);
   if (previous && previous->hooks().empty())
     if (THookList *list = THookList::existingHookList()) list->postRelease(previous);
   if (wasActive) Activate();
@@ -140,10 +137,8 @@ void TControlHook::notify(bool before, QEvent *event, bool &handled, bool firstO
   for (const QPointer<TKitWindowHook> &hook : order) {
     if (!hook || hook->hook_ != this) continue;
     guarded([&] {
-      if (before)
-        emit hook->beforeMessage(event, handled);
-      else
-        emit hook->afterMessage(event, handled);
+      if (before) emit hook->beforeMessage(event, handled);
+      else emit hook->afterMessage(event, handled);
     });
     if (handled || firstOnly) break;
   }
@@ -256,25 +251,23 @@ TControlHook *THookList::ControlHookFor(QWidget *control) {
 }
 
 bool THookList::contains(const TControlHook *hook) const {
-  return std::any_of(hooks_.begin(), hooks_.end(),
-                     [hook](const auto &h) { return h.get() == hook; });
+  return std::any_of(hooks_.begin(), hooks_.end(), [hook](const auto &h) { return h.get() == hook; });
 }
 
 void THookList::postRelease(TControlHook *hook) {
-  QMetaObject::invokeMethod(this, [this, hook] { release(hook); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, hook] { release(hook); }, Qt::QueuedConnection);
 }
 
 void THookList::remove(TControlHook *hook) {
-  auto it = std::find_if(hooks_.begin(), hooks_.end(),
-                         [hook](const auto &h) { return h.get() == hook; });
+  auto it = std::find_if(hooks_.begin(), hooks_.end(), [hook](const auto &h) { return h.get() == hook; });
   if (it == hooks_.end()) return;
   (void)it->release();  // the caller is that object's destructor
   hooks_.erase(it);
 }
 
 void THookList::release(TControlHook *hook) {
-  auto it = std::find_if(hooks_.begin(), hooks_.end(),
-                         [hook](const auto &h) { return h.get() == hook; });
+  auto it = std::find_if(hooks_.begin(), hooks_.end(), [hook](const auto &h) { return h.get() == hook; });
   if (it == hooks_.end() || !(*it)->hooks().empty()) return;
   std::unique_ptr<TControlHook> freed = std::move(*it);
   hooks_.erase(it);
@@ -313,7 +306,8 @@ void THookList::passOn(QObject *receiver, QEvent *event) {
   if (w && !w->isWindow() && !event->isAccepted() && travelsUp(event->type())) {
     travelled_ = {w, event->type()};
     // What was not passed by is forgotten once control is back in the loop.
-    QMetaObject::invokeMethod(this, [this] { travelled_ = {}; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { travelled_ = {}; }, Qt::QueuedConnection);
   }
 }
 
@@ -322,8 +316,7 @@ bool THookList::passTravelled(QObject *receiver, QEvent *event) {
   auto *w = static_cast<QWidget *>(receiver);
   if (!w->isAncestorOf(travelled_.from) || w->window() != travelled_.from->window()) return false;
   event->ignore();
-  if (w->isWindow() || (isMouseEvent(event->type()) && w->testAttribute(Qt::WA_NoMousePropagation)))
-    travelled_ = {};
+  if (w->isWindow() || (isMouseEvent(event->type()) && w->testAttribute(Qt::WA_NoMousePropagation))) travelled_ = {};
   return true;
 }
 

@@ -18,8 +18,7 @@ class OwnerDrawDelegate : public QAbstractItemDelegate {
  public:
   explicit OwnerDrawDelegate(TOwnerDrawComboBox *box) : QAbstractItemDelegate(box), box_(box) {}
 
-  void paint(QPainter *painter, const QStyleOptionViewItem &option,
-             const QModelIndex &index) const override {
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette &pal = option.palette;
     painter->save();
@@ -56,14 +55,11 @@ void TOwnerDrawComboBox::setComboStyle(TOwnerDrawComboStyle style) {
   }
 }
 
-int TOwnerDrawComboBox::GetItemHeight() const {
-  return std::max(fontMetrics().height() + 1, 9);
-}
+int TOwnerDrawComboBox::GetItemHeight() const { return std::max(fontMetrics().height() + 1, 9); }
 
 void TOwnerDrawComboBox::DrawItem(QPainter &painter, int index, const QRect &rect) {
   painter.fillRect(rect, painter.brush());
-  painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   itemText(index));
+  painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, itemText(index));
 }
 
 void TOwnerDrawComboBox::ResetItemHeight() {
@@ -88,8 +84,7 @@ void TOwnerDrawComboBox::paintEvent(QPaintEvent *event) {
   option.currentIcon = QIcon();
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
   if (currentIndex() < 0) return;
-  const QRect field =
-      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   const bool focused = hasFocus() && !view()->isVisible();
   const QPalette &pal = palette();
   painter.setPen(pal.color(focused ? QPalette::HighlightedText : QPalette::Text));

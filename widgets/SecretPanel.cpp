@@ -24,8 +24,7 @@ void frame3D(QPainter &p, QRect &r, const QColor &topLeft, const QColor &bottomR
 
 }  // namespace
 
-TSecretPanel::TSecretPanel(QWidget *parent)
-    : QWidget(parent), timer_(std::make_unique<TKitTimer>()) {
+TSecretPanel::TSecretPanel(QWidget *parent) : QWidget(parent), timer_(std::make_unique<TKitTimer>()) {
   timer_->setEnabled(false);
   timer_->setInterval(30);
   timer_->setSyncEvent(false);
@@ -81,13 +80,12 @@ QImage TSecretPanel::offscreen() const {
 
 void TSecretPanel::CalcRects() {
   std::lock_guard lock(lock_);
-  const int border = borderWidth_ + (bevelOuter_ != bvNone ? bevelWidth_ : 0) +
-                     (bevelInner_ != bvNone ? bevelWidth_ : 0);
+  const int border =
+      borderWidth_ + (bevelOuter_ != bvNone ? bevelWidth_ : 0) + (bevelInner_ != bvNone ? bevelWidth_ : 0);
   const QRect client = rect();
   paintRect_ = client.adjusted(border, border, -border, -border);
   // As left, top, right and bottom with exclusive right and bottom.
-  int l = border + 3, t = border + 3, r = client.width() - border - 3,
-      b = client.height() - border - 3;
+  int l = border + 3, t = border + 3, r = client.width() - border - 3, b = client.height() - border - 3;
   const int gw = glyph_.isNull() ? 0 : glyph_.width(), gh = glyph_.isNull() ? 0 : glyph_.height();
   glyphOrigin_ = QPoint();
   if (gw > 0 && gh > 0) {
@@ -148,10 +146,8 @@ void TSecretPanel::PrepareText() {
 }
 
 void TSecretPanel::PaintClient(QPainter &painter, const QRect &r) {
-  if (onPaintClient_)
-    onPaintClient_(this, painter, r);
-  else
-    painter.fillRect(r, painter.brush());
+  if (onPaintClient_) onPaintClient_(this, painter, r);
+  else painter.fillRect(r, painter.brush());
 }
 
 void TSecretPanel::TimerTick() {
@@ -184,10 +180,8 @@ void TSecretPanel::PaintText() {
   p.restore();
   p.setFont(tickFont_);
   QRect line;
-  if (direction_ == sdVertical)
-    line = QRect(0, h - scrollPos_, w, lineHeight_);
-  else
-    line = QRect(w - scrollPos_, 0, scrollLength_ - w, lineHeight_);
+  if (direction_ == sdVertical) line = QRect(0, h - scrollPos_, w, lineHeight_);
+  else line = QRect(w - scrollPos_, 0, scrollLength_ - w, lineHeight_);
   const int align = alignment_ == TKitButtonGlyph::taLeftJustify    ? Qt::AlignLeft
                     : alignment_ == TKitButtonGlyph::taRightJustify ? Qt::AlignRight
                                                                     : Qt::AlignHCenter;
@@ -207,7 +201,8 @@ void TSecretPanel::PaintText() {
   }
   p.end();
   // The GUI thread shows the picture.
-  QMetaObject::invokeMethod(this, [this] { update(textRect()); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { update(textRect()); }, Qt::QueuedConnection);
 }
 
 void TSecretPanel::paintEvent(QPaintEvent *) {

@@ -32,8 +32,8 @@ TToolDock::~TToolDock() {
 
 void TToolDock::checkParent(QWidget *parent) const {
   if (qobject_cast<TToolDock *>(parent) || qobject_cast<TCustomToolWindow *>(parent))
-    throw EInvalidOperation(QStringLiteral(
-        "A TToolDock control cannot be placed inside a tool window or another TToolDock"));
+    throw EInvalidOperation(
+        QStringLiteral("A TToolDock control cannot be placed inside a tool window or another TToolDock"));
 }
 
 void TToolDock::setParentControl(QWidget *parent) {
@@ -149,8 +149,7 @@ void TToolDock::setPosition(int v) {
   if (v == position_) return;
   for (QObject *c : children())
     if (c->isWidgetType())
-      throw EInvalidOperation(QStringLiteral(
-          "Cannot change Position of a TToolDock if it already contains controls"));
+      throw EInvalidOperation(QStringLiteral("Cannot change Position of a TToolDock if it already contains controls"));
   position_ = std::clamp(v, int(dpTop), int(dpRight));
   arrange();
 }
@@ -218,8 +217,7 @@ void TToolDock::arrange() {
     for (auto *w : list) used.push_back(w->dockRow_);
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
-    for (auto *w : list)
-      w->dockRow_ = int(std::lower_bound(used.begin(), used.end(), w->dockRow_) - used.begin());
+    for (auto *w : list) w->dockRow_ = int(std::lower_bound(used.begin(), used.end(), w->dockRow_) - used.begin());
     int rows = int(used.size());
     auto rowOf = [&](int r) {
       std::vector<TCustomToolWindow *> out;
@@ -240,7 +238,8 @@ void TToolDock::arrange() {
       }
       int p = 0;
       for (auto *w : row) {
-        if (p < w->dockPos_) p = w->dockPos_; else w->dockPos_ = p;
+        if (p < w->dockPos_) p = w->dockPos_;
+        else w->dockPos_ = p;
         p += length(w);
       }
     }
@@ -263,14 +262,12 @@ void TToolDock::arrange() {
       const int t = rowSizes_[size_t(r)];
       int p = 0;
       for (auto *w : rowOf(r)) {
-        if (p < w->dockPos_) p = w->dockPos_; else w->dockPos_ = p;
+        if (p < w->dockPos_) p = w->dockPos_;
+        else w->dockPos_ = p;
         ++w->inhibitBounds_;
         if (horizontal)
-          w->setGeometry(cr.left() + p, cr.top() + o, w->fullSize_ ? cr.width() : w->width(),
-                         t + kRowFrame);
-        else
-          w->setGeometry(cr.left() + o, cr.top() + p, t + kRowFrame,
-                         w->fullSize_ ? cr.height() : w->height());
+          w->setGeometry(cr.left() + p, cr.top() + o, w->fullSize_ ? cr.width() : w->width(), t + kRowFrame);
+        else w->setGeometry(cr.left() + o, cr.top() + p, t + kRowFrame, w->fullSize_ ? cr.height() : w->height());
         --w->inhibitBounds_;
         p += length(w);
       }

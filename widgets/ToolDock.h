@@ -43,9 +43,7 @@ class TToolDock : public QWidget {
   // The colour of the picture's bottom-left pixel is drawn in the dock's Color.
   bool backgroundTransparent() const { return backgroundTransparent_; }
   void setBackgroundTransparent(bool v);
-  bool backgroundShowsOnToolbars() const {
-    return backgroundOnToolbars_ && !background_.isEmpty();
-  }
+  bool backgroundShowsOnToolbars() const { return backgroundOnToolbars_ && !background_.isEmpty(); }
   // Tiles `area` (painter co-ordinates) with the background, the tile grid
   // starting at `clientOrigin`, where the painter sees the dock's client
   // top-left corner. Does nothing without a background.

@@ -52,8 +52,7 @@ struct Registry {
   QPointer<HookFilter> filter;
 
   Entry *find(THookProc proc) {
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [&](const Entry &e) { return e.proc == proc; });
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry &e) { return e.proc == proc; });
     return it == entries.end() ? nullptr : &*it;
   }
 
@@ -137,8 +136,7 @@ void UnregisterHookProc(THookProc proc) {
   Entry *e = r.find(proc);
   if (!e) return;
   const THookProcCodes codes = e->codes;
-  if (--e->useCount == 0)
-    r.entries.erase(r.entries.begin() + (e - r.entries.data()));
+  if (--e->useCount == 0) r.entries.erase(r.entries.begin() + (e - r.entries.data()));
   const auto groups = groupsFor(codes);
   for (size_t g = 0; g < groups.size(); ++g) {
     if (!groups[g]) continue;

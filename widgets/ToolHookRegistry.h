@@ -16,10 +16,10 @@ class QWidget;
 namespace qm {
 
 enum THookProcCode {
-  hpActivateApp = 0,      // the application became active or inactive (window: none)
-  hpWindowPosChanged = 1, // a top-level window was shown, hidden or changed state
-  hpWindowDestroyed = 2,  // a top-level window is about to lose its native window
-  hpMouseMove = 3,        // a mouse move reached a widget
+  hpActivateApp = 0,       // the application became active or inactive (window: none)
+  hpWindowPosChanged = 1,  // a top-level window was shown, hidden or changed state
+  hpWindowDestroyed = 2,   // a top-level window is about to lose its native window
+  hpMouseMove = 3,         // a mouse move reached a widget
 };
 
 // A bit set over THookProcCode.

@@ -40,9 +40,7 @@ QPoint clampToWorkArea(QPoint p) {
   return {std::clamp(p.x(), wa.left(), wa.right()), std::clamp(p.y(), wa.top(), wa.bottom())};
 }
 
-bool applicationActive() {
-  return QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
+bool applicationActive() { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
 
 // Docks of a form: at each level top, bottom, left, right docks first (each
 // searched inside), then the other children.
@@ -57,8 +55,7 @@ void collectDocks(QWidget *w, std::vector<TToolDock *> &out) {
         collectDocks(d, out);
       }
   for (QWidget *k : kids)
-    if (!qobject_cast<TToolDock *>(k) && !qobject_cast<TCustomToolWindow *>(k))
-      collectDocks(k, out);
+    if (!qobject_cast<TToolDock *>(k) && !qobject_cast<TCustomToolWindow *>(k)) collectDocks(k, out);
 }
 
 // Floating windows follow the application's activation and their forms'
@@ -148,14 +145,12 @@ QWidget *TCustomToolWindow::form() const {
 
 QWidget *TCustomToolWindow::parentForm() const {
   QWidget *f = form();
-  if (!f)
-    throw EInvalidOperation(QStringLiteral("Control '%1' has no parent window").arg(objectName()));
+  if (!f) throw EInvalidOperation(QStringLiteral("Control '%1' has no parent window").arg(objectName()));
   return f;
 }
 
 void TCustomToolWindow::addDockForm(QWidget *f) {
-  if (f && std::find(dockForms_.begin(), dockForms_.end(), f) == dockForms_.end())
-    dockForms_.emplace_back(f);
+  if (f && std::find(dockForms_.begin(), dockForms_.end(), f) == dockForms_.end()) dockForms_.emplace_back(f);
 }
 
 void TCustomToolWindow::removeDockForm(QWidget *f) {
@@ -211,8 +206,8 @@ void TCustomToolWindow::updateFloatingVisibility() {
   if (!host) return;
   QWidget *f = host->parentForm();
   QWidget *top = f ? f->window() : nullptr;
-  const bool show = visibleSetting() && f && top && !top->isMinimized() && f->isVisible() &&
-                    !f->isMinimized() && (!hideWhenInactive_ || applicationActive());
+  const bool show = visibleSetting() && f && top && !top->isMinimized() && f->isVisible() && !f->isMinimized() &&
+                    (!hideWhenInactive_ || applicationActive());
   host->shouldBeVisible = show;
   if (host->isVisible() != show) host->setVisible(show);
   update();  // the caption follows the application's activation
@@ -221,8 +216,7 @@ void TCustomToolWindow::updateFloatingVisibility() {
 void TCustomToolWindow::setParentControl(QWidget *parent) {
   auto *dock = qobject_cast<TToolDock *>(parent);
   if (parent && !dock && !parent->isWindow())
-    throw EInvalidOperation(
-        QStringLiteral("A tool window can only be placed on a TToolDock or directly on the form"));
+    throw EInvalidOperation(QStringLiteral("A tool window can only be placed on a TToolDock or directly on the form"));
   if (!destroying_) emit dockChanging();
   ++inhibitBounds_;
   TToolDock *oldDock = dockedTo_;
@@ -296,7 +290,8 @@ void TCustomToolWindow::arrangeToContents() {
     }
     if (fullSize_) {
       const int len = dockedTo_->clientLength() - (horizontal ? nc.width() : nc.height());
-      if (horizontal) client.setWidth(len); else client.setHeight(len);
+      if (horizontal) client.setWidth(len);
+      else client.setHeight(len);
     }
   }
   const QSize outer = client + nonClientSize(type, dockedTo_);
@@ -404,8 +399,7 @@ void TCustomToolWindow::pressed(QMouseEvent *e) {
   if (host_) {
     // A press brings the window up but leaves the activation with its form.
     host_->raise();
-    if (QWidget *f = form(); activateParent_ && f && !f->window()->isActiveWindow())
-      f->window()->activateWindow();
+    if (QWidget *f = form(); activateParent_ && f && !f->window()->isActiveWindow()) f->window()->activateWindow();
   }
   switch (hit) {
     case thClose:
@@ -413,17 +407,13 @@ void TCustomToolWindow::pressed(QMouseEvent *e) {
       grabMouse();
       update(closeBoxRect());
       return;
-    case thCaption:
-      beginDrag(local, e->globalPosition().toPoint(), e->modifiers() & Qt::ControlModifier);
-      return;
+    case thCaption: beginDrag(local, e->globalPosition().toPoint(), e->modifiers() & Qt::ControlModifier); return;
     case thClient:
       if (QWidget *c = childAt(local); c && !ChildIsNotDragArea(c)) return;
       if (dockedTo_ && !dockedTo_->allowDrag()) return;
       beginDrag(local, e->globalPosition().toPoint(), e->modifiers() & Qt::ControlModifier);
       return;
-    default:
-      beginResize(hit, e->globalPosition().toPoint());
-      return;
+    default: beginResize(hit, e->globalPosition().toPoint()); return;
   }
 }
 
@@ -456,17 +446,14 @@ void TCustomToolWindow::evaluateDrag(QPoint cursor, bool noDock) {
     for (TToolDock *d : candidateDocks()) {
       if (!d->allowDrag() || !(dockableTo_ & (1 << d->position())) || !d->isVisible()) continue;
       const QSize sz = outerSizeFor(d->dockType(), d);
-      const QRect outline(cursor - QPoint(drag_.grab.x() * sz.width() / gw,
-                                          drag_.grab.y() * sz.height() / gh),
-                          sz);
+      const QRect outline(cursor - QPoint(drag_.grab.x() * sz.width() / gw, drag_.grab.y() * sz.height() / gh), sz);
       QRect dr(d->mapToGlobal(QPoint(0, 0)), d->size());
       if (dr.width() < 1) dr.setWidth(1);
       if (dr.height() < 1) dr.setHeight(1);
       if (!dr.intersects(outline)) continue;
       if (cursor.x() < dr.left() + s - 32 || cursor.x() > dr.right() + s - 1) continue;
       if (cursor.y() < dr.top() + u - 20 || cursor.y() > dr.bottom() + u - 1) continue;
-      if (d->dockType() == dtVertical && (cursor.y() < dr.top() || cursor.y() > dr.bottom()))
-        continue;
+      if (d->dockType() == dtVertical && (cursor.y() < dr.top() || cursor.y() > dr.bottom())) continue;
       bool accept = true;
       emit d->requestDock(this, accept);
       if (!accept) continue;
@@ -508,10 +495,14 @@ void TCustomToolWindow::mouseMoveEvent(QMouseEvent *e) {
   } else {
     if (host_) {
       switch (hitTest(e->position().toPoint())) {
-        case thLeft: case thRight: setCursor(Qt::SizeHorCursor); break;
-        case thTop: case thBottom: setCursor(Qt::SizeVerCursor); break;
-        case thTopLeft: case thBottomRight: setCursor(Qt::SizeFDiagCursor); break;
-        case thTopRight: case thBottomLeft: setCursor(Qt::SizeBDiagCursor); break;
+        case thLeft:
+        case thRight: setCursor(Qt::SizeHorCursor); break;
+        case thTop:
+        case thBottom: setCursor(Qt::SizeVerCursor); break;
+        case thTopLeft:
+        case thBottomRight: setCursor(Qt::SizeFDiagCursor); break;
+        case thTopRight:
+        case thBottomLeft: setCursor(Qt::SizeBDiagCursor); break;
         default: unsetCursor(); break;
       }
     }
@@ -605,8 +596,7 @@ void TCustomToolWindow::beginResize(TToolHit edge, QPoint global) {
   resize_.start = clampToWorkArea(global);
   resize_.from = QRect(host_ ? host_->pos() : floatPos_, size());
   const QSize min = MinimumClientSize() + nonClientSize(dtNone, nullptr);
-  resize_.minimum = QSize(std::clamp(min.width(), 1, kMaxTrackSize),
-                          std::clamp(min.height(), 1, kMaxTrackSize));
+  resize_.minimum = QSize(std::clamp(min.width(), 1, kMaxTrackSize), std::clamp(min.height(), 1, kMaxTrackSize));
   resize_.rect = resize_.from;
   ResizeBegin(edge);
   grabMouse();
@@ -712,8 +702,7 @@ void TCustomToolWindow::paintDockedFrame(QPainter &p) {
   const bool horizontal = dockedTo_->dockType() == dtHorizontal;
   const int bars = gripStyle_ == 0 ? 2 : 1;
   for (int i = 0; i < bars; ++i) {
-    const QRect bar = horizontal ? QRect(4 + 3 * i, 2, 3, height() - 4)
-                                 : QRect(2, 4 + 3 * i, width() - 4, 3);
+    const QRect bar = horizontal ? QRect(4 + 3 * i, 2, 3, height() - 4) : QRect(2, 4 + 3 * i, width() - 4, 3);
     p.fillRect(bar, face);
     drawEdge(p, bar, light, shadow);
     // The highlight runs the bar's whole length.
@@ -726,8 +715,7 @@ void TCustomToolWindow::paintFloatingFrame(QPainter &p) {
   p.fillRect(rect(), widgetColor(clBtnFace, pal));
   // A raised window edge: two pixels.
   drawEdge(p, rect(), sys(kColor3DLight, pal), sys(kColor3DDkShadow, pal));
-  drawEdge(p, rect().adjusted(1, 1, -1, -1), sys(kColorBtnHighlight, pal),
-           sys(kColorBtnShadow, pal));
+  drawEdge(p, rect().adjusted(1, 1, -1, -1), sys(kColorBtnHighlight, pal), sys(kColorBtnShadow, pal));
   const bool active = applicationActive();
   const QColor caption = sys(active ? kColorActiveCaption : kColorInactiveCaption, pal);
   const QRect cap = captionRect();
@@ -752,8 +740,7 @@ void TCustomToolWindow::paintFloatingFrame(QPainter &p) {
     drawEdge(p, button, sys(kColorBtnShadow, pal), sys(kColorBtnHighlight, pal));
   } else {
     drawEdge(p, button, sys(kColor3DLight, pal), sys(kColor3DDkShadow, pal));
-    drawEdge(p, button.adjusted(1, 1, -1, -1), sys(kColorBtnHighlight, pal),
-             sys(kColorBtnShadow, pal));
+    drawEdge(p, button.adjusted(1, 1, -1, -1), sys(kColorBtnHighlight, pal), sys(kColorBtnShadow, pal));
   }
   const QRect glyph = button.adjusted(3, 3, -3, -3).translated(pushed ? 1 : 0, pushed ? 1 : 0);
   p.setPen(QPen(widgetColor(clBtnText, pal), 1));

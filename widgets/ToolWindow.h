@@ -114,9 +114,7 @@ class TCustomToolWindow : public QWidget {
   TToolDock *homeDock() const { return homeDock_; }
   void setHomeDock(TToolDock *d) { homeDock_ = d; }
   // None as well while the form is tearing the host down.
-  TFloatingWindowParent *floatingHost() const {
-    return qobject_cast<TFloatingWindowParent *>(host_.data());
-  }
+  TFloatingWindowParent *floatingHost() const { return qobject_cast<TFloatingWindowParent *>(host_.data()); }
   // The form the window belongs to (the dock's or the floating host's), or none.
   QWidget *form() const;
   // The same, raising "Control '%s' has no parent window" when there is none.

@@ -47,8 +47,7 @@ class IniFileStore : public TIniPlacementStore {
 // Values read back stay far from the ends of the integer range, so that
 // arranging and placing cannot overflow.
 constexpr int32_t kMaxCoordinate = 1 << 20;
-int32_t readCoordinate(TPlacementStore &store, const std::string &section, const char *key,
-                       int32_t current) {
+int32_t readCoordinate(TPlacementStore &store, const std::string &section, const char *key, int32_t current) {
   return std::clamp(store.readInteger(section, key, current), -kMaxCoordinate, kMaxCoordinate);
 }
 
@@ -77,8 +76,7 @@ class ArrangeHold {
 
 }  // namespace
 
-int32_t TIniPlacementStore::readInteger(const std::string &section, const std::string &key,
-                                        int32_t defaultValue) {
+int32_t TIniPlacementStore::readInteger(const std::string &section, const std::string &key, int32_t defaultValue) {
   return document().readInteger(section, key, defaultValue);
 }
 
@@ -87,13 +85,11 @@ std::string TIniPlacementStore::readString(const std::string &section, const std
   return document().readString(section, key, defaultValue);
 }
 
-void TIniPlacementStore::writeInteger(const std::string &section, const std::string &key,
-                                      int32_t value) {
+void TIniPlacementStore::writeInteger(const std::string &section, const std::string &key, int32_t value) {
   document().writeInteger(section, key, value);
 }
 
-void TIniPlacementStore::writeString(const std::string &section, const std::string &key,
-                                     const std::string &value) {
+void TIniPlacementStore::writeString(const std::string &section, const std::string &key, const std::string &value) {
   document().writeString(section, key, value);
 }
 
@@ -101,15 +97,14 @@ void CustomSaveToolWindowPlacements(QWidget *form, TPlacementStore &store) {
   for (TCustomToolWindow *w : toolWindowsOf(form)) {
     const std::string section = toAnsi(w->objectName());
     if (section.empty())
-      throw Exception(
-          QStringLiteral("Cannot save tool window's position because Name property is not set"));
+      throw Exception(QStringLiteral("Cannot save tool window's position because Name property is not set"));
     std::string dockedTo;
     if (TToolDock *dock = w->dockedTo()) {
       if (dock->allowDrag()) {
         dockedTo = toAnsi(dock->objectName());
         if (dockedTo.empty())
-          throw Exception(QStringLiteral(
-              "Cannot save tool window's position because DockedTo's Name property not set"));
+          throw Exception(
+              QStringLiteral("Cannot save tool window's position because DockedTo's Name property not set"));
       }
     } else {
       dockedTo = kFloating;
@@ -164,8 +159,7 @@ void CustomLoadToolWindowPlacements(QWidget *form, TPlacementStore &store) {
       w->setFloatLeft(floatPos.x());
       w->setFloatTop(floatPos.y());
       // A window of a dock that forbids dragging stays where it was built.
-      if (TToolDock *dock = dockedTo.empty() ? nullptr : hold.find(dockedTo);
-          dock && dock->allowDrag())
+      if (TToolDock *dock = dockedTo.empty() ? nullptr : hold.find(dockedTo); dock && dock->allowDrag())
         w->dockTo(dock, row, pos);
     }
     w->setVisible(visible);

@@ -20,26 +20,21 @@ class IniDocument;
 class TPlacementStore {
  public:
   virtual ~TPlacementStore() = default;
-  virtual int32_t readInteger(const std::string &section, const std::string &key,
-                              int32_t defaultValue) = 0;
+  virtual int32_t readInteger(const std::string &section, const std::string &key, int32_t defaultValue) = 0;
   virtual std::string readString(const std::string &section, const std::string &key,
                                  const std::string &defaultValue) = 0;
   virtual void writeInteger(const std::string &section, const std::string &key, int32_t value) = 0;
-  virtual void writeString(const std::string &section, const std::string &key,
-                           const std::string &value) = 0;
+  virtual void writeString(const std::string &section, const std::string &key, const std::string &value) = 0;
 };
 
 // The placements in an INI document.
 class TIniPlacementStore : public TPlacementStore {
  public:
   explicit TIniPlacementStore(IniDocument &document) : document_(&document) {}
-  int32_t readInteger(const std::string &section, const std::string &key,
-                      int32_t defaultValue) override;
-  std::string readString(const std::string &section, const std::string &key,
-                         const std::string &defaultValue) override;
+  int32_t readInteger(const std::string &section, const std::string &key, int32_t defaultValue) override;
+  std::string readString(const std::string &section, const std::string &key, const std::string &defaultValue) override;
   void writeInteger(const std::string &section, const std::string &key, int32_t value) override;
-  void writeString(const std::string &section, const std::string &key,
-                   const std::string &value) override;
+  void writeString(const std::string &section, const std::string &key, const std::string &value) override;
 
  protected:
   TIniPlacementStore() = default;

@@ -34,8 +34,7 @@ void setFontColor(QWidget *label, TColor color) {
 
 QM_REGISTER_CLASS(TAboutBox);
 
-TAboutBox::TAboutBox(QWidget *parent)
-    : QDialog(parent) {
+TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent) {
   SetDialogBorder(this, Qt::WindowContextHelpButtonHint | Qt::WindowStaysOnTopHint);
   loadLayout(this, &QDialog::staticMetaObject);
   CenterWindowWhenShown(this);
@@ -85,9 +84,7 @@ void TAboutBox::ShowCredits() {
 
 void TAboutBox::lbHomePageClick() { seams().shellOpen(QString::fromLatin1(kMakerHomePage)); }
 
-void TAboutBox::lbEMailClick() {
-  seams().shellOpen(QStringLiteral("mailto:") + QString::fromLatin1(kMakerMail));
-}
+void TAboutBox::lbEMailClick() { seams().shellOpen(QStringLiteral("mailto:") + QString::fromLatin1(kMakerMail)); }
 
 void TAboutBox::lHomeMouseEnter() { setFontColor(lHome_, systemColor(kColorHighlight)); }
 void TAboutBox::lHomeMouseLeave() { setFontColor(lHome_, systemColor(kColorWindowText)); }

@@ -83,8 +83,7 @@ void TfrmBClipArt::DrawPreview() {
   // Every drawing starts again from the clean background.
   preview_ = background_;
   const TextRect whole{0, 0, preview_.width(), preview_.height()};
-  drawText(preview_, styleChange_->StyleFont(), whole, toAnsi(edCaption_->text()), HAlign::Center,
-           VAlign::Center);
+  drawText(preview_, styleChange_->StyleFont(), whole, toAnsi(edCaption_->text()), HAlign::Center, VAlign::Center);
   showPreview();
 }
 

@@ -61,8 +61,7 @@ std::string pageTemplate(std::string_view name) {
   return text;
 }
 
-TfrmNewObject::TfrmNewObject(QWidget *parent, int32_t kindCode)
-    : QDialog(parent), kind_(*kindOfCode(kindCode)) {
+TfrmNewObject::TfrmNewObject(QWidget *parent, int32_t kindCode) : QDialog(parent), kind_(*kindOfCode(kindCode)) {
   SetDialogBorder(this);
 }
 
@@ -203,7 +202,7 @@ TfrmNewBanner::TfrmNewBanner(QWidget *parent) : TfrmNewObject(parent, kind::Bann
 TfrmNewPage::TfrmNewPage(QWidget *parent) : TfrmNewObject(parent, kind::Page) {}
 
 // Built by name from a layout, a dialog lists the program's loaded plug-ins.
-#define QM_REGISTER_NEW_DIALOG(T)                                                                 \
+#define QM_REGISTER_NEW_DIALOG(T)                                                               \
   QM_REGISTER_FACTORY(#T, [](QObject *owner) -> QObject * {                                     \
     return TfrmNewObject::create<T>(qobject_cast<QWidget *>(owner), loadedPlugins()).release(); \
   })
@@ -221,8 +220,11 @@ std::unique_ptr<TqmObject> NewPage(PluginRunner &plugins) { return runDialog<Tfr
 
 std::unique_ptr<TqmObject> NewObject(int32_t kindCode, PluginRunner &plugins) {
   static constexpr std::pair<int32_t, std::unique_ptr<TqmObject> (*)(PluginRunner &)> kLaunchers[] = {
-      {kind::Button, NewButton}, {kind::Label, NewLabel}, {kind::Image, NewImage},
-      {kind::Banner, NewBanner}, {kind::Page, NewPage}};
+      {kind::Button, NewButton},
+      {kind::Label, NewLabel},
+      {kind::Image, NewImage},
+      {kind::Banner, NewBanner},
+      {kind::Page, NewPage}};
   for (const auto &[code, launch] : kLaunchers)
     if (code == kindCode) return launch(plugins);
   return nullptr;

@@ -14,10 +14,8 @@ namespace qm {
 namespace {
 
 const TfrmExport::Kind kGIF{"GIF98a Export", "GIF files|*.gif|All files|*.*", "gif", ImageFileFormat::GIF};
-const TfrmExport::Kind kJPEG{"JPEG Export", "JPEG files|*.jpg;*.jpeg|All files|*.*", "jpg",
-                             ImageFileFormat::JPEG};
-const TfrmExport::Kind kBMP{"Window Bitmap Export", "Bitmap files|*.bmp|All files|*.*", "bmp",
-                            ImageFileFormat::BMP};
+const TfrmExport::Kind kJPEG{"JPEG Export", "JPEG files|*.jpg;*.jpeg|All files|*.*", "jpg", ImageFileFormat::JPEG};
+const TfrmExport::Kind kBMP{"Window Bitmap Export", "Bitmap files|*.bmp|All files|*.*", "bmp", ImageFileFormat::BMP};
 
 template <class T>
 void showExport(const TBitmap &bitmap) {
@@ -45,9 +43,7 @@ QM_REGISTER_FACTORY("TfrmExpBMP", [](QObject *owner) -> QObject * {
   return TfrmExport::create<TfrmExpBMP>(qobject_cast<QWidget *>(owner)).release();
 });
 
-TfrmExport::TfrmExport(QWidget *parent, const Kind &kind) : QDialog(parent), kind_(kind) {
-  SetDialogBorder(this);
-}
+TfrmExport::TfrmExport(QWidget *parent, const Kind &kind) : QDialog(parent), kind_(kind) { SetDialogBorder(this); }
 
 TfrmExpGIF::TfrmExpGIF(QWidget *parent) : TfrmExport(parent, kGIF) {}
 TfrmExpJPEG::TfrmExpJPEG(QWidget *parent) : TfrmExport(parent, kJPEG) {}

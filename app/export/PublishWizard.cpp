@@ -43,16 +43,14 @@ void TfrmPublish::build() {
   label2_ = layoutChild<QLabel>(this, QStringLiteral("Label2"));
   layoutChild<QPushButton>(this, QStringLiteral("btnCancel"))
       ->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  layoutChild<QPushButton>(this, QStringLiteral("BitBtn1"))
-      ->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  layoutChild<QPushButton>(this, QStringLiteral("BitBtn1"))->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   setFixedSize(size());
   showPage("first");
 }
 
 void TfrmPublish::setProject(TProject *project) {
   project_ = project;
-  if (project_ && !project_->fileName().isEmpty())
-    deLocation_->setText(proposedPublishLocation(project_->fileName()));
+  if (project_ && !project_->fileName().isEmpty()) deLocation_->setText(proposedPublishLocation(project_->fileName()));
 }
 
 QString TfrmPublish::currentPage() const {

@@ -36,8 +36,7 @@ QString publishTarget(const QString &location) {
 bool isPublishableName(const std::string &name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (const QChar c : fromAnsi(name)) {
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
-      return false;
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) return false;
   }
   return true;
 }

@@ -48,8 +48,7 @@ TqmObject &TProject::addObject(const std::string &group, std::unique_ptr<TqmObje
 }
 
 std::unique_ptr<TqmObject> TProject::removeObject(const TqmObject *object) {
-  auto it = std::find_if(objects_.begin(), objects_.end(),
-                         [&](const auto &o) { return o.get() == object; });
+  auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto &o) { return o.get() == object; });
   if (it == objects_.end()) return nullptr;
   std::unique_ptr<TqmObject> taken = std::move(*it);
   objects_.erase(it);

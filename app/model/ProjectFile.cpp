@@ -53,10 +53,8 @@ void TProject::loadFrom(ByteReader &in, RecordForm form) {
     // A file too short for its signature is not a project file at all.
     throw EFormatError();
   }
-  if (signature == kOldProjectSignature)
-    form = RecordForm::Old;
-  else if (signature != kProjectSignature)
-    throw EFormatError();
+  if (signature == kOldProjectSignature) form = RecordForm::Old;
+  else if (signature != kProjectSignature) throw EFormatError();
   if (form == RecordForm::Full) {
     // A name listed twice is one folder, as adding a folder keeps it.
     std::unordered_set<std::string> seen;

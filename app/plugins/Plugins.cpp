@@ -82,8 +82,7 @@ std::string TPlugins::nameOf(const Record &record) {
   return name ? std::string(name) : std::string();
 }
 
-void TPlugins::StartPlugin(int kind, const std::string &name, TqmObject &object,
-                           const std::function<void()> &changed) {
+void TPlugins::StartPlugin(int kind, const std::string &name, TqmObject &object, const std::function<void()> &changed) {
   // Absolute, so a plug-in that changes directory still finds it.
   const QString exchangeFile = QDir::current().absoluteFilePath(QLatin1String(kExchangeFileName));
   for (const Record &record : records_) {

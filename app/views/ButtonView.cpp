@@ -5,8 +5,8 @@ namespace qm {
 QM_REGISTER_BOX(TButtonView);
 
 void TButtonView::ShowButton(const TqmButton &b) {
-  showObject(QStringLiteral("btn"), QStringLiteral("BtnPreview"), b.Name, b.Group, b.Style,
-             b.Caption, b.Color, b.Bitmap);
+  showObject(QStringLiteral("btn"), QStringLiteral("BtnPreview"), b.Name, b.Group, b.Style, b.Caption, b.Color,
+             b.Bitmap);
 }
 
 void TButtonView::ShowObject(const TqmObject &object, const TProject &) {

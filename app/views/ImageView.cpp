@@ -4,9 +4,7 @@ namespace qm {
 
 QM_REGISTER_BOX(TImageView);
 
-void TImageView::ShowImage(const TqmImage &image) {
-  showPicture(QStringLiteral("img"), image.Name, image.Bitmap);
-}
+void TImageView::ShowImage(const TqmImage &image) { showPicture(QStringLiteral("img"), image.Name, image.Bitmap); }
 
 void TImageView::ImageViewResize() { centerPicture(QStringLiteral("img")); }
 

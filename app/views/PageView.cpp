@@ -46,10 +46,8 @@ void TPageView::ShowObject(const TqmObject &object, const TProject &project) {
 }
 
 void TPageView::pgViewImageRequest(THtmlControl *, const std::string &src, const HostStream *&stream) {
-  if (stream_)
-    stream_->data.clear();
-  else
-    stream_ = std::make_unique<HostStream>();
+  if (stream_) stream_->data.clear();
+  else stream_ = std::make_unique<HostStream>();
   if (!project_) return;
   ByteWriter out;
   for (const auto &object : project_->objects()) {

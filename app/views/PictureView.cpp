@@ -11,8 +11,7 @@
 
 namespace qm {
 
-void TPictureView::showPicture(const QString &prefix, const std::string &name,
-                               const TBitmap &bitmap) {
+void TPictureView::showPicture(const QString &prefix, const std::string &name, const TBitmap &bitmap) {
   auto *scroll = layoutChild<QScrollArea>(this, prefix + QLatin1String("Scroll"));
   auto *preview = layoutChild<QLabel>(this, prefix + QLatin1String("Preview"));
   // A new picture starts at the content origin.

@@ -10,9 +10,8 @@
 
 namespace qm {
 
-void TStyledObjectView::showObject(const QString &prefix, const QString &previewName,
-                                   const std::string &name, const std::string &group,
-                                   const StyleRecord &style, const std::string &caption,
+void TStyledObjectView::showObject(const QString &prefix, const QString &previewName, const std::string &name,
+                                   const std::string &group, const StyleRecord &style, const std::string &caption,
                                    uint32_t color, const TBitmap &bitmap) {
   setColor(color);
   auto text = [&](const char *field, const QString &value) {

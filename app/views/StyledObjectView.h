@@ -19,9 +19,8 @@ class TStyledObjectView : public TBox {
   explicit TStyledObjectView(QWidget *parent = nullptr) : TBox(parent) {}
 
  protected:
-  void showObject(const QString &prefix, const QString &previewName, const std::string &name,
-                  const std::string &group, const StyleRecord &style, const std::string &caption,
-                  uint32_t color, const TBitmap &bitmap);
+  void showObject(const QString &prefix, const QString &previewName, const std::string &name, const std::string &group,
+                  const StyleRecord &style, const std::string &caption, uint32_t color, const TBitmap &bitmap);
 };
 
 }  // namespace qm

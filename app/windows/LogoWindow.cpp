@@ -12,8 +12,7 @@ namespace qm {
 
 QM_REGISTER_CLASS(TfrmLogo);
 
-TfrmLogo::TfrmLogo(QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), lbStatus_(nullptr) {
+TfrmLogo::TfrmLogo(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), lbStatus_(nullptr) {
   loadLayout(this, &QWidget::staticMetaObject);
   lbStatus_ = layoutChild<QLabel>(this, QStringLiteral("lbStatus"));
   QPalette p = palette();

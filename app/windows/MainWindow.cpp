@@ -33,13 +33,12 @@ const char kNoName[] = "noname.qm1";
 
 // The commands that need an active project window; the Save tool button is
 // not among them.
-const char *const kProjectCommands[] = {"miSave",    "miSaveAs",  "btnBMPExp",      "btnGIFExp",
-                                        "btnJPGExp", "miExpBMP",  "miExpGIF",       "miExpJPEG",
+const char *const kProjectCommands[] = {"miSave",         "miSaveAs",        "btnBMPExp", "btnGIFExp",
+                                        "btnJPGExp",      "miExpBMP",        "miExpGIF",  "miExpJPEG",
                                         "btnCreateGroup", "btnCreateObject", "btnPublish"};
 }  // namespace
 
-TfrmQuartzMint::TfrmQuartzMint(ProjectServices &services, QWidget *parent)
-    : QMainWindow(parent), services_(services) {
+TfrmQuartzMint::TfrmQuartzMint(ProjectServices &services, QWidget *parent) : QMainWindow(parent), services_(services) {
   loadLayout(this, &QMainWindow::staticMetaObject);
   setMenuBar(layoutChild<QMenuBar>(this, QStringLiteral("smmMain")));
   setCentralWidget(layoutChild<QWidget>(this, QStringLiteral("pnlClient")));
@@ -72,11 +71,9 @@ void TfrmQuartzMint::FormCreate() {
       menuBar(), std::vector<GroupedMenu>{{layoutChild<QMenu>(this, QStringLiteral("mnFile")), 0},
                                           {layoutChild<QMenu>(this, QStringLiteral("mnFormat")), 0},
                                           {layoutChild<QMenu>(this, QStringLiteral("mnHelp")), 100}});
-  activatedConnection_ =
-      connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { mergeActiveMenus(); });
+  activatedConnection_ = connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this] { mergeActiveMenus(); });
   if (auto *dispatcher = QAbstractEventDispatcher::instance())
-    idleConnection_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                              &TfrmQuartzMint::AppIdle);
+    idleConnection_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TfrmQuartzMint::AppIdle);
 
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   setGeometry(10, 30, screen.width() - 20, screen.height() - 30);
@@ -162,9 +159,7 @@ void TfrmQuartzMint::miExitClick() { close(); }
 
 // ---- Format, Help
 
-void TfrmQuartzMint::miStyleClick() {
-  layoutChild<TStyleEditor>(this, QStringLiteral("StyleEditor"))->Execute();
-}
+void TfrmQuartzMint::miStyleClick() { layoutChild<TStyleEditor>(this, QStringLiteral("StyleEditor"))->Execute(); }
 
 void TfrmQuartzMint::miContentsClick() {
   // What the shell makes of it is its own affair: no message either way.

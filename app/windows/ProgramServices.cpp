@@ -18,9 +18,7 @@ class ProgramServices final : public ProjectServices {
                    const std::function<void()> &changed) override {
     loadedPlugins().StartPlugin(kind, name, object, changed);
   }
-  std::unique_ptr<TqmObject> NewObject(int32_t kindCode) override {
-    return qm::NewObject(kindCode, loadedPlugins());
-  }
+  std::unique_ptr<TqmObject> NewObject(int32_t kindCode) override { return qm::NewObject(kindCode, loadedPlugins()); }
   void ShowExport(const TBitmap &picture, ImageFileFormat format) override { qm::ShowExport(picture, format); }
   bool ButtonClipArt(TqmButton &button) override { return qm::ButtonClipArt(button); }
   void PublishProject(TProject &project) override { qm::PublishProject(project); }

@@ -57,11 +57,9 @@ ObjectView *viewOn(QWidget *page) {
 // node keeps its old text when the window refuses the new one.
 class TreeEditDelegate : public QStyledItemDelegate {
  public:
-  TreeEditDelegate(TfrmProject *window, QTreeWidget *tree)
-      : QStyledItemDelegate(tree), window_(window), tree_(tree) {}
+  TreeEditDelegate(TfrmProject *window, QTreeWidget *tree) : QStyledItemDelegate(tree), window_(window), tree_(tree) {}
 
-  void setModelData(QWidget *editor, QAbstractItemModel *model,
-                    const QModelIndex &index) const override {
+  void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
     auto *edit = qobject_cast<QLineEdit *>(editor);
     if (!edit) return;
     const QString oldText = index.data().toString();
@@ -99,8 +97,7 @@ class KeepSelectionBelowNodes : public QObject {
 }  // namespace
 
 TfrmProject::TfrmProject(ProjectServices &services, QWidget *parent)
-    : QWidget(parent), services_(services), tree_(nullptr), lblCurrent_(nullptr), notes_(nullptr),
-      imgView_(nullptr) {
+    : QWidget(parent), services_(services), tree_(nullptr), lblCurrent_(nullptr), notes_(nullptr), imgView_(nullptr) {
   loadLayout(this, &QWidget::staticMetaObject);
   tree_ = layoutChild<QTreeWidget>(this, QStringLiteral("ProjectTree"));
   lblCurrent_ = layoutChild<QLabel>(this, QStringLiteral("lblCurrent"));
@@ -316,13 +313,11 @@ bool TfrmProject::FormCloseQuery() {
   if (!project_->modified()) return true;
   switch (seams().messageBox(QStringLiteral("Project has been modified. Save it?"), applicationTitle(),
                              MsgIcon::Question, MsgButtons::YesNoCancel)) {
-    case MsgResult::No:
-      return true;
+    case MsgResult::No: return true;
     case MsgResult::Yes:
       // A cancelled or failed save keeps the window and its project.
       return SaveAsFileSave();
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -424,13 +419,9 @@ void TfrmProject::ProjectTreeChange(QTreeWidgetItem *node) {
   currentGroup_.clear();
   lblCurrent_->setText(node->text(0));
   switch (kindOf(node)) {
-    case NodeKind::Root:
-      return;
-    case NodeKind::Folder:
-      currentGroup_ = toAnsi(node->text(0));
-      return;
-    case NodeKind::Object:
-      break;
+    case NodeKind::Root: return;
+    case NodeKind::Folder: currentGroup_ = toAnsi(node->text(0)); return;
+    case NodeKind::Object: break;
   }
   const TqmObject *object = objectOf(node);
   QWidget *page = layoutChild<QWidget>(this, QString::fromLatin1(objectKindOf(*object).viewPage));
@@ -439,12 +430,10 @@ void TfrmProject::ProjectTreeChange(QTreeWidgetItem *node) {
   currentGroup_ = object->Group;
 }
 
-bool TfrmProject::ProjectTreeEdited(QTreeWidgetItem *node, const QString &oldText,
-                                    const QString &newText) {
+bool TfrmProject::ProjectTreeEdited(QTreeWidgetItem *node, const QString &oldText, const QString &newText) {
   if (!node) return false;
   switch (kindOf(node)) {
-    case NodeKind::Root:
-      return false;
+    case NodeKind::Root: return false;
     case NodeKind::Folder: {
       const std::string oldName = toAnsi(oldText), newName = toAnsi(newText);
       // Two folders of one name, or a folder without one, would mix up
@@ -462,9 +451,7 @@ bool TfrmProject::ProjectTreeEdited(QTreeWidgetItem *node, const QString &oldTex
       currentGroup_ = newName;
       return true;
     }
-    case NodeKind::Object:
-      project_->renameObject(*objectOf(node), toAnsi(newText));
-      return true;
+    case NodeKind::Object: project_->renameObject(*objectOf(node), toAnsi(newText)); return true;
   }
   return false;
 }

@@ -257,8 +257,7 @@ void THtmlControl::LoadFile(const std::string &nameAndDest, LoadMode mode) {
     refreshDelay_ = 0;
     ProcessingScope busy(*this);
     const QString file = QFile::decodeName(QByteArray::fromStdString(name));
-    if (!QFileInfo(file).isFile())
-      throw EInOutError(2, QStringLiteral("Can't locate file: ") + file);
+    if (!QFileInfo(file).isFile()) throw EInOutError(2, QStringLiteral("Can't locate file: ") + file);
     startDocument();
     HtmlParser parser(*doc_, parseEvents());
     try {
@@ -550,17 +549,16 @@ void THtmlControl::paintDocument(QPainter &painter, const QRect &clip) {
   QtViewerCanvas canvas(painter, sharedTextMeasurer());
   doc_->DrawDocument(canvas, clip, marginWidth_ - hpos_, marginHeight_, std::max(layoutWidth_, docWidth_));
   for (const QtViewerCanvas::Placement &p : canvas.placements()) {
-    auto same = std::find_if(placements_.begin(), placements_.end(),
-                             [&](const Placement &q) { return q.widget == p.widget; });
-    if (same != placements_.end())
-      same->topLeft = p.topLeft;
-    else
-      placements_.push_back({p.widget, p.topLeft});
+    auto same =
+        std::find_if(placements_.begin(), placements_.end(), [&](const Placement &q) { return q.widget == p.widget; });
+    if (same != placements_.end()) same->topLeft = p.topLeft;
+    else placements_.push_back({p.widget, p.topLeft});
   }
   // Widgets are moved and shown after the paint, never inside it.
   if ((!placements_.empty() || doc_->ControlsMoved) && !placementsQueued_) {
     placementsQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] { guarded([this] { applyPlacements(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { guarded([this] { applyPlacements(); }); }, Qt::QueuedConnection);
   }
   updateAnimationTimer();
 }
@@ -577,10 +575,8 @@ void THtmlControl::applyPlacements() {
 }
 
 void THtmlControl::updateAnimationTimer() {
-  if (doc_->animating())
-    animationTimer_->start(kAnimationInterval);
-  else
-    animationTimer_->stop();
+  if (doc_->animating()) animationTimer_->start(kAnimationInterval);
+  else animationTimer_->stop();
 }
 
 void THtmlControl::animationStep() {

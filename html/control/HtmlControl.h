@@ -211,8 +211,8 @@ class THtmlControl : public QWidget {
   void meta(qm::THtmlControl *sender, const std::string &httpEquiv, const std::string &name,
             const std::string &content);
   void metaRefresh(qm::THtmlControl *sender, int delay, const std::string &url);
-  void imageClick(qm::THtmlControl *sender, qm::TImageObj *image, Qt::MouseButton button,
-                  Qt::KeyboardModifiers shift, int x, int y);
+  void imageClick(qm::THtmlControl *sender, qm::TImageObj *image, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                  int x, int y);
   void imageOver(qm::THtmlControl *sender, qm::TImageObj *image, Qt::KeyboardModifiers shift, int x, int y);
   void objectClick(qm::THtmlControl *sender, qm::TFormControlObj *control, const std::string &onClick);
   void rightClick(qm::THtmlControl *sender, const qm::TRightClickParameters &parameters);
@@ -264,8 +264,7 @@ class THtmlControl : public QWidget {
 
   // Links and history.
   void followLink();
-  void addHistory(const std::string &oldName, const std::string &oldTitle, LoadMode oldMode,
-                  ViewPosition oldPosition);
+  void addHistory(const std::string &oldName, const std::string &oldTitle, LoadMode oldMode, ViewPosition oldPosition);
 
   // Mouse and selection.
   QPoint documentPoint(QPoint panelPoint) const;

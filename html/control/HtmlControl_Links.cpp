@@ -90,10 +90,8 @@ void THtmlControl::followLink() {
   name = HTMLExpandFilename(name);
   const std::string ext = extensionOf(name);
   if (ext == ".HTM" || ext == ".HTML") {
-    if (name != currentFile_)
-      LoadFromFile(name + dest);
-    else if (PositionTo(dest))
-      addHistory(currentFile_, title_, LoadMode::Html, old);
+    if (name != currentFile_) LoadFromFile(name + dest);
+    else if (PositionTo(dest)) addHistory(currentFile_, title_, LoadMode::Html, old);
   } else if (ext == ".BMP" || ext == ".GIF" || ext == ".JPG" || ext == ".JPEG" || ext == ".PNG") {
     LoadImageFile(name);
   }

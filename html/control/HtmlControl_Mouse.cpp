@@ -11,8 +11,8 @@ namespace qm {
 
 namespace {
 
-constexpr int kFastAutoscroll = 8;   // steps at a time when the pointer is far out
-constexpr int kFarOut = 15;          // pixels beyond the edge that make it far
+constexpr int kFastAutoscroll = 8;  // steps at a time when the pointer is far out
+constexpr int kFarOut = 15;         // pixels beyond the edge that make it far
 
 bool wordCharacter(char c) {
   const auto b = static_cast<unsigned char>(c);
@@ -184,12 +184,9 @@ void THtmlControl::autoscrollStep() {
     return;
   }
   int step = kVerticalSmallChange;
-  if (y < -kFarOut)
-    step = -kFastAutoscroll * kVerticalSmallChange;
-  else if (y <= 0)
-    step = -kVerticalSmallChange;
-  else if (y > height() + kFarOut)
-    step = kFastAutoscroll * kVerticalSmallChange;
+  if (y < -kFarOut) step = -kFastAutoscroll * kVerticalSmallChange;
+  else if (y <= 0) step = -kVerticalSmallChange;
+  else if (y > height() + kFarOut) step = kFastAutoscroll * kVerticalSmallChange;
   scrollVertically(doc_->YOffset + step);
   extendSelection(cursorAt - panel_->pos());
   panel_->update();

@@ -223,8 +223,7 @@ class QtFormWidget final : public QObject, public FormWidget {
       // With multiple selection the current item is only the focus.
       if (list->selectionMode() == QAbstractItemView::ExtendedSelection)
         list->setCurrentRow(index, QItemSelectionModel::NoUpdate);
-      else
-        list->setCurrentRow(index);
+      else list->setCurrentRow(index);
     } else if (auto *combo = qobject_cast<QComboBox *>(inner_.data())) {
       if (index >= 0 && index < combo->count()) combo->setCurrentIndex(index);
     }

@@ -121,17 +121,14 @@ void QtViewerCanvas::drawText(int x, int baseline, std::string_view text, const 
   const int thickness = std::max(1, qRound(raw.lineThickness()));
   if (font.style & 4)
     painter_.fillRect(QRect(x, baseline + qRound(raw.underlinePosition()), at, thickness), qcolor(ink));
-  if (font.style & 8)
-    painter_.fillRect(QRect(x, baseline - qRound(raw.ascent() / 3), at, thickness), qcolor(ink));
+  if (font.style & 8) painter_.fillRect(QRect(x, baseline - qRound(raw.ascent() / 3), at, thickness), qcolor(ink));
 }
 
 void QtViewerCanvas::drawPicture(const TGraphic &picture, const TBitmap *mask, const QRect &target) {
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
   const auto *bitmap = dynamic_cast<const TBitmap *>(&picture);
-  if (bitmap && mask)
-    drawThroughMask(painter_, *bitmap, *mask, target);
-  else
-    picture.draw(painter_, target);
+  if (bitmap && mask) drawThroughMask(painter_, *bitmap, *mask, target);
+  else picture.draw(painter_, target);
 }
 
 void QtViewerCanvas::line(QPoint from, QPoint to, TColor pen) {
@@ -177,9 +174,7 @@ QtViewerHost::QtViewerHost(THtmlControl &control) : control_(control) {
     palette_.colours[i] = colorRef(widgetColor(systemColor(uint8_t(i))));
 }
 
-const FontMeasure &QtViewerHost::measure(const ViewerFont &font) const {
-  return sharedTextMeasurer().measure(font);
-}
+const FontMeasure &QtViewerHost::measure(const ViewerFont &font) const { return sharedTextMeasurer().measure(font); }
 
 ImageFetch QtViewerHost::fetchImage(const std::string &source, Transparency requested) {
   if (source.empty()) return {};
@@ -199,10 +194,8 @@ ImageFetch QtViewerHost::fetchImage(const std::string &source, Transparency requ
 
 void QtViewerHost::releaseImage(const std::string &source) {
   const auto it = fileNames_.find(source);
-  if (it != fileNames_.end())
-    imageCache().release(imageCacheKey(it->second));
-  else
-    imageCache().release(imageCacheKey(keyPrefix_ + trimBlanks(source)));
+  if (it != fileNames_.end()) imageCache().release(imageCacheKey(it->second));
+  else imageCache().release(imageCacheKey(keyPrefix_ + trimBlanks(source)));
 }
 
 std::unique_ptr<FormWidget> QtViewerHost::createFormWidget(FormWidgetKind kind) {
@@ -225,7 +218,8 @@ void QtViewerHost::submitForm(FormSubmission submission) {
 }
 
 void QtViewerHost::showError(const QString &message) {
-  QMetaObject::invokeMethod(&control_, [message] { showErrorBox(message); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &control_, [message] { showErrorBox(message); }, Qt::QueuedConnection);
 }
 
 void QtViewerHost::objectClick(TFormControlObj &control, const std::string &onClick) {

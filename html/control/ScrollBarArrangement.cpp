@@ -13,8 +13,8 @@ ScrollBarArrangement arrangeScrollBars(const ScrollBarInput &in) {
   const int needW = 2 * in.marginWidth + docW;
   const bool both = in.verticalAllowed && in.horizontalAllowed;
   out.docWidth = docW;
-  out.vertical = in.verticalAllowed &&
-                 (docH >= in.height - 2 || (both && docH >= in.height - bar - 2 && in.width - bar < needW));
+  out.vertical =
+      in.verticalAllowed && (docH >= in.height - 2 || (both && docH >= in.height - bar - 2 && in.width - bar < needW));
   out.horizontal = in.horizontalAllowed && (in.width < needW || (out.vertical && in.width - bar < needW));
   const int panelW = in.width - (out.vertical ? bar : 0) - 2 * inset;
   const int panelH = in.height - 2 * inset - (out.horizontal ? bar : 0);

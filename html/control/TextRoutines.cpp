@@ -19,15 +19,13 @@ QColor drawColor(TColor c) { return pictureColor(c); }
 
 }  // namespace
 
-int textWidth(const QFontMetrics &metrics, std::string_view text) {
-  return metrics.horizontalAdvance(fromAnsi(text));
-}
+int textWidth(const QFontMetrics &metrics, std::string_view text) { return metrics.horizontalAdvance(fromAnsi(text)); }
 
 void wrapTextInRect(QPainter &painter, const QRect &rect, std::string_view text) {
   const QFontMetrics fm = painter.fontMetrics();
   const int lineHeight = std::max(1, fm.height());
-  const std::vector<std::string> lines = wrapWords(text, rect.width(), rect.height() / lineHeight,
-                                                   [&](std::string_view s) { return textWidth(fm, s); });
+  const std::vector<std::string> lines =
+      wrapWords(text, rect.width(), rect.height() / lineHeight, [&](std::string_view s) { return textWidth(fm, s); });
   painter.save();
   painter.setClipRect(rect);
   for (size_t i = 0; i < lines.size(); ++i)

@@ -9,8 +9,8 @@
 namespace qm {
 
 struct TAttribute {
-  uint8_t Which = 0;   // attribute symbol
-  int32_t Value = 0;   // numeric reading of the value
+  uint8_t Which = 0;  // attribute symbol
+  int32_t Value = 0;  // numeric reading of the value
   std::string Text;
 };
 

@@ -34,14 +34,10 @@ const char *imageAlignName(uint8_t a) {
 std::string quoted(const std::string &s) {
   std::string out = "'";
   for (char c : s) {
-    if (c == TSection::kImageChar)
-      out += "{img}";
-    else if (c == TSection::kControlChar)
-      out += "{ctl}";
-    else if (static_cast<unsigned char>(c) < 32)
-      out += "{" + std::to_string(int(c)) + "}";
-    else
-      out += c;
+    if (c == TSection::kImageChar) out += "{img}";
+    else if (c == TSection::kControlChar) out += "{ctl}";
+    else if (static_cast<unsigned char>(c) < 32) out += "{" + std::to_string(int(c)) + "}";
+    else out += c;
   }
   return out + "'";
 }
@@ -65,13 +61,11 @@ class Dumper {
     line(0, "document");
     cell(doc_, 1);
     for (const auto &anchor : doc_.Anchors) line(1, "anchor " + anchor.first);
-    for (const auto &map : doc_.MapItems)
-      line(1, "map " + map->MapName + " areas=" + std::to_string(map->areaCount()));
+    for (const auto &map : doc_.MapItems) line(1, "map " + map->MapName + " areas=" + std::to_string(map->areaCount()));
     for (size_t i = 0; i < doc_.Forms.size(); ++i) {
       const ThtmlForm &f = *doc_.Forms[i];
       line(1, "form " + std::to_string(i) + " method=" + f.Method + " action=" + f.Action +
-                  (f.Target.empty() ? "" : " target=" + f.Target) + " controls=" +
-                  std::to_string(f.controls().size()));
+                  (f.Target.empty() ? "" : " target=" + f.Target) + " controls=" + std::to_string(f.controls().size()));
     }
     return out_;
   }
@@ -90,8 +84,8 @@ class Dumper {
   void position(const TSectionBase &b, int depth) {
     if (!options_.layout) return;
     line(depth, "@ top=" + std::to_string(b.BlockTop) + " height=" + std::to_string(b.BlockHeight) +
-                    " paint=" + std::to_string(b.PaintHeight) + " index=" + std::to_string(b.FirstIndex) +
-                    "+" + std::to_string(b.CharCount) + (b.Failed ? " failed" : ""));
+                    " paint=" + std::to_string(b.PaintHeight) + " index=" + std::to_string(b.FirstIndex) + "+" +
+                    std::to_string(b.CharCount) + (b.Failed ? " failed" : ""));
   }
 
   void block(const TSectionBase &b, int depth) {
@@ -149,8 +143,7 @@ class Dumper {
     }
     for (const auto &image : s.Images) {
       const TImageObj &i = *image;
-      std::string t = "image " + std::to_string(i.Pos) + " src='" + i.Source + "' align=" +
-                      imageAlignName(i.ObjAlign);
+      std::string t = "image " + std::to_string(i.Pos) + " src='" + i.Source + "' align=" + imageAlignName(i.ObjAlign);
       if (options_.layout) t += " " + std::to_string(i.ObjWidth) + "x" + std::to_string(i.ObjHeight);
       if (i.FormControl) t += " input";
       line(depth + 1, t);
@@ -172,10 +165,10 @@ class Dumper {
       line(depth + 1, "control hidden name=" + c->Name + " value=" + c->Value);
     if (options_.layout)
       for (const LineRec &l : s.Lines)
-        line(depth + 1, "line " + std::to_string(l.FirstChar) + "+" + std::to_string(l.CharsOnLine) + " x=" +
-                            std::to_string(l.Indent) + " h=" + std::to_string(l.TextHeight) + " d=" +
-                            std::to_string(l.Descent) + " above=" + std::to_string(l.SpaceAbove) + " below=" +
-                            std::to_string(l.SpaceBelow));
+        line(depth + 1, "line " + std::to_string(l.FirstChar) + "+" + std::to_string(l.CharsOnLine) +
+                            " x=" + std::to_string(l.Indent) + " h=" + std::to_string(l.TextHeight) +
+                            " d=" + std::to_string(l.Descent) + " above=" + std::to_string(l.SpaceAbove) +
+                            " below=" + std::to_string(l.SpaceBelow));
   }
 
   void table(const ThtmlTable &t, int depth) {
@@ -217,8 +210,8 @@ class Dumper {
         if (c->WidthAttr) h += " width=" + std::to_string(c->WidthAttr) + (c->WidthIsPercent ? "permille" : "");
         if (c->Content->HasColour) h += " bgcolor=" + colour(c->Content->Colour);
         if (laidOut)
-          h += " @ " + std::to_string(c->CellWidth) + "x" + std::to_string(c->CellHeight) + " content=" +
-               std::to_string(c->ContentHeight) + " voffset=" + std::to_string(c->VOffset);
+          h += " @ " + std::to_string(c->CellWidth) + "x" + std::to_string(c->CellHeight) +
+               " content=" + std::to_string(c->ContentHeight) + " voffset=" + std::to_string(c->VOffset);
         line(depth + 2, h);
         cell(*c->Content, depth + 3);
       }
@@ -232,8 +225,6 @@ class Dumper {
 
 }  // namespace
 
-std::string dumpDocument(const TSectionList &document, DumpOptions options) {
-  return Dumper(document, options).run();
-}
+std::string dumpDocument(const TSectionList &document, DumpOptions options) { return Dumper(document, options).run(); }
 
 }  // namespace qm

@@ -200,8 +200,7 @@ void TButtonFormControlObj::setSize() {
 }
 
 TCheckableFormControlObj::TCheckableFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
-                                                   const TAttributeList &attributes, FormWidgetKind kind,
-                                                   QSize size)
+                                                   const TAttributeList &attributes, FormWidgetKind kind, QSize size)
     : TFormControlObj(document, form, pos, attributes) {
   IsCheckable = true;
   InitialChecked = attributes.find(CheckedSy) != nullptr;
@@ -314,10 +313,8 @@ bool TListBoxFormControlObj::submission(int index, std::string &text) const {
   const int count = Widget ? Widget->itemCount() : int(Options.size());
   if (index < 0 || index >= count) return false;
   bool chosen = false;
-  if (Widget)
-    chosen = multiSelect() ? Widget->isSelected(index) : Widget->itemIndex() == index;
-  else
-    chosen = multiSelect() ? Options[size_t(index)].Selected : initialIndex() == index;
+  if (Widget) chosen = multiSelect() ? Widget->isSelected(index) : Widget->itemIndex() == index;
+  else chosen = multiSelect() ? Options[size_t(index)].Selected : initialIndex() == index;
   text.clear();
   if (chosen && size_t(index) < Options.size()) {
     const TOptionObj &option = Options[size_t(index)];
@@ -394,14 +391,14 @@ void TTextAreaFormControlObj::setSize() {
 // ---- TFormControlList ---------------------------------------------------
 
 TFormControlObj *TFormControlList::at(int pos) const {
-  auto it = std::lower_bound(items_.begin(), items_.end(), pos,
-                             [](const TFormControlObj *c, int p) { return c->Pos < p; });
+  auto it =
+      std::lower_bound(items_.begin(), items_.end(), pos, [](const TFormControlObj *c, int p) { return c->Pos < p; });
   return it != items_.end() && (*it)->Pos == pos ? *it : nullptr;
 }
 
 int TFormControlList::nextAt(int pos) const {
-  auto it = std::lower_bound(items_.begin(), items_.end(), pos,
-                             [](const TFormControlObj *c, int p) { return c->Pos < p; });
+  auto it =
+      std::lower_bound(items_.begin(), items_.end(), pos, [](const TFormControlObj *c, int p) { return c->Pos < p; });
   return it == items_.end() ? kNoObject : (*it)->Pos;
 }
 

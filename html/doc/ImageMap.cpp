@@ -35,8 +35,8 @@ std::vector<int> coordinates(const std::string &text) {
   while (pos <= text.size() && out.size() < kMaxCoords) {
     size_t comma = text.find(',', pos);
     if (comma == std::string::npos) comma = text.size();
-    out.push_back(std::clamp(pieceValue(text.substr(pos, std::min(comma - pos, kMaxPiece))), -kMaxCoordinate,
-                             kMaxCoordinate));
+    out.push_back(
+        std::clamp(pieceValue(text.substr(pos, std::min(comma - pos, kMaxPiece))), -kMaxCoordinate, kMaxCoordinate));
     pos = comma + 1;
   }
   return out;

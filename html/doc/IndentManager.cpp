@@ -75,8 +75,8 @@ int IndentSide::indentAt(int y, bool left) const {
   }
   // The records that start at or above y, then the newest of them that
   // reaches below it.
-  const auto end = std::upper_bound(records_.begin(), records_.end(), y,
-                                    [](int v, const IndentRec &r) { return v < r.Top; });
+  const auto end =
+      std::upper_bound(records_.begin(), records_.end(), y, [](int v, const IndentRec &r) { return v < r.Top; });
   if (end == records_.begin()) return 0;
   const size_t i = newestReaching(1, 0, leaves_, size_t(end - records_.begin()), y);
   if (i == npos) return 0;

@@ -242,10 +242,8 @@ void TImageObj::Draw(ViewerCanvas &canvas, int x, const ImageLine &line, TColor 
   DrawX = x + border;
   DrawY = top + border;
   const QRect image(DrawX, DrawY - Document->YOffset, ImageWidth, ImageHeight);
-  if (boxMode())
-    drawBox(canvas, image, runColour);
-  else
-    drawPicture(canvas, image);
+  if (boxMode()) drawBox(canvas, image, runColour);
+  else drawPicture(canvas, image);
   if (HasBorder) outline(canvas, QRect(x, top - Document->YOffset, ObjWidth, ObjHeight), runColour);
 }
 
@@ -321,8 +319,7 @@ TImageObj *TImageObjList::imageAt(int x, int y, int &dx, int &dy) const {
   return nullptr;
 }
 
-bool TImageObjList::click(int x, int y, const std::vector<std::unique_ptr<TMapItem>> &maps,
-                          ImageClick &out) const {
+bool TImageObjList::click(int x, int y, const std::vector<std::unique_ptr<TMapItem>> &maps, ImageClick &out) const {
   TImageObj *image = imageAt(x, y, out.x, out.y);
   if (!image) return false;
   out.image = image;

@@ -34,7 +34,7 @@ inline constexpr uint8_t Top = 0, Middle = 1, Bottom = 2, Left = 3, Right = 4;
 
 // What the size of an image depends on.
 struct ImageSizing {
-  int specWidth = 0;  // WIDTH in pixels, or a percentage; 0 when not given
+  int specWidth = 0;   // WIDTH in pixels, or a percentage; 0 when not given
   int specHeight = 0;  // HEIGHT; 0 when not given
   bool percentWidth = false;
   int pictureWidth = 0, pictureHeight = 0;
@@ -60,7 +60,7 @@ struct LineSpace {
 
 // Where a line stands when its images are drawn (document pixels).
 struct ImageLine {
-  int top = 0;  // a top-aligned image's top, or a float's
+  int top = 0;      // a top-aligned image's top, or a float's
   int textTop = 0;  // the text's top, below the line's space above
   int textHeight = 0;
   int descent = 0;
@@ -79,8 +79,8 @@ class TImageObj {
   TImageObj(const TImageObj &) = delete;
   TImageObj &operator=(const TImageObj &) = delete;
 
-  int Pos;             // of the placeholder in the section's text
-  int ObjHeight = 0;   // the box: the image plus a link border
+  int Pos;            // of the placeholder in the section's text
+  int ObjHeight = 0;  // the box: the image plus a link border
   int ObjWidth = 0;
   int SpecHeight = 0;  // HEIGHT, 0 when not given
   int SpecWidth = 0;   // WIDTH (a percentage when PercentWidth), 0 when not given

@@ -9,9 +9,9 @@ namespace {
 
 constexpr size_t kMaxMarker = 7;
 
-constexpr std::array<const char *, 21> kRoman = {"",   "I",   "II",   "III",  "IV", "V",   "VI",
-                                                 "VII", "VIII", "IX",  "X",    "XI", "XII", "XIII",
-                                                 "XIV", "XV",  "XVI", "XVII", "XVIII", "XIX", "XX"};
+constexpr std::array<const char *, 21> kRoman = {"",    "I",    "II",  "III",  "IV",    "V",   "VI",
+                                                 "VII", "VIII", "IX",  "X",    "XI",    "XII", "XIII",
+                                                 "XIV", "XV",   "XVI", "XVII", "XVIII", "XIX", "XX"};
 
 std::string lower(std::string s) {
   for (char &c : s)

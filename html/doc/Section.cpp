@@ -96,8 +96,7 @@ TImageObj *TSection::AddImage(const TAttributeList &attributes, TCell *cell) {
   return &image;
 }
 
-TFormControlObj *TSection::AddFormControl(Symbol tag, TCell *cell, const TAttributeList &attributes,
-                                          ThtmlForm &form) {
+TFormControlObj *TSection::AddFormControl(Symbol tag, TCell *cell, const TAttributeList &attributes, ThtmlForm &form) {
   if (full()) return nullptr;
   std::unique_ptr<TFormControlObj> made;
   std::string type;
@@ -106,16 +105,11 @@ TFormControlObj *TSection::AddFormControl(Symbol tag, TCell *cell, const TAttrib
     type = t ? lowerPrefix(t->Text, kTypeChars) : std::string();
     if (type == "submit" || type == "reset" || type == "button")
       made = std::make_unique<TButtonFormControlObj>(Owner, form, CharCount, attributes, type);
-    else if (type == "radio")
-      made = std::make_unique<TRadioButtonFormControlObj>(Owner, form, CharCount, attributes);
-    else if (type == "checkbox")
-      made = std::make_unique<TCheckBoxFormControlObj>(Owner, form, CharCount, attributes);
-    else if (type == "hidden")
-      made = std::make_unique<THiddenFormControlObj>(Owner, form, CharCount, attributes);
-    else if (type == "image")
-      made = std::make_unique<TImageFormControlObj>(Owner, form, CharCount, attributes);
-    else
-      made = std::make_unique<TEditFormControlObj>(Owner, form, CharCount, attributes, type == "password");
+    else if (type == "radio") made = std::make_unique<TRadioButtonFormControlObj>(Owner, form, CharCount, attributes);
+    else if (type == "checkbox") made = std::make_unique<TCheckBoxFormControlObj>(Owner, form, CharCount, attributes);
+    else if (type == "hidden") made = std::make_unique<THiddenFormControlObj>(Owner, form, CharCount, attributes);
+    else if (type == "image") made = std::make_unique<TImageFormControlObj>(Owner, form, CharCount, attributes);
+    else made = std::make_unique<TEditFormControlObj>(Owner, form, CharCount, attributes, type == "password");
   } else if (tag == SelectSy) {
     const TAttribute *size = attributes.find(SizeSy);
     const bool list = attributes.find(MultipleSy) || (size && size->Value > 1);
@@ -148,9 +142,7 @@ void TSection::SetClear(const TAttributeList &attributes) {
   ClearMode = v == "left" ? cm::Left : v == "right" ? cm::Right : v == "none" ? cm::None : cm::All;
 }
 
-const TImageObj *TSection::imageAt(int pos) const {
-  return Text[size_t(pos)] == kImageChar ? Images.at(pos) : nullptr;
-}
+const TImageObj *TSection::imageAt(int pos) const { return Text[size_t(pos)] == kImageChar ? Images.at(pos) : nullptr; }
 
 const TFormControlObj *TSection::controlAt(int pos) const {
   return Text[size_t(pos)] == kControlChar ? Controls.at(pos) : nullptr;
@@ -216,10 +208,8 @@ int TSection::fitPiece(int from, int length, int room) const {
   int low = 0, high = length - 1;
   while (low <= high) {
     const int probe = (low + high) / 2 + 1;
-    if (extent(from, from + probe) - overhang > room)
-      high = probe - 2;
-    else
-      low = probe;
+    if (extent(from, from + probe) - overhang > room) high = probe - 2;
+    else low = probe;
   }
   return low;
 }
@@ -288,10 +278,8 @@ void TSection::MinMaxWidths(int &min, int &max) {
     int run = 0;
     image->Measure(0, Fonts.getFontObjAt(image->Pos, run));
     if (image->PercentWidth) continue;
-    if (image->floats())
-      floatSum += image->ObjWidth + image->HSpace;
-    else
-      min = std::max(min, image->ObjWidth);
+    if (image->floats()) floatSum += image->ObjWidth + image->HSpace;
+    else min = std::max(min, image->ObjWidth);
   }
   max = addExtent(floatSum + TextWidth(0, CharCount, false), ListIndent);
   for (int p = 0; p < CharCount;) {

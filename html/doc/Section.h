@@ -25,7 +25,7 @@ struct LineRec {
   int FirstChar = 0;   // index in the section's text
   int SpaceAbove = 0;  // room above the text for images and controls
   int SpaceBelow = 0;
-  int TextHeight = 0;  // tallest run's line height; 0 for objects only
+  int TextHeight = 0;   // tallest run's line height; 0 for objects only
   int PaintHeight = 0;  // height covered, floats started on the line included
   int CharsOnLine = 0;
   int Descent = 0;
@@ -149,8 +149,8 @@ class TSection : public TSectionBase {
   // Drops a leading blank when it would follow a blank, the start, or the
   // floating images the section starts with.
   bool dropsLeadingBlank() const;
-  void finishLine(int start, int n, std::vector<TImageObj *> &pending, int floatHeight,
-                  IndentManagerBasic &floats, int &y);
+  void finishLine(int start, int n, std::vector<TImageObj *> &pending, int floatHeight, IndentManagerBasic &floats,
+                  int &y);
   int fitLine(int width, std::vector<TImageObj *> &pending, int &floatHeight, IndentManagerBasic &floats, int y,
               int max, int start);
   void drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom);

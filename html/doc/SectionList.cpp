@@ -161,8 +161,7 @@ bool TCell::IndexToPoint(int index, QPoint &point) const {
 
 bool TCell::CharAt(int index, char &ch, const TSectionBase *&found) const {
   for (const auto &block : blocks_)
-    if (index >= block->FirstIndex && index <= block->FirstIndex + block->CharCount &&
-        block->CharAt(index, ch, found))
+    if (index >= block->FirstIndex && index <= block->FirstIndex + block->CharCount && block->CharAt(index, ch, found))
       return true;
   return false;
 }
@@ -233,10 +232,8 @@ const TGraphic *TSectionList::BackgroundBitmap() {
   if (!BackgroundLooked && ShowImages && !BackgroundName.empty()) {
     BackgroundLooked = true;
     const ImageFetch fetch = GetImage(BackgroundName, Transparency::None);
-    if (fetch.picture)
-      background_ = fetch.picture;
-    else if (fetch.delayed)
-      PendingImages.push_back({imageCacheKey(BackgroundName), nullptr});
+    if (fetch.picture) background_ = fetch.picture;
+    else if (fetch.delayed) PendingImages.push_back({imageCacheKey(BackgroundName), nullptr});
   }
   return background_;
 }

@@ -202,8 +202,8 @@ class TSectionList : public TCell {
   // Empties the registries, then the blocks, then the forms.
   void ClearDocument();
   // Blocks re-apply the defaults. Font names are kept whole.
-  void SetDefaults(const std::string &fontName, const std::string &preFontName, TColor background,
-                   TColor hotSpotColour, TColor fontColour, int fontSize);
+  void SetDefaults(const std::string &fontName, const std::string &preFontName, TColor background, TColor hotSpotColour,
+                   TColor fontColour, int fontSize);
   void SetBackground(TColor colour);
   void SetBackgroundImage(const std::string &name);
   // Fetched once per name; null when there is none (yet).

@@ -51,10 +51,8 @@ void TSection::drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, 
     const auto *item = dynamic_cast<const TUListItem *>(this);
     if (item && item->NoBullet) return;
     const int cx = cellX + StartIndent - 8, cy = lineBottom - line.TextHeight / 2 - y0;
-    if (lightBackground(*Owner))
-      drawPattern(canvas, kFilledBullet, cx - 2, cy - 2, bulletColour(ListLevel));
-    else
-      drawPattern(canvas, kHollowBullet, cx - 2, cy - 2, Owner->resolve(Owner->Defaults.FontColour));
+    if (lightBackground(*Owner)) drawPattern(canvas, kFilledBullet, cx - 2, cy - 2, bulletColour(ListLevel));
+    else drawPattern(canvas, kHollowBullet, cx - 2, cy - 2, Owner->resolve(Owner->Defaults.FontColour));
   }
 }
 
@@ -83,8 +81,7 @@ void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, 
       }
       ++p;
     } else if (TFormControlObj *control = Text[size_t(p)] == kControlChar ? Controls.at(p) : nullptr) {
-      const int top = baseline + line.Descent - control->height() -
-                      (control->baselineAligned() ? line.Descent : 0);
+      const int top = baseline + line.Descent - control->height() - (control->baselineAligned() ? line.Descent : 0);
       // Only a control in sight gets its widget placed: a page of thousands
       // would otherwise show them all on every paint.
       if (QRect(x, top - y0, control->width(), control->height()).intersects(clip)) {
@@ -115,8 +112,8 @@ void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, 
       if (clipped)
         canvas.pushClip(QRect(floats.LeftEdge, lineTop - y0, floats.ClipWidth,
                               line.TextHeight + line.SpaceAbove + line.SpaceBelow));
-      canvas.drawText(x - run.Overhang / 2, baseline + shift - y0, std::string_view(Text).substr(size_t(p), size_t(q - p)),
-                      run.font().viewerFont(), ink, opaque);
+      canvas.drawText(x - run.Overhang / 2, baseline + shift - y0,
+                      std::string_view(Text).substr(size_t(p), size_t(q - p)), run.font().viewerFont(), ink, opaque);
       if (clipped) canvas.popClip();
       x += extent(p, q) - run.Overhang;
       lineStarted = true;

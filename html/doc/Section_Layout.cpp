@@ -6,8 +6,8 @@
 
 namespace qm {
 
-int TSection::fitLine(int width, std::vector<TImageObj *> &pending, int &floatHeight, IndentManagerBasic &floats,
-                      int y, int max, int start) {
+int TSection::fitLine(int width, std::vector<TImageObj *> &pending, int &floatHeight, IndentManagerBasic &floats, int y,
+                      int max, int start) {
   const int end = start + max;
   int used = 0, n = 0;
   bool onlyFloats = true;  // nothing but floats met on the line yet

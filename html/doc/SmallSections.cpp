@@ -89,9 +89,9 @@ int THorzLine::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic 
     const int bottom = edge + Thickness - 1;
     const TColor white = 0xFFFFFF, black = 0;
     const TColor back = Owner->BackColour;
-    const bool onWhite = (!(back & 0x80000000u) && (back & 0xFFFFFF) == white) ||
-                         ((back & 0x80000000u) && (back & 0xFF) == kColorWindow &&
-                          Owner->resolve(systemColor(kColorWindow)) == white);
+    const bool onWhite =
+        (!(back & 0x80000000u) && (back & 0xFFFFFF) == white) ||
+        ((back & 0x80000000u) && (back & 0xFF) == kColorWindow && Owner->resolve(systemColor(kColorWindow)) == white);
     const TColor shadow = NoShade ? black : Owner->resolve(systemColor(kColorBtnShadow));
     const TColor light = NoShade ? black : onWhite ? 0xC0C0C0 : Owner->resolve(systemColor(kColorBtnHighlight));
     canvas.line(QPoint(x1, bottom), QPoint(x1, edge), shadow);

@@ -9,6 +9,7 @@ namespace qm {
 
 enum Symbol : uint8_t {
   NoSy = 0,
+  // clang-format off
   HtmlSy, TitleSy, BodySy, HeadSy, BSy, ISy, HeadingSy, EmSy, StrongSy, USy, CiteSy, VarSy,
   TTSy, CodeSy, KbdSy, SampSy, OLSy, ULSy, DirSy, MenuSy, DLSy, ASy, AddressSy, BlockQuoteSy,
   PreSy, CenterSy, TableSy, TDSy, THSy, CaptionSy, FormSy, TextAreaSy, SelectSy, OptionSy,
@@ -33,6 +34,7 @@ enum Symbol : uint8_t {
   UseMapSy, ShapeSy, CoordsSy, NoHrefSy, HeightSy, PlainSy, TargetSy, NoResizeSy, ScrollingSy,
   HSpaceSy, LanguageSy, FrameBorderSy, MarginWidthSy, MarginHeightSy, LoopSy, OnClickSy,
   NoShadeSy, HttpEqSy, ContentSy, EncTypeSy,
+  // clang-format on
   UnknownAttrSy,
 };
 

@@ -115,8 +115,11 @@ void TCellList::ApplyColour() {
 
 ThtmlTable::ThtmlTable(TSectionList *document, int listLevel, TCell *container, uint8_t align,
                        const TAttributeList &attributes)
-    : TSectionBase(document), CaptionCell(std::make_unique<TCellObj>(document, TAttributeList())),
-      Container(container), ListLevel(listLevel), Align(align) {
+    : TSectionBase(document),
+      CaptionCell(std::make_unique<TCellObj>(document, TAttributeList())),
+      Container(container),
+      ListLevel(listLevel),
+      Align(align) {
   bool spacingGiven = false;
   for (const TAttribute &a : attributes) {
     switch (a.Which) {
@@ -239,7 +242,7 @@ std::vector<ColumnSpec> ThtmlTable::columnSpecs(int base) {
 
 void ThtmlTable::placeColumns(int tw) {
   const std::vector<ColumnSpec> columns = columnSpecs(tw);
-  const WidthRule rule = WidthAttr > 0          ? WidthRule::TableWidth
+  const WidthRule rule = WidthAttr > 0       ? WidthRule::TableWidth
                          : HasPixelCellWidth ? WidthRule::PixelCells
                                              : WidthRule::Auto;
   Widths = DistributeWidths(columns, tw, rule);
@@ -300,10 +303,8 @@ std::vector<int> ThtmlTable::rowHeights(int index) {
       cell.CellWidth = columnLeft(int(end)) - columnLeft(int(i));
       cell.ContentHeight = cell.hasContent() ? cell.contentHeight(contentWidth(cell), index) : 0;
       const int64_t h = std::max<int64_t>(cell.ContentHeight, int64_t(cell.HeightAttr) - 2 * CellPadding);
-      if (cell.RowSpan > 1)
-        spanning.push_back({cell.RowSpan, k, h});
-      else
-        tallest = std::max(tallest, h);
+      if (cell.RowSpan > 1) spanning.push_back({cell.RowSpan, k, h});
+      else tallest = std::max(tallest, h);
     }
     heights[k] = tallest + frame;
   }
@@ -422,8 +423,7 @@ int ThtmlTable::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &flo
   // 12. A float lets the text beside it.
   PaintHeight = BlockHeight;
   if (Floating) {
-    floats.addFloat(BlockTop, TotalWidth + HSpace + 1, Align == 3 ? FloatSide::Right : FloatSide::Left,
-                    BlockHeight);
+    floats.addFloat(BlockTop, TotalWidth + HSpace + 1, Align == 3 ? FloatSide::Right : FloatSide::Left, BlockHeight);
     BlockHeight = 0;
   }
   return BlockHeight;

@@ -29,8 +29,8 @@ class TCellObj {
 
   int ColSpan = 1;  // 0 marks a filler covered by a spanning cell
   int RowSpan = 1;
-  int CellWidth = 0;     // the widths of its columns
-  int CellHeight = 0;    // the heights of its rows
+  int CellWidth = 0;   // the widths of its columns
+  int CellHeight = 0;  // the heights of its rows
   int ContentHeight = 0;
   int HeightAttr = 0;
   int WidthAttr = 0;  // pixels, or per mille when WidthIsPercent
@@ -72,8 +72,7 @@ class ThtmlTable : public TSectionBase {
  public:
   static constexpr int kMaxColumns = 30;
 
-  ThtmlTable(TSectionList *document, int listLevel, TCell *container, uint8_t align,
-             const TAttributeList &attributes);
+  ThtmlTable(TSectionList *document, int listLevel, TCell *container, uint8_t align, const TAttributeList &attributes);
   ~ThtmlTable() override;
 
   std::vector<std::unique_ptr<TCellList>> Rows;
@@ -100,7 +99,7 @@ class ThtmlTable : public TSectionBase {
   std::vector<int> Widths;    // of the columns, in pixels
   std::vector<int> Percents;  // of the columns, per mille; 0 for none
   // Results of layout.
-  int GridWidth = 0;  // CellSpacing + the widths
+  int GridWidth = 0;   // CellSpacing + the widths
   int TotalWidth = 0;  // GridWidth or the caption's minimum width
   int CaptionMinWidth = 0;
   int CaptionHeight = 0;

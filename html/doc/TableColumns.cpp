@@ -259,10 +259,8 @@ std::vector<ColumnSpec> ColumnWidthsPct(const std::vector<CellSpec> &cells, int 
       for (auto col = begin; col != end; ++col) {
         minSum += col->Min;
         maxSum += col->Max;
-        if (col->Percent > 0)
-          pctSum += col->Percent;
-        else
-          ++z;
+        if (col->Percent > 0) pctSum += col->Percent;
+        else ++z;
       }
       const int64_t dmin = cmin - minSum, dmax = cmax - maxSum;
       if (p > 0 || pctSum > 0) {
@@ -398,14 +396,11 @@ std::vector<int> DistributeWidths(const std::vector<ColumnSpec> &columns, int tw
   if (columns.empty()) return {};
   const int64_t totalMin = totalOf(columns, &ColumnSpec::Min), totalMax = totalOf(columns, &ColumnSpec::Max);
   std::vector<int> widths;
-  if (totalMin >= tw)
-    widths = fieldOf(columns, &ColumnSpec::Min);
+  if (totalMin >= tw) widths = fieldOf(columns, &ColumnSpec::Min);
   else if (rule == WidthRule::PixelCells)
     widths = tw >= totalMax ? fieldOf(columns, &ColumnSpec::Max) : interpolate(columns, tw);
-  else if (rule == WidthRule::TableWidth)
-    widths = FitPercentColumns(columns, tw);
-  else
-    widths = percentageRule(columns, tw);
+  else if (rule == WidthRule::TableWidth) widths = FitPercentColumns(columns, tw);
+  else widths = percentageRule(columns, tw);
   settle(widths, columns, tw);
   return widths;
 }

@@ -54,8 +54,8 @@ int ThtmlTable::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic
     for (const QRect &r : *border) canvas.fillRect(r, colour);
   }
   if (Border)
-    drawFrame3D(canvas, *Owner, PaintX, gridWindowTop, PaintX + GridWidth - 1,
-                rowY - Owner->YOffset + CellSpacing - 1, true);
+    drawFrame3D(canvas, *Owner, PaintX, gridWindowTop, PaintX + GridWidth - 1, rowY - Owner->YOffset + CellSpacing - 1,
+                true);
   if (!CaptionOnTop)
     CaptionCell->Content->Draw(canvas, clip, captionPaintX_, addExtent(gridTop, GridHeight), TotalWidth);
   return result;

@@ -40,9 +40,7 @@ TCellObj *ThtmlTable::cellAt(int x, int y, int &contentTop) const {
 
 TCell *ThtmlTable::contentAt(int x, int &y, int &top) const {
   switch (partAt(x, y)) {
-    case Part::Caption:
-      top = CaptionOnTop ? 0 : GridHeight;
-      return CaptionCell->Content.get();
+    case Part::Caption: top = CaptionOnTop ? 0 : GridHeight; return CaptionCell->Content.get();
     case Part::Grid: {
       int contentTop = 0;
       TCellObj *cell = cellAt(x, y, contentTop);

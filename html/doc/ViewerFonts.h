@@ -58,7 +58,7 @@ class TFontObj {
   TFontObj(const TFontObj &) = delete;
   TFontObj &operator=(const TFontObj &) = delete;
 
-  int Pos;  // index of the run's first character
+  int Pos;             // index of the run's first character
   int FontHeight = 0;  // height plus external leading
   int tmHeight = 0;
   int Overhang = 0;

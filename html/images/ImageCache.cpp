@@ -41,10 +41,8 @@ void TStringBitmapList::age() {
   for (auto it = items_.begin(); it != items_.end();) {
     TBitmapItem &item = *it->second;
     ++item.Age;
-    if (item.Age > limit_ && item.UseCount < 1)
-      it = items_.erase(it);
-    else
-      ++it;
+    if (item.Age > limit_ && item.UseCount < 1) it = items_.erase(it);
+    else ++it;
   }
 }
 

@@ -26,9 +26,7 @@ uint32_t bigEndian32(std::span<const uint8_t> d, size_t at) {
   return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
 }
 
-TColor colorAt(std::span<const uint8_t> d, size_t at) {
-  return TColor(d[at] | d[at + 1] << 8 | d[at + 2] << 16);
-}
+TColor colorAt(std::span<const uint8_t> d, size_t at) { return TColor(d[at] | d[at + 1] << 8 | d[at + 2] << 16); }
 
 std::unique_ptr<TBitmap> decodeBitmap(std::span<const uint8_t> data) {
   try {
@@ -44,12 +42,10 @@ std::unique_ptr<TBitmap> decodeBitmap(std::span<const uint8_t> data) {
         // Screens of 8 bits or fewer get 8-bit pictures, quantized by libjpeg
         // to the viewer palette where there is one (depth class 8) and to
         // colours of its own choosing where there is none (depth class 4).
-        if (viewerDepthClass() > 8)
-          bmp->assign(decompressJpeg(data), PixelFormat::Bit24);
+        if (viewerDepthClass() > 8) bmp->assign(decompressJpeg(data), PixelFormat::Bit24);
         else if (const ViewerPalette *palette = viewerPalette())
           bmp->assign(decompressJpegIndexed(data, *palette), PixelFormat::Bit8);
-        else
-          bmp->assign(decompressJpegQuantized(data), PixelFormat::Bit8);
+        else bmp->assign(decompressJpegQuantized(data), PixelFormat::Bit8);
         return bmp->isEmpty() ? nullptr : std::move(bmp);
       }
       default: return nullptr;
@@ -59,9 +55,7 @@ std::unique_ptr<TBitmap> decodeBitmap(std::span<const uint8_t> data) {
   }
 }
 
-QString lowerExtension(const QString &fileName) {
-  return QFileInfo(fileName).suffix().left(10).toLower();
-}
+QString lowerExtension(const QString &fileName) { return QFileInfo(fileName).suffix().left(10).toLower(); }
 
 }  // namespace
 
@@ -226,8 +220,7 @@ ImageFetch requestImage(TStringBitmapList &cache, const std::string &source, Tra
     }
     if (stream && !stream->data.empty()) {
       const PictureKind kind = sniffPicture(stream->data);
-      if (kind == PictureKind::Gif87 || kind == PictureKind::Gif89)
-        loaded = loadGifPicture(stream->data, requested);
+      if (kind == PictureKind::Gif87 || kind == PictureKind::Gif89) loaded = loadGifPicture(stream->data, requested);
       if (!loaded.picture) loaded = loadPictureStream(stream->data, requested);
     }
   } else {

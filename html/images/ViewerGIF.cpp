@@ -37,9 +37,7 @@ int64_t steadyMilliseconds() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-QImage TFrame::Picture() const {
-  return Image.isNull() ? QImage() : Image.convertToFormat(QImage::Format_RGB32);
-}
+QImage TFrame::Picture() const { return Image.isNull() ? QImage() : Image.convertToFormat(QImage::Format_RGB32); }
 
 QImage TFrame::Mask() const { return FrameTransparent && !Image.isNull() ? maskOf(Image) : QImage(); }
 

@@ -37,8 +37,8 @@ class TViewerGIF;
 class TFrame {
  public:
   int FrameLeft = 0, FrameTop = 0, FrameWidth = 0, FrameHeight = 0;
-  int LocalBits = 0;   // bits per entry of the local colour table; 0 without one
-  int FrameDelay = 0;  // milliseconds
+  int LocalBits = 0;          // bits per entry of the local colour table; 0 without one
+  int FrameDelay = 0;         // milliseconds
   uint8_t FrameDisposal = 0;  // 0 none, 1 leave, 2 restore to background, 3 restore previous
   bool HasLocalColours = false;
   bool FrameInterlaced = false;

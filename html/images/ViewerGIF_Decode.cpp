@@ -356,10 +356,8 @@ class ViewerGifReader {
     if (packed & 0x80) {
       f->HasLocalColours = true;
       f->LocalBits = (packed & 7) + 1;
-      if (gif_.ScanOnly_)
-        take(3 * (size_t(1) << f->LocalBits));
-      else
-        readColours(f->LocalBits, f->Colours);
+      if (gif_.ScanOnly_) take(3 * (size_t(1) << f->LocalBits));
+      else readColours(f->LocalBits, f->Colours);
     }
     f->FrameInterlaced = packed & 0x40;
     if (control.present) {

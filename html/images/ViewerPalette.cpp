@@ -55,9 +55,8 @@ uint8_t nearestPaletteIndex(const ViewerPalette &palette, QRgb colour) {
 
 int viewerDepthClass() {
   if (depthOverride()) return *depthOverride();
-  const QScreen *screen = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-                              ? QGuiApplication::primaryScreen()
-                              : nullptr;
+  const QScreen *screen =
+      qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
   return depthClass(screen ? screen->depth() : 32);
 }
 

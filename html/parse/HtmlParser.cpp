@@ -22,10 +22,10 @@ constexpr size_t kPreChunk = 200;
 constexpr size_t kScriptRun = 100;
 constexpr int kNoRowAlign = 0;
 
-const std::vector<Symbol> kListEnds = {endSymbol(OLSy),  endSymbol(ULSy), endSymbol(DirSy),
+const std::vector<Symbol> kListEnds = {endSymbol(OLSy),   endSymbol(ULSy), endSymbol(DirSy),
                                        endSymbol(MenuSy), endSymbol(DLSy), endSymbol(BlockQuoteSy)};
-const std::vector<Symbol> kCellTerminators = {endSymbol(TableSy), TDSy, endSymbol(TDSy), TRSy,
-                                              endSymbol(TRSy),    THSy, endSymbol(THSy), CaptionSy,
+const std::vector<Symbol> kCellTerminators = {endSymbol(TableSy),  TDSy, endSymbol(TDSy), TRSy,
+                                              endSymbol(TRSy),     THSy, endSymbol(THSy), CaptionSy,
                                               endSymbol(CaptionSy)};
 
 bool in(Symbol s, const std::vector<Symbol> &set) { return std::find(set.begin(), set.end(), s) != set.end(); }
@@ -65,8 +65,10 @@ uint8_t alignOf(const TAttributeList &attributes, uint8_t otherwise) {
 
 bool isStyleTag(Symbol s) {
   switch (int(s)) {
+    // clang-format off
     case BSy: case StrongSy: case ISy: case EmSy: case CiteSy: case VarSy: case USy: case SSy: case StrikeSy:
       return true;
+    // clang-format on
     default: return false;
   }
 }
@@ -74,8 +76,12 @@ bool isStyleTag(Symbol s) {
 // The style bit a style tag (or its end tag) sets or clears.
 uint8_t styleBitOf(Symbol start) {
   switch (start) {
-    case BSy: case StrongSy: return fs::Bold;
-    case ISy: case EmSy: case CiteSy: case VarSy: return fs::Italic;
+    case BSy:
+    case StrongSy: return fs::Bold;
+    case ISy:
+    case EmSy:
+    case CiteSy:
+    case VarSy: return fs::Italic;
     case USy: return fs::Underline;
     default: return fs::StrikeOut;
   }
@@ -101,8 +107,7 @@ struct Nest {
 
 }  // namespace
 
-HtmlParser::HtmlParser(TSectionList &document, ParseEvents events)
-    : doc_(document), events_(std::move(events)) {}
+HtmlParser::HtmlParser(TSectionList &document, ParseEvents events) : doc_(document), events_(std::move(events)) {}
 
 HtmlParser::~HtmlParser() = default;
 
@@ -256,7 +261,11 @@ void HtmlParser::body(int indent, const Terminators &term) {
         result_.BaseTarget = textOf(attrs(), TargetSy);
         next();
         break;
-      case OLSy: case ULSy: case DirSy: case MenuSy: case DLSy:
+      case OLSy:
+      case ULSy:
+      case DirSy:
+      case MenuSy:
+      case DLSy:
         if (nestingFull()) {
           next();
         } else if (list(1, s, term)) {
@@ -271,7 +280,8 @@ void HtmlParser::body(int indent, const Terminators &term) {
         endSection();
         if (list(1, s, term)) next();
         break;
-      case CenterSy: case DivSy: centerOrDiv(indent, term); break;
+      case CenterSy:
+      case DivSy: centerOrDiv(indent, term); break;
       case BgSoundSy:
         if (events_.OnSoundRequest && attrs().find(SrcSy)) {
           const TAttribute *loop = attrs().find(LoopSy);
@@ -314,7 +324,8 @@ void HtmlParser::bodyTag() {
   }
   if (const TAttribute *a = attrs().find(LinkSy); a && parseColor(a->Text, c))
     doc_.Defaults.HotSpotColour = c | kPaletteRelative;
-  if (const TAttribute *a = attrs().find(BgColorSy); a && parseColor(a->Text, c)) doc_.SetBackground(c | kPaletteRelative);
+  if (const TAttribute *a = attrs().find(BgColorSy); a && parseColor(a->Text, c))
+    doc_.SetBackground(c | kPaletteRelative);
   if (const TAttribute *a = attrs().find(BackgroundSy)) doc_.SetBackgroundImage(a->Text);
   const TUrlTarget noLink;
   section_ = std::make_unique<TSection>(&doc_, 0, align_, noLink, fonts_.base(), styleBits_);
@@ -349,14 +360,17 @@ bool HtmlParser::common(int indent) {
     return true;
   }
   switch (int(s)) {
-    case PSy: case endSymbol(PSy): paragraph(indent); return true;
-    case SubSy: case SupSy:
+    case PSy:
+    case endSymbol(PSy): paragraph(indent); return true;
+    case SubSy:
+    case SupSy:
       ensureSection(indent);
       subSup_ = s == SubSy ? 1 : 2;
       changeFont();
       next();
       return true;
-    case endSymbol(SubSy): case endSymbol(SupSy):
+    case endSymbol(SubSy):
+    case endSymbol(SupSy):
       subSup_ = 0;
       changeFont();
       next();
@@ -364,7 +378,10 @@ bool HtmlParser::common(int indent) {
     case BRSy: lineBreak(indent); return true;
     case HeadingSy: headingStart(indent); return true;
     case endSymbol(HeadingSy): headingEnd(); return true;
-    case TTSy: case CodeSy: case KbdSy: case SampSy:
+    case TTSy:
+    case CodeSy:
+    case KbdSy:
+    case SampSy:
       if (TMyFont *f = fonts_.pushCopy()) {
         f->Name = doc_.Defaults.DefPreFontName;
         f->Fixed = true;
@@ -373,8 +390,13 @@ bool HtmlParser::common(int indent) {
       changeFont();
       next();
       return true;
-    case endSymbol(TTSy): case endSymbol(CodeSy): case endSymbol(KbdSy): case endSymbol(SampSy):
-    case endSymbol(FontSy): case endSymbol(BigSy): case endSymbol(SmallSy):
+    case endSymbol(TTSy):
+    case endSymbol(CodeSy):
+    case endSymbol(KbdSy):
+    case endSymbol(SampSy):
+    case endSymbol(FontSy):
+    case endSymbol(BigSy):
+    case endSymbol(SmallSy):
       fonts_.pop();
       changeFont();
       next();
@@ -413,10 +435,8 @@ bool HtmlParser::common(int indent) {
       next();
       return true;
     case TableSy:
-      if (nestingFull())
-        next();
-      else
-        table(indent);
+      if (nestingFull()) next();
+      else table(indent);
       return true;
     case InputSy:
       addControl(indent, s);
@@ -432,7 +452,10 @@ bool HtmlParser::common(int indent) {
       next();
       return true;
     case TextAreaSy: addControl(indent, s); return true;
-    case FontSy: case BaseFontSy: case BigSy: case SmallSy:
+    case FontSy:
+    case BaseFontSy:
+    case BigSy:
+    case SmallSy:
       if (fontTag(s)) changeFont();
       next();
       return true;
@@ -461,10 +484,8 @@ void HtmlParser::paragraph(int indent) {
 void HtmlParser::styleTag() {
   const Symbol s = sy();
   const uint8_t bit = styleBitOf(startOf(s));
-  if (isEnd(s))
-    styleBits_ = static_cast<uint8_t>(styleBits_ & ~bit);
-  else
-    styleBits_ = static_cast<uint8_t>(styleBits_ | bit);
+  if (isEnd(s)) styleBits_ = static_cast<uint8_t>(styleBits_ & ~bit);
+  else styleBits_ = static_cast<uint8_t>(styleBits_ | bit);
   changeFont();
   next();
 }
@@ -631,8 +652,7 @@ bool HtmlParser::list(int depth, Symbol tag, const Terminators &term) {
         std::unique_ptr<TUListItem> item;
         if (ordered)
           item = std::make_unique<TOListItem>(&doc_, depth, link_, fonts_.top(), styleBits_, style, number++);
-        else
-          item = std::make_unique<TUListItem>(&doc_, depth, link_, fonts_.top(), styleBits_);
+        else item = std::make_unique<TUListItem>(&doc_, depth, link_, fonts_.top(), styleBits_);
         item->NoBullet = plain;
         section_ = std::move(item);
         subSup_ = 0;
@@ -642,7 +662,8 @@ bool HtmlParser::list(int depth, Symbol tag, const Terminators &term) {
         b = depth;
         break;
       }
-      case DTSy: case DDSy: {
+      case DTSy:
+      case DDSy: {
         endSection();
         const int d = s == DTSy ? depth - 1 : depth;
         section_ = std::make_unique<TDListItem>(&doc_, d, link_, fonts_.top(), styleBits_);
@@ -651,7 +672,12 @@ bool HtmlParser::list(int depth, Symbol tag, const Terminators &term) {
         next();
         break;
       }
-      case OLSy: case ULSy: case DirSy: case MenuSy: case DLSy: case BlockQuoteSy:
+      case OLSy:
+      case ULSy:
+      case DirSy:
+      case MenuSy:
+      case DLSy:
+      case BlockQuoteSy:
         if (nestingFull()) {
           next();
           break;
@@ -672,9 +698,8 @@ bool HtmlParser::list(int depth, Symbol tag, const Terminators &term) {
         if (section_ && section_->CharCount == 0) section_->MakeNonEmpty();
         table(b);
         break;
-      case CenterSy: case DivSy:
-        body(b, joined(joined(term, kListEnds), {EofSy}));
-        break;
+      case CenterSy:
+      case DivSy: body(b, joined(joined(term, kListEnds), {EofSy})); break;
       default:
         if (!common(b)) next();
         break;
@@ -752,12 +777,15 @@ void HtmlParser::preformatted(int indent) {
         closeLink();
         changeLink(nullptr);
         break;
-      case InputSy: case SelectSy: case TextAreaSy: addControl(indent, s); break;
+      case InputSy:
+      case SelectSy:
+      case TextAreaSy: addControl(indent, s); break;
       case FormSy: newForm(); break;
       case endSymbol(FormSy): form_ = nullptr; break;
       case MapSy: imageMap(); break;
       case ScriptSy: script(); break;
-      case FontSy: case BaseFontSy:
+      case FontSy:
+      case BaseFontSy:
         if (fontTag(s)) changeFont();
         break;
       case endSymbol(FontSy):
@@ -827,7 +855,8 @@ void HtmlParser::table(int indent) {
     while (sy() != endSymbol(TableSy) && sy() != EofSy) {
       const Symbol s = sy();
       switch (int(s)) {
-        case TDSy: case THSy: {
+        case TDSy:
+        case THSy: {
           closeLink();
           fonts_.popTo(depth);
           styleBits_ = savedBits;
@@ -838,10 +867,8 @@ void HtmlParser::table(int indent) {
             rowVAlign = 1;
           }
           uint8_t cellAlign = rowAlign != kNoRowAlign ? rowAlign : s == TDSy ? al::Left : al::Centre;
-          if (s == THSy)
-            styleBits_ = static_cast<uint8_t>(styleBits_ | fs::Bold);
-          else
-            styleBits_ = static_cast<uint8_t>(styleBits_ & ~fs::Bold);
+          if (s == THSy) styleBits_ = static_cast<uint8_t>(styleBits_ | fs::Bold);
+          else styleBits_ = static_cast<uint8_t>(styleBits_ & ~fs::Bold);
           if (const TAttribute *a = attrs().find(AlignSy)) {
             const std::string v = lower(a->Text, kCellAlignChars);
             if (v == "left") cellAlign = al::Left;
@@ -858,7 +885,8 @@ void HtmlParser::table(int indent) {
           body(0, kCellTerminators);
           break;
         }
-        case endSymbol(TDSy): case endSymbol(THSy):
+        case endSymbol(TDSy):
+        case endSymbol(THSy):
           finishCell();
           next();
           break;

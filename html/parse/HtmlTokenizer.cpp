@@ -22,6 +22,7 @@ struct TagEntry {
 };
 
 constexpr std::array<TagEntry, 64> kTags = {{
+    // clang-format off
     {"HTML", HtmlSy, false}, {"TITLE", TitleSy, false}, {"BODY", BodySy, true},
     {"HEAD", HeadSy, false}, {"B", BSy, false}, {"I", ISy, false}, {"H", HeadingSy, true},
     {"EM", EmSy, false}, {"STRONG", StrongSy, false}, {"U", USy, false}, {"CITE", CiteSy, false},
@@ -40,6 +41,7 @@ constexpr std::array<TagEntry, 64> kTags = {{
     {"BASE", BaseSy, true}, {"BUTTON", ButtonSy, false}, {"INPUT", InputSy, true},
     {"SELECTED", SelectedSy, false}, {"BASEFONT", BaseFontSy, true}, {"AREA", AreaSy, true},
     {"FRAME", FrameSy, true}, {"BGSOUND", BgSoundSy, true}, {"WRAP", WrapSy, true},
+    // clang-format on
     {"META", MetaSy, true},
 }};
 
@@ -72,6 +74,7 @@ struct NamedSymbol {
 };
 
 constexpr std::array<NamedSymbol, 58> kAttributes = {{
+    // clang-format off
     {"HREF", HrefSy}, {"NAME", NameSy}, {"SRC", SrcSy}, {"ALT", AltSy}, {"ALIGN", AlignSy},
     {"TEXT", TextAttrSy}, {"BGCOLOR", BgColorSy}, {"LINK", LinkSy}, {"BACKGROUND", BackgroundSy},
     {"COLSPAN", ColSpanSy}, {"ROWSPAN", RowSpanSy}, {"BORDER", BorderSy},
@@ -88,19 +91,20 @@ constexpr std::array<NamedSymbol, 58> kAttributes = {{
     {"MARGINWIDTH", MarginWidthSy}, {"MARGINHEIGHT", MarginHeightSy}, {"LOOP", LoopSy},
     {"ONCLICK", OnClickSy}, {"WRAP", WrapSy}, {"NOSHADE", NoShadeSy}, {"HTTP-EQUIV", HttpEqSy},
     {"CONTENT", ContentSy}, {"ENCTYPE", EncTypeSy},
+    // clang-format on
 }};
 
 constexpr std::array<std::string_view, 100> kEntities = {
-    "amp", "lt", "gt", "quot", "nbsp", "iexcl", "cent", "pound", "curren", "yen", "brvbar",
-    "sect", "uml", "copy", "ordf", "laquo", "not", "shy", "reg", "macr", "deg", "plusmn", "sup2",
-    "sup3", "acute", "micro", "para", "middot", "cedil", "sup1", "ordm", "raquo", "frac14",
-    "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig",
-    "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute", "Icirc", "Iuml", "ETH",
-    "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash", "Ugrave", "Uacute",
-    "Ucirc", "Uuml", "Yacute", "THORN", "szlig", "agrave", "aacute", "acirc", "atilde", "auml",
-    "aring", "aelig", "ccedil", "egrave", "eacute", "ecirc", "euml", "igrave", "iacute", "icirc",
-    "iuml", "eth", "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash",
-    "ugrave", "uacute", "ucirc", "uuml", "yacute", "thorn", "yuml"};
+    "amp",    "lt",     "gt",     "quot",   "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",
+    "brvbar", "sect",   "uml",    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",
+    "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",
+    "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute",
+    "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",
+    "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute",
+    "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",
+    "igrave", "iacute", "icirc",  "iuml",   "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde",
+    "ouml",   "divide", "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -205,8 +209,7 @@ char HtmlTokenizer::rawChar() {
           if (n == 0) return kEofChar;
         }
         return fileBuffer_[filePos_++];
-      case Source::Buffer:
-        return bufPos_ < buffer_.size() ? buffer_[bufPos_++] : kEofChar;
+      case Source::Buffer: return bufPos_ < buffer_.size() ? buffer_[bufPos_++] : kEofChar;
       case Source::Strings:
         if (linePos_ >= line_.size()) {
           if (nextLine_ < lines_.size()) {
@@ -278,10 +281,8 @@ void HtmlTokenizer::skipComment() {
     readFoldedChar();
     if (Ch == '-') {
       readFoldedChar();
-      if (Ch == '#' && OnInclude && source_ != Source::Include)
-        includeCommand();
-      else
-        skipCommentBody();
+      if (Ch == '#' && OnInclude && source_ != Source::Include) includeCommand();
+      else skipCommentBody();
       inComment_ = false;
       return;
     }
@@ -353,12 +354,16 @@ Symbol HtmlTokenizer::next() {
   }
   if (ParagraphGap) {
     switch (CurrentSymbol) {
-      case BRSy: case HeadingSy: case HRSy: case ImageSy: case TextSy: case TableSy: case InputSy:
-      case TextAreaSy: case SelectSy:
-        ParagraphGap = false;
-        break;
-      default:
-        break;
+      case BRSy:
+      case HeadingSy:
+      case HRSy:
+      case ImageSy:
+      case TextSy:
+      case TableSy:
+      case InputSy:
+      case TextAreaSy:
+      case SelectSy: ParagraphGap = false; break;
+      default: break;
     }
   }
   return CurrentSymbol;
@@ -434,8 +439,7 @@ bool HtmlTokenizer::scanAttribute(TAttribute &a, std::string &name) {
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
     a.Text = text.substr(b, e - b);
     std::string number = a.Text;
-    if (const size_t pct = number.find('%'); pct != std::string::npos && pct + 1 == number.size())
-      number.pop_back();
+    if (const size_t pct = number.find('%'); pct != std::string::npos && pct + 1 == number.size()) number.pop_back();
     a.Value = decimalOrZero(number);
   } else if (Ch == '+' || Ch == '-' || isDigit(Ch)) {
     std::string text;
@@ -476,10 +480,8 @@ std::string HtmlTokenizer::scanEntity() {
       nextChar();
     }
     const int n = digits.empty() ? -1 : decimalOrZero(digits);
-    if (n == 9 || n == 10 || (n >= 32 && n <= 255))
-      return std::string(1, n == 9 ? ' ' : static_cast<char>(n));
-    else
-      return "&#" + digits + (semi ? ";" : "");
+    if (n == 9 || n == 10 || (n >= 32 && n <= 255)) return std::string(1, n == 9 ? ' ' : static_cast<char>(n));
+    else return "&#" + digits + (semi ? ";" : "");
   } else if (isLetter(Ch) || isDigit(Ch)) {
     std::string name;
     while ((isLetter(Ch) || isDigit(Ch)) && name.size() < 7) {
@@ -493,10 +495,8 @@ std::string HtmlTokenizer::scanEntity() {
       nextChar();
     }
     const int c = entityChar(name);
-    if (c >= 0)
-      return std::string(1, static_cast<char>(c));
-    else
-      return "&" + name + (semi ? ";" : "");
+    if (c >= 0) return std::string(1, static_cast<char>(c));
+    else return "&" + name + (semi ? ";" : "");
   }
   return "&";
 }

@@ -42,8 +42,8 @@ class HtmlTokenizer {
   void setBuffer(std::string_view bytes);
   void setStrings(const std::vector<std::string> &lines);
 
-  TIncludeType OnInclude;  // set before the source when the text starts with an include
-  bool ScriptMode = false;  // no comment skipping while a script body is read
+  TIncludeType OnInclude;     // set before the source when the text starts with an include
+  bool ScriptMode = false;    // no comment skipping while a script body is read
   bool ParagraphGap = false;  // cleared by the symbols that fill a paragraph
 
   // Symbol state after next().
@@ -52,7 +52,7 @@ class HtmlTokenizer {
   int HeadingLevel = 0;
   TAttributeList Attributes;  // of the last tag that keeps its attributes
   char Ch = 0;                // current character
-  char UpperCh = 0;               // its upper-case form
+  char UpperCh = 0;           // its upper-case form
 
   Symbol next();
   // The folded read with comment skipping.

@@ -8,8 +8,7 @@ namespace qm {
 
 DynamicLibrary::~DynamicLibrary() { close(); }
 
-DynamicLibrary::DynamicLibrary(DynamicLibrary &&other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)) {}
+DynamicLibrary::DynamicLibrary(DynamicLibrary &&other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
 
 DynamicLibrary &DynamicLibrary::operator=(DynamicLibrary &&other) noexcept {
   if (this != &other) {
@@ -25,9 +24,7 @@ bool DynamicLibrary::open(const QString &path) {
   return handle_ != nullptr;
 }
 
-void *DynamicLibrary::symbol(const char *name) const {
-  return handle_ ? dlsym(handle_, name) : nullptr;
-}
+void *DynamicLibrary::symbol(const char *name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 void DynamicLibrary::close() {
   if (handle_) dlclose(std::exchange(handle_, nullptr));

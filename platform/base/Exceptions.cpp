@@ -2,7 +2,6 @@
 
 namespace qm {
 
-Exception::Exception(QString message)
-    : message_(std::move(message)), utf8_(message_.toStdString()) {}
+Exception::Exception(QString message) : message_(std::move(message)), utf8_(message_.toStdString()) {}
 
 }  // namespace qm

@@ -41,8 +41,7 @@ class EWriteError : public EStreamError {
 
 class EFOpenError : public EStreamError {
  public:
-  explicit EFOpenError(const QString &fileName)
-      : EStreamError(QStringLiteral("Cannot open file %1").arg(fileName)) {}
+  explicit EFOpenError(const QString &fileName) : EStreamError(QStringLiteral("Cannot open file %1").arg(fileName)) {}
 };
 
 class EFCreateError : public EStreamError {
@@ -68,8 +67,7 @@ class EFormatError : public Exception {
 // An index outside a list.
 class EListError : public Exception {
  public:
-  explicit EListError(int index)
-      : Exception(QStringLiteral("List index out of bounds (%1)").arg(index)) {}
+  explicit EListError(int index) : Exception(QStringLiteral("List index out of bounds (%1)").arg(index)) {}
 };
 
 // A text that does not convert to the value asked for.
@@ -89,8 +87,7 @@ namespace qm {
 // A bitmap, cursor or other resource that is not in the program.
 class EResNotFound : public Exception {
  public:
-  explicit EResNotFound(const QString &name)
-      : Exception(QStringLiteral("Resource %1 not found").arg(name)) {}
+  explicit EResNotFound(const QString &name) : Exception(QStringLiteral("Resource %1 not found").arg(name)) {}
 
  protected:
   struct Message {};

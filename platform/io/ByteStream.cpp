@@ -6,8 +6,7 @@
 
 namespace qm {
 
-ByteReader::ByteReader(std::span<const uint8_t> data, ShortReadHandler onShort)
-    : data_(data), onShort_(onShort) {}
+ByteReader::ByteReader(std::span<const uint8_t> data, ShortReadHandler onShort) : data_(data), onShort_(onShort) {}
 
 ByteReader::ByteReader(std::span<const uint8_t> data, std::shared_ptr<const void> owner)
     : data_(data), onShort_(nullptr), owner_(std::move(owner)) {}
@@ -40,8 +39,8 @@ uint16_t ByteReader::u16() {
 
 uint32_t ByteReader::u32() {
   require(4);
-  const uint32_t v = uint32_t(data_[pos_]) | (uint32_t(data_[pos_ + 1]) << 8) |
-                     (uint32_t(data_[pos_ + 2]) << 16) | (uint32_t(data_[pos_ + 3]) << 24);
+  const uint32_t v = uint32_t(data_[pos_]) | (uint32_t(data_[pos_ + 1]) << 8) | (uint32_t(data_[pos_ + 2]) << 16) |
+                     (uint32_t(data_[pos_ + 3]) << 24);
   pos_ += 4;
   return v;
 }

@@ -112,8 +112,8 @@ void saveFileBelow(const QString &root, const QStringList &names, std::span<cons
   Descriptor dir(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.valid()) throw EFCreateError(shownName);
   for (qsizetype i = 0; i + 1 < names.size(); ++i) {
-    Descriptor next(::openat(dir.get(), QFile::encodeName(names[i]).constData(),
-                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Descriptor next(
+        ::openat(dir.get(), QFile::encodeName(names[i]).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.valid()) throw EFCreateError(shownName);
     dir = std::move(next);
   }
@@ -125,7 +125,8 @@ void saveFileBelow(const QString &root, const QStringList &names, std::span<cons
   Descriptor file;
   for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
     temp = ".qm-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
-    file = Descriptor(::openat(dir.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    file =
+        Descriptor(::openat(dir.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid() && errno != EEXIST) break;
   }
   if (!file.valid()) throw EFCreateError(shownName);

@@ -12,11 +12,10 @@ namespace {
 
 // The 16 standard colours of a 4-bit picture.
 const QVector<QRgb> &standard16() {
-  static const QVector<QRgb> table = {
-      qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
-      qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(128, 128, 128),
-      qRgb(192, 192, 192), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-      qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+  static const QVector<QRgb> table = {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+                                      qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(128, 128, 128),
+                                      qRgb(192, 192, 192), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+                                      qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
   return table;
 }
 
@@ -93,8 +92,7 @@ QImage TBitmap::convertForTag(const QImage &image, PixelFormat format) {
       if (image.format() == QImage::Format_Mono) return image;
       return image.convertToFormat(QImage::Format_Mono, flags);
     case PixelFormat::Bit4: {
-      const bool indexed = image.format() == QImage::Format_Indexed8 ||
-                           image.format() == QImage::Format_Mono;
+      const bool indexed = image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono;
       if (indexed && image.colorCount() <= 16) {
         QImage out = image.convertToFormat(QImage::Format_Indexed8);
         QVector<QRgb> table = out.colorTable();

@@ -45,7 +45,12 @@ Header readInfoHeader(ByteReader &in) {
   h.colorsUsed = in.u32();
   in.skip(4);  // colours important
   switch (h.bitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: invalid();
   }
   const bool ok = h.compression == kRgb || (h.compression == kRle8 && h.bitCount == 8) ||
@@ -131,8 +136,8 @@ void decodeRle(std::span<const uint8_t> data, bool fourBit, QImage &img) {
   }
 }
 
-QImage decodeRows(const Header &h, std::span<const uint8_t> pixels, size_t stride,
-                  const QVector<QRgb> &table, uint32_t masks[3], PixelFormat &format) {
+QImage decodeRows(const Header &h, std::span<const uint8_t> pixels, size_t stride, const QVector<QRgb> &table,
+                  uint32_t masks[3], PixelFormat &format) {
   const int w = int(h.width), hh = int(h.height < 0 ? -h.height : h.height);
   const bool topDown = h.height < 0;
   auto row = [&](int y) { return pixels.data() + size_t(topDown ? y : hh - 1 - y) * stride; };
@@ -147,10 +152,8 @@ QImage decodeRows(const Header &h, std::span<const uint8_t> pixels, size_t strid
       for (int y = 0; y < hh; ++y) {
         const uint8_t *src = row(y);
         uint8_t *dst = img.scanLine(y);
-        if (h.bitCount == 1)
-          std::memcpy(dst, src, (size_t(w) + 7) / 8);
-        else if (h.bitCount == 8)
-          std::memcpy(dst, src, size_t(w));
+        if (h.bitCount == 1) std::memcpy(dst, src, (size_t(w) + 7) / 8);
+        else if (h.bitCount == 8) std::memcpy(dst, src, size_t(w));
         else
           for (int x = 0; x < w; ++x) dst[x] = (x & 1) ? (src[x / 2] & 0x0F) : (src[x / 2] >> 4);
       }
@@ -197,7 +200,8 @@ QImage decodeRows(const Header &h, std::span<const uint8_t> pixels, size_t strid
     for (int y = 0; y < hh; ++y) {
       const uint8_t *src = row(y);
       auto *dst = reinterpret_cast<QRgb *>(img.scanLine(y));
-      for (int x = 0; x < w; ++x, src += 4) dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+      for (int x = 0; x < w; ++x, src += 4)
+        dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
     }
     format = PixelFormat::Bit32;
     return img;
@@ -283,8 +287,7 @@ Layout parse(ByteReader &in) {
   if (rle && h.sizeImage == 0) invalid();
   // A run-length pair yields at most 255 pixels; a picture larger than its
   // pairs could fill would be mostly blank paid for by a declared size.
-  if (rle && uint64_t(h.width) * uint64_t(rows) > kRlePixelsPerPair * (uint64_t(h.sizeImage) / 2))
-    invalid();
+  if (rle && uint64_t(h.width) * uint64_t(rows) > kRlePixelsPerPair * (uint64_t(h.sizeImage) / 2)) invalid();
   const uint64_t count = h.sizeImage ? h.sizeImage : needed;
   l.pixels = in.take(size_t(count));
   if (!rle && h.width > 0 && rows > 0 && l.pixels.size() < needed) invalid();

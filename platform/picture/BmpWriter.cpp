@@ -17,8 +17,8 @@ int bitCountOf(PixelFormat format) {
   return 32;
 }
 
-void writeHeaders(ByteWriter &out, int width, int height, int bitCount, bool bitFields,
-                  uint32_t tableBytes, uint32_t pixelBytes) {
+void writeHeaders(ByteWriter &out, int width, int height, int bitCount, bool bitFields, uint32_t tableBytes,
+                  uint32_t pixelBytes) {
   const uint32_t offset = 14 + 40 + tableBytes;
   out.bytes(std::string_view("BM"));
   out.u32(offset + pixelBytes);
@@ -83,8 +83,7 @@ void write(const QImage &source, PixelFormat format, ByteWriter &out) {
         break;
       }
       case 4:
-        for (int x = 0; x < w; ++x)
-          row[size_t(x) / 2] |= uint8_t((src[x] & 0x0F) << ((x & 1) ? 0 : 4));
+        for (int x = 0; x < w; ++x) row[size_t(x) / 2] |= uint8_t((src[x] & 0x0F) << ((x & 1) ? 0 : 4));
         break;
       case 8:
       case 24: std::copy(src, src + size_t(w) * size_t(bits / 8), row.begin()); break;

@@ -44,9 +44,7 @@ enum SystemColor : uint8_t {
 
 constexpr TColor systemColor(uint8_t index) { return kSystemColorFlag | index; }
 constexpr bool isSystemColor(TColor c) { return (c >> 24) == 0x80; }
-constexpr TColor rgbColor(uint8_t r, uint8_t g, uint8_t b) {
-  return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
-}
+constexpr TColor rgbColor(uint8_t r, uint8_t g, uint8_t b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
 
 // For pixels drawn into object pictures, which must not depend on the
 // desktop: system colours come from a fixed table of the classic scheme;

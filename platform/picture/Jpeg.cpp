@@ -78,8 +78,8 @@ void installErrors(ErrorManager &err) {
 
 // Compression: one step under one setjmp; the output buffer is malloc'd by
 // libjpeg and freed by the caller in every case.
-int compressStep(jpeg_compress_struct *cinfo, ErrorManager *err, const uint8_t *rgb, int width,
-                 int height, size_t stride, unsigned char **out, unsigned long *outSize) {
+int compressStep(jpeg_compress_struct *cinfo, ErrorManager *err, const uint8_t *rgb, int width, int height,
+                 size_t stride, unsigned char **out, unsigned long *outSize) {
   if (setjmp(err->escape)) return err->code;
   jpeg_create_compress(cinfo);
   cinfo->mem->max_memory_to_use = kMaxJpegMemory;
@@ -99,8 +99,8 @@ int compressStep(jpeg_compress_struct *cinfo, ErrorManager *err, const uint8_t *
   return 0;
 }
 
-int readHeaderStep(jpeg_decompress_struct *cinfo, ErrorManager *err, ScanBudget *budget,
-                   const uint8_t *data, size_t size) {
+int readHeaderStep(jpeg_decompress_struct *cinfo, ErrorManager *err, ScanBudget *budget, const uint8_t *data,
+                   size_t size) {
   if (setjmp(err->escape)) return err->code;
   jpeg_create_decompress(cinfo);
   cinfo->progress = &budget->pub;
@@ -144,12 +144,10 @@ int indexedHeaderStep(jpeg_decompress_struct *cinfo, ErrorManager *err, const st
 void copyColourTable(const jpeg_decompress_struct &cinfo, std::array<QRgb, 256> &table) {
   for (int i = 0; i < 256; ++i) {
     const size_t at = size_t(i);
-    if (!cinfo.quantize_colors)
-      table[at] = qRgb(i, i, i);
+    if (!cinfo.quantize_colors) table[at] = qRgb(i, i, i);
     else if (i < cinfo.actual_number_of_colors)
       table[at] = qRgb(cinfo.colormap[0][at], cinfo.colormap[1][at], cinfo.colormap[2][at]);
-    else
-      table[at] = qRgb(0, 0, 0);
+    else table[at] = qRgb(0, 0, 0);
   }
 }
 
@@ -179,8 +177,8 @@ std::vector<uint8_t> compressJpeg(const QImage &image) {
   cinfo.err = &err.pub;
   unsigned char *out = nullptr;
   unsigned long outSize = 0;
-  const int code = compressStep(&cinfo, &err, rgb.constBits(), rgb.width(), rgb.height(),
-                                size_t(rgb.bytesPerLine()), &out, &outSize);
+  const int code = compressStep(&cinfo, &err, rgb.constBits(), rgb.width(), rgb.height(), size_t(rgb.bytesPerLine()),
+                                &out, &outSize);
   jpeg_destroy_compress(&cinfo);
   std::vector<uint8_t> bytes;
   if (!code && out) bytes.assign(out, out + outSize);

@@ -18,8 +18,7 @@ namespace qm {
 
 class EJPEGError : public EInvalidGraphic {
  public:
-  explicit EJPEGError(int code)
-      : EInvalidGraphic(QStringLiteral("JPEG error #%1").arg(code)), code_(code) {}
+  explicit EJPEGError(int code) : EInvalidGraphic(QStringLiteral("JPEG error #%1").arg(code)), code_(code) {}
   int code() const { return code_; }
 
  private:

@@ -36,12 +36,10 @@ struct Registry {
     formats.push_back({"JPEG", "JPEG Image File", [] { return std::make_unique<TJPEGImage>(); }});
   }
   auto at(const std::string &ext) {
-    return std::find_if(formats.begin(), formats.end(),
-                        [&](const PictureFormat &f) { return f.extension == ext; });
+    return std::find_if(formats.begin(), formats.end(), [&](const PictureFormat &f) { return f.extension == ext; });
   }
   auto clipboardAt(std::string_view name) {
-    return std::find_if(clipboard.begin(), clipboard.end(),
-                        [&](const ClipboardFormat &f) { return f.name == name; });
+    return std::find_if(clipboard.begin(), clipboard.end(), [&](const ClipboardFormat &f) { return f.name == name; });
   }
 };
 
@@ -52,16 +50,14 @@ Registry &registry() {
 
 }  // namespace
 
-void PictureFormats::registerFileFormat(std::string_view extension,
-                                        std::string_view description, GraphicFactory create) {
+void PictureFormats::registerFileFormat(std::string_view extension, std::string_view description,
+                                        GraphicFactory create) {
   Registry &r = registry();
   std::lock_guard guard(r.lock);
   PictureFormat f{upper(extension), std::string(description), std::move(create)};
   auto it = r.at(f.extension);
-  if (it != r.formats.end())
-    *it = std::move(f);
-  else
-    r.formats.push_back(std::move(f));
+  if (it != r.formats.end()) *it = std::move(f);
+  else r.formats.push_back(std::move(f));
 }
 
 void PictureFormats::unregisterFileFormat(std::string_view extension) {
@@ -99,10 +95,8 @@ void PictureFormats::registerClipboardFormat(std::string_view format, GraphicFac
   Registry &r = registry();
   std::lock_guard guard(r.lock);
   auto it = r.clipboardAt(format);
-  if (it != r.clipboard.end())
-    it->create = std::move(create);
-  else
-    r.clipboard.push_back({std::string(format), std::move(create)});
+  if (it != r.clipboard.end()) it->create = std::move(create);
+  else r.clipboard.push_back({std::string(format), std::move(create)});
 }
 
 void PictureFormats::unregisterClipboardFormat(std::string_view format) {
@@ -129,8 +123,7 @@ std::unique_ptr<TGraphic> PictureFormats::loadFromClipboard(const QMimeData &dat
     const QString name = QString::fromStdString(f.name);
     if (!f.create || !data.hasFormat(name)) continue;
     const QByteArray bytes = data.data(name);
-    ByteReader in(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.constData()),
-                                           size_t(bytes.size())));
+    ByteReader in(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
     std::unique_ptr<TGraphic> graphic = f.create();
     graphic->loadFromStream(in);
     return graphic;

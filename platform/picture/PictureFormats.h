@@ -29,8 +29,7 @@ struct PictureFormat {
 class PictureFormats {
  public:
   // A later registration of the same extension replaces the earlier one.
-  static void registerFileFormat(std::string_view extension, std::string_view description,
-                                 GraphicFactory create);
+  static void registerFileFormat(std::string_view extension, std::string_view description, GraphicFactory create);
   static void unregisterFileFormat(std::string_view extension);
 
   static std::optional<PictureFormat> find(std::string_view extension);

@@ -12,8 +12,8 @@ TextSize measure(const QFontMetrics &fm, const QString &text) {
   return {fm.horizontalAdvance(text), fm.ascent() + fm.descent()};
 }
 
-void paint(QImage &image, const QFont &font, const QColor &color, const TextRect &r,
-           const QString &text, HAlign h, VAlign v) {
+void paint(QImage &image, const QFont &font, const QColor &color, const TextRect &r, const QString &text, HAlign h,
+           VAlign v) {
   QPainter p(&image);
   p.setRenderHint(QPainter::TextAntialiasing, false);
   p.setRenderHint(QPainter::Antialiasing, false);
@@ -41,15 +41,13 @@ TextSize measureText(const FontSpec &font, std::string_view text) {
   return measure(QFontMetrics(pictureFont(font)), fromAnsi(text));
 }
 
-void drawText(TBitmap &bitmap, const FontSpec &font, const TextRect &r, std::string_view text,
-              HAlign h, VAlign v) {
+void drawText(TBitmap &bitmap, const FontSpec &font, const TextRect &r, std::string_view text, HAlign h, VAlign v) {
   if (r.right <= r.left || r.bottom <= r.top || bitmap.isEmpty()) return;
   const QFont qfont = pictureFont(font);
   const QColor color = pictureColor(font.color);
   const QString qtext = fromAnsi(text);
   const QImage::Format format = bitmap.image().format();
-  if (format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
-      format == QImage::Format_Indexed8) {
+  if (format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8) {
     QImage rgb = bitmap.image().convertToFormat(QImage::Format_RGB32);
     paint(rgb, qfont, color, r, qtext, h, v);
     const auto table = bitmap.image().colorTable();

@@ -34,7 +34,6 @@ TextSize measureText(const FontSpec &font, std::string_view text);
 // colour, with no background, clipped to `r`; an empty rectangle draws
 // nothing. Bitmaps with a colour table keep their table: new pixels take the
 // nearest entry.
-void drawText(TBitmap &bitmap, const FontSpec &font, const TextRect &r, std::string_view text,
-              HAlign h, VAlign v);
+void drawText(TBitmap &bitmap, const FontSpec &font, const TextRect &r, std::string_view text, HAlign h, VAlign v);
 
 }  // namespace qm

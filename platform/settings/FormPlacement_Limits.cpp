@@ -54,9 +54,7 @@ void TFormPlacement::setPreventResize(bool on) {
   limitsChanged();
 }
 
-QObject *TFormPlacement::activeHook() const {
-  return hook_ && hook_->property("Active").toBool() ? hook_ : nullptr;
-}
+QObject *TFormPlacement::activeHook() const { return hook_ && hook_->property("Active").toBool() ? hook_ : nullptr; }
 
 void TFormPlacement::limitsChanged() {
   if (hook_) hook_->setProperty("Active", limited());
@@ -77,8 +75,7 @@ void TFormPlacement::updateBorderIcons() {
   Qt::WindowFlags f = form_->windowFlags();
   if (!(f & Qt::CustomizeWindowHint)) {
     // The window's default buttons, from now on asked for one by one.
-    f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-         Qt::WindowCloseButtonHint;
+    f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if ((f & Qt::WindowType_Mask) == Qt::Window) f |= Qt::WindowMinimizeButtonHint;
   }
   f.setFlag(Qt::WindowMaximizeButtonHint, wanted);
@@ -87,9 +84,7 @@ void TFormPlacement::updateBorderIcons() {
   if (QWindow *window = form_->windowHandle()) window->setFlags(f);
 }
 
-QSize TFormPlacement::frameExtra() const {
-  return form_->frameGeometry().size() - form_->geometry().size();
-}
+QSize TFormPlacement::frameExtra() const { return form_->frameGeometry().size() - form_->geometry().size(); }
 
 void TFormPlacement::applyLimits() {
   if (!form_) return;
@@ -116,8 +111,7 @@ void TFormPlacement::applyLimits() {
   const TWinMinMaxInfo &m = *minMaxInfo_;
   if (!preventResize_ && (m.maxPosLeft() || m.maxPosTop())) {
     const QPoint system = maximizedPosition();
-    maxPosition_ = QPoint(m.maxPosLeft() ? m.maxPosLeft() : system.x(),
-                          m.maxPosTop() ? m.maxPosTop() : system.y());
+    maxPosition_ = QPoint(m.maxPosLeft() ? m.maxPosLeft() : system.x(), m.maxPosTop() ? m.maxPosTop() : system.y());
   }
 }
 

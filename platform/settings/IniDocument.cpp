@@ -35,8 +35,7 @@ std::string unquote(std::string_view v) {
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 void checkNames(std::string_view section, std::string_view key) {
-  if (hasLineBreak(section) || hasLineBreak(key) || key.find('=') != std::string_view::npos ||
-      trim(key).empty())
+  if (hasLineBreak(section) || hasLineBreak(key) || key.find('=') != std::string_view::npos || trim(key).empty())
     throw EIniFileError(QStringLiteral("Invalid INI section or key name"));
 }
 
@@ -142,8 +141,7 @@ std::string IniDocument::readString(std::string_view section, std::string_view k
   return v ? std::move(*v) : std::string(defaultValue);
 }
 
-int32_t IniDocument::readInteger(std::string_view section, std::string_view key,
-                                 int32_t defaultValue) const {
+int32_t IniDocument::readInteger(std::string_view section, std::string_view key, int32_t defaultValue) const {
   const auto v = value(section, key);
   if (!v) return defaultValue;
   return parseIniInteger(*v).value_or(defaultValue);

@@ -35,8 +35,7 @@ class IniDocument {
   std::string bytes() const;
 
   std::optional<std::string> value(std::string_view section, std::string_view key) const;
-  std::string readString(std::string_view section, std::string_view key,
-                         std::string_view defaultValue) const;
+  std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
   // A decimal, "$"-hex or "0x"-hex 32-bit integer; anything else gives the default.
   int32_t readInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
   bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;

@@ -23,8 +23,7 @@ QString iniFilePath(const QString &fileName) {
 IniFile::IniFile(const QString &fileName) : path_(iniFilePath(fileName)) {
   const QFileInfo info(path_);
   if (!info.exists()) return;
-  if (info.size() > kMaxIniFileBytes)
-    throw EIniFileError(QStringLiteral("INI file %1 is too large").arg(path_));
+  if (info.size() > kMaxIniFileBytes) throw EIniFileError(QStringLiteral("INI file %1 is too large").arg(path_));
   const std::vector<uint8_t> bytes = readWholeFile(path_);
   onDisk_.assign(bytes.begin(), bytes.end());
   exists_ = true;

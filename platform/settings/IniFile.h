@@ -25,7 +25,8 @@ class IniFile : public IniDocument {
   const QString &path() const { return path_; }
 
   // Writes the text when it differs from the file's (a file that did not
-  // exist is created only to hold something), creating the folder if needed. Raises EFCreateError or EWriteError; the old file then stays.
+  // exist is created only to hold something), creating the folder if needed. Raises EFCreateError or EWriteError; the
+  // old file then stays.
   void updateFile();
 
  private:

@@ -11,8 +11,7 @@ int TCollectionItem::index() const {
   return -1;
 }
 
-TCollection::TCollection(ItemFactory makeItem, QObject *owner)
-    : TPersistent(owner), makeItem_(std::move(makeItem)) {}
+TCollection::TCollection(ItemFactory makeItem, QObject *owner) : TPersistent(owner), makeItem_(std::move(makeItem)) {}
 
 TCollection::~TCollection() = default;
 
@@ -43,10 +42,8 @@ void TCollection::EndUpdate() {
 }
 
 void TCollection::Changed() {
-  if (updating_ > 0)
-    changedWhileUpdating_ = true;
-  else
-    emit changed();
+  if (updating_ > 0) changedWhileUpdating_ = true;
+  else emit changed();
 }
 
 }  // namespace qm

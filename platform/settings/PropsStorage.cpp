@@ -18,7 +18,9 @@ namespace qm {
 namespace {
 
 enum class Kind {
+  // clang-format off
   Integer, Character, Enumeration, Boolean, Float, String, Set, StringList, Component, Object, Collection, Variant
+  // clang-format on
 };
 
 // More items than this in a stored list or collection read as no number:
@@ -165,8 +167,7 @@ std::string TPropsStorage::valueText(QObject *target, const QMetaProperty &prop)
       }
       return out + "]";
     }
-    case Kind::Float:
-      return floatText(v.toDouble(), prop.metaType().id() == QMetaType::Float ? 7 : 15);
+    case Kind::Float: return floatText(v.toDouble(), prop.metaType().id() == QMetaType::Float ? 7 : 15);
     case Kind::String:
       return prop.metaType().id() == QMetaType::QByteArray ? v.toByteArray().toStdString() : toAnsi(v.toString());
     case Kind::StringList:
@@ -297,9 +298,7 @@ void TPropsStorage::applyText(QObject *target, const QMetaProperty &prop, const 
       prop.write(target, ok ? n : 0);
       return;
     }
-    case Kind::Character:
-      prop.write(target, text.empty() ? QChar() : fromAnsi(text.substr(0, 1)).at(0));
-      return;
+    case Kind::Character: prop.write(target, text.empty() ? QChar() : fromAnsi(text.substr(0, 1)).at(0)); return;
     case Kind::Boolean:
       if (sameText(text, "True")) prop.write(target, true);
       else if (sameText(text, "False")) prop.write(target, false);

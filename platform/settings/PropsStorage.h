@@ -52,10 +52,9 @@ struct StoredProp {
 
 class TPropsStorage {
  public:
-  using ReadItem = std::function<std::string(const std::string &section, const std::string &key,
-                                             const std::string &defaultValue)>;
-  using WriteItem =
-      std::function<void(const std::string &section, const std::string &key, const std::string &value)>;
+  using ReadItem =
+      std::function<std::string(const std::string &section, const std::string &key, const std::string &defaultValue)>;
+  using WriteItem = std::function<void(const std::string &section, const std::string &key, const std::string &value)>;
   using ClearSection = std::function<void(const std::string &section)>;
 
   virtual ~TPropsStorage() = default;

@@ -22,8 +22,10 @@ class TWinMinMaxInfo : public TPersistent {
 
  public:
   enum Limit {
+    // clang-format off
     kMaxPosLeft, kMaxPosTop, kMaxSizeWidth, kMaxSizeHeight,
     kMaxTrackWidth, kMaxTrackHeight, kMinTrackWidth, kMinTrackHeight, kLimitCount
+    // clang-format on
   };
 
   using TPersistent::TPersistent;

@@ -44,9 +44,7 @@ int compareText(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-bool sameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && compareText(a, b) == 0;
-}
+bool sameText(std::string_view a, std::string_view b) { return a.size() == b.size() && compareText(a, b) == 0; }
 
 std::string upperCase(std::string_view text) {
   std::string out(text);

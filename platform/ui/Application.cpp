@@ -35,8 +35,8 @@ class ModalFocusReturn final : public QObject {
       if (window->isModal() && opener && opener != window) openers_.push_back({window, opener});
       return false;
     }
-    const auto it = std::find_if(openers_.begin(), openers_.end(),
-                                 [window](const Opened &o) { return o.window == window; });
+    const auto it =
+        std::find_if(openers_.begin(), openers_.end(), [window](const Opened &o) { return o.window == window; });
     if (it == openers_.end()) return false;
     const QPointer<QWidget> opener = it->opener;
     openers_.erase(it);

@@ -23,9 +23,7 @@ class WidgetKeeper : public QObject {
 };
 }  // namespace
 
-void registerClass(const QString &name, ClassFactory factory) {
-  registry()[name.toUpper()] = std::move(factory);
-}
+void registerClass(const QString &name, ClassFactory factory) { registry()[name.toUpper()] = std::move(factory); }
 
 bool isClassRegistered(const QString &name) { return registry().count(name.toUpper()) != 0; }
 

@@ -45,9 +45,7 @@ QObject *createOwned(QObject *owner) {
 }
 
 struct ClassRegistrar {
-  ClassRegistrar(const QString &name, ClassFactory factory) {
-    registerClass(name, std::move(factory));
-  }
+  ClassRegistrar(const QString &name, ClassFactory factory) { registerClass(name, std::move(factory)); }
 };
 
 }  // namespace qm
@@ -55,10 +53,9 @@ struct ClassRegistrar {
 #define QM_REGISTRAR_CONCAT2(a, b) a##b
 #define QM_REGISTRAR_CONCAT(a, b) QM_REGISTRAR_CONCAT2(a, b)
 // Registers a class constructed as T(parent) under its bare class name.
-#define QM_REGISTER_CLASS(T)                                                         \
+#define QM_REGISTER_CLASS(T)                                                          \
   static const ::qm::ClassRegistrar QM_REGISTRAR_CONCAT(qmClassRegistrar_, __LINE__)( \
       ::qm::bareClassName(&T::staticMetaObject), &::qm::createOwned<T>)
 // Registers a class under `name` with its own factory (two-phase creation).
-#define QM_REGISTER_FACTORY(name, factory)                                            \
-  static const ::qm::ClassRegistrar QM_REGISTRAR_CONCAT(qmClassRegistrar_, __LINE__)( \
-      QStringLiteral(name), factory)
+#define QM_REGISTER_FACTORY(name, factory) \
+  static const ::qm::ClassRegistrar QM_REGISTRAR_CONCAT(qmClassRegistrar_, __LINE__)(QStringLiteral(name), factory)

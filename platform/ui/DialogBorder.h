@@ -11,7 +11,6 @@ namespace qm {
 // Window managers that show a minimize button all the same get the dialog
 // back at once: a hidden modal dialog would leave the program waiting for it
 // with nothing on screen.
-void SetDialogBorder(QDialog *dialog,
-                     Qt::WindowFlags extra = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+void SetDialogBorder(QDialog *dialog, Qt::WindowFlags extra = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
 }  // namespace qm

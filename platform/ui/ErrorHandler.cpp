@@ -19,9 +19,7 @@ QString errorBoxText(const QString &message) {
   return message;
 }
 
-void showErrorBox(const QString &text) {
-  seams().messageBox(text, applicationTitle(), MsgIcon::Error, MsgButtons::Ok);
-}
+void showErrorBox(const QString &text) { seams().messageBox(text, applicationTitle(), MsgIcon::Error, MsgButtons::Ok); }
 
 void handleException(std::exception_ptr e) {
   QString message;

@@ -49,8 +49,7 @@ TFolderChooser::TFolderChooser(QWidget *parent) : QDialog(parent) {
   connect(model_, &QFileSystemModel::directoryLoaded, this, keepCurrentInView);
   connect(model_, &QFileSystemModel::layoutChanged, this, keepCurrentInView);
   connect(tree_, &QTreeView::pressed, this, [this] { followCurrent_ = false; });
-  connect(tree_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
-          [this] { followCurrent_ = false; });
+  connect(tree_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { followCurrent_ = false; });
   connect(tree_, &QTreeView::clicked, this, [this] {
     if (!browsing_) treeSelected();
   });
@@ -112,8 +111,7 @@ void TFolderChooser::setup(const QString &text, const QString &folder) {
   layoutChild<QLabel>(this, QStringLiteral("lblText"))->setText(text);
   path_->setText(folder);
   QString existing = folder.isEmpty() ? QDir::homePath() : QFileInfo(folder).absoluteFilePath();
-  while (!QFileInfo(existing).isDir() && existing != QDir::rootPath())
-    existing = QFileInfo(existing).absolutePath();
+  while (!QFileInfo(existing).isDir() && existing != QDir::rootPath()) existing = QFileInfo(existing).absolutePath();
   const QModelIndex index = model_->index(existing);
   if (!index.isValid()) return;
   tree_->setCurrentIndex(index);
@@ -151,8 +149,7 @@ std::optional<QString> TFolderChooser::browse(const FolderBrowseOptions &options
   return dialog.selectionName();
 }
 
-std::optional<QString> TFolderChooser::choose(const QString &caption, const QString &initial,
-                                              QWidget *parent) {
+std::optional<QString> TFolderChooser::choose(const QString &caption, const QString &initial, QWidget *parent) {
   TFolderChooser dialog(parent);
   dialog.setup(caption, initial);
   if (dialog.exec() != QDialog::Accepted || dialog.folder().isEmpty()) return std::nullopt;

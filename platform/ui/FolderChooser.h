@@ -33,8 +33,7 @@ class TFolderChooser : public QDialog {
   QString selectionName() const { return selection_; }
 
   // Runs the chooser modally; nothing when cancelled or left empty.
-  static std::optional<QString> choose(const QString &caption, const QString &initial,
-                                       QWidget *parent);
+  static std::optional<QString> choose(const QString &caption, const QString &initial, QWidget *parent);
   // Runs the browser modally; nothing when cancelled.
   static std::optional<QString> browse(const FolderBrowseOptions &options);
 

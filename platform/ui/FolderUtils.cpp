@@ -50,8 +50,8 @@ bool selectDirectory(QString &directory, int options, QWidget *parent) {
     if (!folderExists(*chosen)) {
       if (!(options & sdAllowCreate)) continue;
       if ((options & sdPrompt) &&
-          seams().messageBox(QString::fromLatin1(kCreateDirPrompt), QString::fromLatin1("Confirm"),
-                             MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
+          seams().messageBox(QString::fromLatin1(kCreateDirPrompt), QString::fromLatin1("Confirm"), MsgIcon::Question,
+                             MsgButtons::YesNo) != MsgResult::Yes)
         continue;
       if ((options & sdPerformCreate) && !QDir().mkpath(*chosen))
         throw Exception(QStringLiteral("Unable to create directory"));

@@ -54,9 +54,7 @@ class LoadingScope {
 // guard, so a failing handler reaches the application's error box.
 class EventRelay : public QObject {
  public:
-  EventRelay(QObject *root, int slotIndex) : QObject(root), root_(root), slot_(slotIndex) {
-    markInternal(this);
-  }
+  EventRelay(QObject *root, int slotIndex) : QObject(root), root_(root), slot_(slotIndex) { markInternal(this); }
 
   int qt_metacall(QMetaObject::Call call, int id, void **args) override {
     id = QObject::qt_metacall(call, id, args);
@@ -90,18 +88,13 @@ void bindEvent(QObject *root, QObject *sender, const LayoutEvent &e, const QStri
       slotFound = true;
       if (!QMetaObject::checkConnectArgs(signal, slot)) continue;
       auto *relay = new EventRelay(root, m);
-      QMetaObject::connect(sender, s, relay, QObject::staticMetaObject.methodCount(),
-                           Qt::DirectConnection, nullptr);
+      QMetaObject::connect(sender, s, relay, QObject::staticMetaObject.methodCount(), Qt::DirectConnection, nullptr);
       return;
     }
   }
-  if (!signalFound)
-    fail(source, e.line,
-         QStringLiteral("%1 has no event %2").arg(bareClassName(sm), e.signal));
-  if (!slotFound)
-    fail(source, e.line, QStringLiteral("%1 has no handler %2").arg(bareClassName(rm), e.slot));
-  fail(source, e.line,
-       QStringLiteral("handler %1 does not fit event %2").arg(e.slot, e.signal));
+  if (!signalFound) fail(source, e.line, QStringLiteral("%1 has no event %2").arg(bareClassName(sm), e.signal));
+  if (!slotFound) fail(source, e.line, QStringLiteral("%1 has no handler %2").arg(bareClassName(rm), e.slot));
+  fail(source, e.line, QStringLiteral("handler %1 does not fit event %2").arg(e.slot, e.signal));
 }
 
 // ---- properties
@@ -119,14 +112,13 @@ void setProperty(QObject *o, const LayoutProperty &p, const QString &source) {
       auto *combo = qobject_cast<QComboBox *>(w);
       auto *list = qobject_cast<QListWidget *>(w);
       auto items = quotedList(p.value);
-      if ((combo || list) && !items)
-        fail(source, p.line, QStringLiteral("invalid value %1 for items").arg(p.value));
+      if ((combo || list) && !items) fail(source, p.line, QStringLiteral("invalid value %1 for items").arg(p.value));
       if (combo) combo->addItems(*items);
       if (list) list->addItems(*items);
       if (combo || list) return;
     }
-    static const QStringList box = {QStringLiteral("left"), QStringLiteral("top"),
-                                    QStringLiteral("width"), QStringLiteral("height")};
+    static const QStringList box = {QStringLiteral("left"), QStringLiteral("top"), QStringLiteral("width"),
+                                    QStringLiteral("height")};
     if (qsizetype k = box.indexOf(p.name); k >= 0) {
       bool ok = false;
       int n = p.value.toInt(&ok, 0);
@@ -142,11 +134,9 @@ void setProperty(QObject *o, const LayoutProperty &p, const QString &source) {
   }
   const QMetaObject *m = o->metaObject();
   int index = m->indexOfProperty(p.name.toLatin1().constData());
-  if (index < 0)
-    fail(source, p.line, QStringLiteral("%1 has no property %2").arg(bareClassName(m), p.name));
+  if (index < 0) fail(source, p.line, QStringLiteral("%1 has no property %2").arg(bareClassName(m), p.name));
   QMetaProperty prop = m->property(index);
-  if (!prop.isWritable())
-    fail(source, p.line, QStringLiteral("property %1 is read-only").arg(p.name));
+  if (!prop.isWritable()) fail(source, p.line, QStringLiteral("property %1 is read-only").arg(p.name));
   QVariant v = convert(prop, p.value);
   if (!v.isValid() || !prop.write(o, v))
     fail(source, p.line, QStringLiteral("invalid value %1 for %2").arg(p.value, p.name));
@@ -197,8 +187,7 @@ void apply(QObject *root, QObject *target, const LayoutNode &node, const QString
       if (!classMatches(child, c.className))
         fail(source, c.line, QStringLiteral("%1 is not a %2").arg(c.name, c.className));
     } else {
-      if (!isClassRegistered(c.className))
-        fail(source, c.line, QStringLiteral("unknown class %1").arg(c.className));
+      if (!isClassRegistered(c.className)) fail(source, c.line, QStringLiteral("unknown class %1").arg(c.className));
       child = createObject(c.className, target);
       child->setObjectName(c.name);
       created = true;
@@ -221,8 +210,7 @@ const std::map<QString, QString> &resourceLayouts() {
   static const std::map<QString, QString> paths = [] {
     std::map<QString, QString> m;
     QDir dir(QStringLiteral(":/layouts"));
-    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files))
-      m[fi.completeBaseName().toUpper()] = fi.filePath();
+    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files)) m[fi.completeBaseName().toUpper()] = fi.filePath();
     return m;
   }();
   return paths;
@@ -246,9 +234,7 @@ std::vector<QString> shippedLayouts() {
   return names;
 }
 
-void addLayoutText(const QString &className, const QString &text) {
-  addedLayouts()[className.toUpper()] = text;
-}
+void addLayoutText(const QString &className, const QString &text) { addedLayouts()[className.toUpper()] = text; }
 
 void removeLayoutText(const QString &className) { addedLayouts().erase(className.toUpper()); }
 
@@ -262,8 +248,7 @@ void readLayout(QObject *root, const LayoutNode &layout) {
 
 bool readLayoutChain(QObject *root, const QMetaObject *base) {
   std::vector<const QMetaObject *> chain;
-  for (const QMetaObject *m = root->metaObject(); m && m != base; m = m->superClass())
-    chain.push_back(m);
+  for (const QMetaObject *m = root->metaObject(); m && m != base; m = m->superClass()) chain.push_back(m);
   bool found = false;
   LoadingScope loading(root);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -287,8 +272,7 @@ bool isLoading(const QObject *root) { return loadingRoots().count(root) != 0; }
 
 QObject *requireChild(const QObject *root, const QString &name, const QMetaObject *meta) {
   if (QObject *c = findOwned(root, name, meta)) return c;
-  throw Exception(QStringLiteral("%1 has no %2 %3")
-                      .arg(bareClassName(root->metaObject()), bareClassName(meta), name));
+  throw Exception(QStringLiteral("%1 has no %2 %3").arg(bareClassName(root->metaObject()), bareClassName(meta), name));
 }
 
 }  // namespace qm

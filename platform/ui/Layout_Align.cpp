@@ -23,8 +23,7 @@ class Aligner : public QObject {
         realign(w == parent() ? w : w->parentWidget());
         break;
       }
-      default:
-        break;
+      default: break;
     }
     return false;
   }
@@ -49,9 +48,7 @@ void setAlign(QWidget *w, Align align) {
   }
 }
 
-Align alignOf(const QWidget *w) {
-  return static_cast<Align>(w->property("qmAlign").toInt());
-}
+Align alignOf(const QWidget *w) { return static_cast<Align>(w->property("qmAlign").toInt()); }
 
 void realign(QWidget *parent) {
   if (!parent) return;
@@ -80,11 +77,8 @@ void realign(QWidget *parent) {
           w->setGeometry(r.right() + 1 - w->width(), r.top(), w->width(), r.height());
           r.setRight(r.right() - w->width());
           break;
-        case Align::Client:
-          w->setGeometry(r.normalized().isValid() ? r : QRect(r.topLeft(), QSize(0, 0)));
-          break;
-        case Align::None:
-          break;
+        case Align::Client: w->setGeometry(r.normalized().isValid() ? r : QRect(r.topLeft(), QSize(0, 0))); break;
+        case Align::None: break;
       }
     }
   }

@@ -61,17 +61,14 @@ struct Parser {
         continue;
       }
       QString left, right;
-      if (!assignment(line, left, right))
-        fail(source, lineNo, QStringLiteral("expected \"name = value\""));
+      if (!assignment(line, left, right)) fail(source, lineNo, QStringLiteral("expected \"name = value\""));
       if (left.startsWith(QLatin1String("on "))) {
         QString signal = left.mid(3).trimmed();
-        if (!isName(signal) || !isName(right))
-          fail(source, lineNo, QStringLiteral("expected \"on signal = handler\""));
+        if (!isName(signal) || !isName(right)) fail(source, lineNo, QStringLiteral("expected \"on signal = handler\""));
         node.events.push_back({signal, right, lineNo});
         continue;
       }
-      if (!isName(left) || right.isEmpty())
-        fail(source, lineNo, QStringLiteral("expected \"name = value\""));
+      if (!isName(left) || right.isEmpty()) fail(source, lineNo, QStringLiteral("expected \"name = value\""));
       node.properties.push_back({left, right, lineNo});
     }
     fail(source, node.line, QStringLiteral("object %1 has no \"end\"").arg(node.name));

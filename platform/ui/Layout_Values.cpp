@@ -145,11 +145,9 @@ QVariant convert(const QMetaProperty &p, const QString &v) {
       }
       return f;
     }
-    default:
-      return {};
+    default: return {};
   }
 }
-
 
 std::optional<Align> alignFromText(const QString &v) {
   static const std::map<QString, Align> names = {

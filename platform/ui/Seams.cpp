@@ -50,8 +50,7 @@ QString qtFilterFromPipes(const QString &filter) {
   return out.join(QStringLiteral(";;"));
 }
 
-MsgResult QtSeams::messageBox(const QString &text, const QString &caption, MsgIcon icon,
-                              MsgButtons buttons) {
+MsgResult QtSeams::messageBox(const QString &text, const QString &caption, MsgIcon icon, MsgButtons buttons) {
   QMessageBox box;
   SetDialogBorder(&box);
   box.setWindowTitle(caption);
@@ -80,30 +79,27 @@ MsgResult QtSeams::messageBox(const QString &text, const QString &caption, MsgIc
 }
 
 std::optional<QString> QtSeams::openFileName(const FileDialogOptions &o) {
-  const QString name = QFileDialog::getOpenFileName(o.parent, o.title, initialPath(o),
-                                                    qtFilterFromPipes(o.filter));
+  const QString name = QFileDialog::getOpenFileName(o.parent, o.title, initialPath(o), qtFilterFromPipes(o.filter));
   if (name.isEmpty()) return std::nullopt;
   return name;
 }
 
 std::optional<QString> QtSeams::saveFileName(const FileDialogOptions &o) {
-  const QString name = QFileDialog::getSaveFileName(
-      o.parent, o.title, initialPath(o), qtFilterFromPipes(o.filter), nullptr,
-      o.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+  const QString name =
+      QFileDialog::getSaveFileName(o.parent, o.title, initialPath(o), qtFilterFromPipes(o.filter), nullptr,
+                                   o.confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
   if (name.isEmpty()) return std::nullopt;
   return withDefaultExt(name, o.defaultExt);
 }
 
 std::optional<uint32_t> QtSeams::chooseColor(uint32_t initial, QWidget *parent) {
   // A stored system colour starts the dialog on what it shows on screen.
-  const QColor c = QColorDialog::getColor(widgetColor(initial), parent, QString(),
-                                          QColorDialog::DontUseNativeDialog);
+  const QColor c = QColorDialog::getColor(widgetColor(initial), parent, QString(), QColorDialog::DontUseNativeDialog);
   if (!c.isValid()) return std::nullopt;
   return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);
 }
 
-std::optional<QString> QtSeams::chooseFolder(const QString &caption, const QString &initial,
-                                             QWidget *parent) {
+std::optional<QString> QtSeams::chooseFolder(const QString &caption, const QString &initial, QWidget *parent) {
   return TFolderChooser::choose(caption, initial, parent);
 }
 

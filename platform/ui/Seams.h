@@ -32,11 +32,11 @@ struct FileDialogOptions {
 // The folder browser: a tree of the folders below `root` with a line of
 // text above it, from which only an existing folder can be taken.
 struct FolderBrowseOptions {
-  QString text;          // above the tree; none when empty
-  QString folder;        // selected at the start when it is an existing folder
+  QString text;    // above the tree; none when empty
+  QString folder;  // selected at the start when it is an existing folder
   QString root = QStringLiteral("/");
-  bool centred = true;   // on the screen's centre, else where the system puts it
-  int helpContext = 0;   // not 0: a "&Help" button that opens the help there
+  bool centred = true;  // on the screen's centre, else where the system puts it
+  int helpContext = 0;  // not 0: a "&Help" button that opens the help there
   QWidget *parent = nullptr;
   // Once the browser is up; and on each change of the selection, with the
   // selected folder ("" when the selection is no folder).
@@ -47,15 +47,13 @@ struct FolderBrowseOptions {
 class Seams {
  public:
   virtual ~Seams() = default;
-  virtual MsgResult messageBox(const QString &text, const QString &caption, MsgIcon icon,
-                               MsgButtons buttons) = 0;
+  virtual MsgResult messageBox(const QString &text, const QString &caption, MsgIcon icon, MsgButtons buttons) = 0;
   virtual std::optional<QString> openFileName(const FileDialogOptions &options) = 0;
   virtual std::optional<QString> saveFileName(const FileDialogOptions &options) = 0;
   // Colours are 0x00BBGGRR.
   virtual std::optional<uint32_t> chooseColor(uint32_t initial, QWidget *parent) = 0;
   // May return a folder that does not exist yet.
-  virtual std::optional<QString> chooseFolder(const QString &caption, const QString &initial,
-                                              QWidget *parent) = 0;
+  virtual std::optional<QString> chooseFolder(const QString &caption, const QString &initial, QWidget *parent) = 0;
   // Returns an existing folder. Without a browser of its own, a seam offers
   // its folder chooser.
   virtual std::optional<QString> browseFolder(const FolderBrowseOptions &options) {
@@ -72,13 +70,11 @@ std::unique_ptr<Seams> installSeams(std::unique_ptr<Seams> s);
 // The real implementation over Qt's dialogs and QDesktopServices.
 class QtSeams : public Seams {
  public:
-  MsgResult messageBox(const QString &text, const QString &caption, MsgIcon icon,
-                       MsgButtons buttons) override;
+  MsgResult messageBox(const QString &text, const QString &caption, MsgIcon icon, MsgButtons buttons) override;
   std::optional<QString> openFileName(const FileDialogOptions &options) override;
   std::optional<QString> saveFileName(const FileDialogOptions &options) override;
   std::optional<uint32_t> chooseColor(uint32_t initial, QWidget *parent) override;
-  std::optional<QString> chooseFolder(const QString &caption, const QString &initial,
-                                      QWidget *parent) override;
+  std::optional<QString> chooseFolder(const QString &caption, const QString &initial, QWidget *parent) override;
   std::optional<QString> browseFolder(const FolderBrowseOptions &options) override;
   bool shellOpen(const QString &target) override;
 };

@@ -68,9 +68,7 @@ void TfrmStandard::setPicture(const TBitmap &picture) {
   showPicture();
 }
 
-void TfrmStandard::showPicture() {
-  preview_->setPixmap(QPixmap::fromImage(picture_.image()));
-}
+void TfrmStandard::showPicture() { preview_->setPixmap(QPixmap::fromImage(picture_.image())); }
 
 void TfrmStandard::DrawBanner() {
   if (!built_) return;

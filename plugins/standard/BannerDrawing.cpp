@@ -36,12 +36,9 @@ void DrawBanner(TBitmap &picture, const BannerSettings &s) {
     fillBackground(canvas, s);
     picture.assign(canvas, picture.pixelFormat());
   }
-  drawText(picture, s.textFont, TextRect{3, 3, w - 3, h - kStrip}, s.text, HAlign::Center,
-           VAlign::Center);
-  drawText(picture, s.titleFont, TextRect{3, h - kStrip, w / 2, h - 1}, s.title, HAlign::Left,
-           VAlign::Center);
-  drawText(picture, s.urlFont, TextRect{w / 2, h - kStrip, w - 3, h - 1}, s.url, HAlign::Right,
-           VAlign::Center);
+  drawText(picture, s.textFont, TextRect{3, 3, w - 3, h - kStrip}, s.text, HAlign::Center, VAlign::Center);
+  drawText(picture, s.titleFont, TextRect{3, h - kStrip, w / 2, h - 1}, s.title, HAlign::Left, VAlign::Center);
+  drawText(picture, s.urlFont, TextRect{w / 2, h - kStrip, w - 3, h - 1}, s.url, HAlign::Right, VAlign::Center);
 }
 
 }  // namespace qm

@@ -19,39 +19,31 @@ struct NamedColor {
 };
 
 constexpr NamedColor kBasic[TColorComboBox::kColorCount] = {
-    {0x000000, "clBlack"},  {0x000080, "clMaroon"}, {0x008000, "clGreen"},
-    {0x008080, "clOlive"},  {0x800000, "clNavy"},   {0x800080, "clPurple"},
-    {0x808000, "clTeal"},   {0x808080, "clGray"},   {0xC0C0C0, "clSilver"},
-    {0x0000FF, "clRed"},    {0x00FF00, "clLime"},   {0x00FFFF, "clYellow"},
-    {0xFF0000, "clBlue"},   {0xFF00FF, "clFuchsia"}, {0xFFFF00, "clAqua"},
-    {0xFFFFFF, "clWhite"},
+    {0x000000, "clBlack"},  {0x000080, "clMaroon"},  {0x008000, "clGreen"}, {0x008080, "clOlive"},
+    {0x800000, "clNavy"},   {0x800080, "clPurple"},  {0x808000, "clTeal"},  {0x808080, "clGray"},
+    {0xC0C0C0, "clSilver"}, {0x0000FF, "clRed"},     {0x00FF00, "clLime"},  {0x00FFFF, "clYellow"},
+    {0xFF0000, "clBlue"},   {0xFF00FF, "clFuchsia"}, {0xFFFF00, "clAqua"},  {0xFFFFFF, "clWhite"},
 };
 
 constexpr const char *kSystemNames[] = {
-    "clScrollBar",     "clBackground",    "clActiveCaption", "clInactiveCaption",
-    "clMenu",          "clWindow",        "clWindowFrame",   "clMenuText",
-    "clWindowText",    "clCaptionText",   "clActiveBorder",  "clInactiveBorder",
-    "clAppWorkSpace",  "clHighlight",     "clHighlightText", "clBtnFace",
-    "clBtnShadow",     "clGrayText",      "clBtnText",       "clInactiveCaptionText",
-    "clBtnHighlight",  "cl3DDkShadow",    "cl3DLight",       "clInfoText",
-    "clInfoBk",
+    "clScrollBar",    "clBackground",     "clActiveCaption", "clInactiveCaption", "clMenu",
+    "clWindow",       "clWindowFrame",    "clMenuText",      "clWindowText",      "clCaptionText",
+    "clActiveBorder", "clInactiveBorder", "clAppWorkSpace",  "clHighlight",       "clHighlightText",
+    "clBtnFace",      "clBtnShadow",      "clGrayText",      "clBtnText",         "clInactiveCaptionText",
+    "clBtnHighlight", "cl3DDkShadow",     "cl3DLight",       "clInfoText",        "clInfoBk",
 };
 
 constexpr TColor kColorNone = 0x1FFFFFFF;
 constexpr TColor kColorDefault = 0x20000000;
 
 // The item's frame and text follow the window-text system colour.
-QColor windowTextColor(const QWidget &w) {
-  return widgetColor(systemColor(kColorWindowText), w.palette());
-}
+QColor windowTextColor(const QWidget &w) { return widgetColor(systemColor(kColorWindowText), w.palette()); }
 
 }  // namespace
 
 TColor TColorComboBox::basicColor(int index) { return kBasic[index].color; }
 
-QString TColorComboBox::defaultColorName(int index) {
-  return QString::fromLatin1(kBasic[index].name + 2);
-}
+QString TColorComboBox::defaultColorName(int index) { return QString::fromLatin1(kBasic[index].name + 2); }
 
 QString TColorComboBox::colorToString(TColor color) {
   for (const NamedColor &c : kBasic)
@@ -170,9 +162,7 @@ void TColorComboBox::notifyChange() {
   emit change();
 }
 
-void TColorComboBox::DrawItem(QPainter &painter, int index, const QRect &rect) {
-  PaintColorItem(painter, index, rect);
-}
+void TColorComboBox::DrawItem(QPainter &painter, int index, const QRect &rect) { PaintColorItem(painter, index, rect); }
 
 void TColorComboBox::PaintColorItem(QPainter &painter, int index, const QRect &rect) {
   // Rectangles here are left, top, right, bottom with right and bottom
@@ -187,13 +177,12 @@ void TColorComboBox::PaintColorItem(QPainter &painter, int index, const QRect &r
     const QColor frame = windowTextColor(*this);
     painter.fillRect(QRect(l, t, r - l, b - t), frame);
     if (r - l > 2 && b - t > 2)
-      painter.fillRect(QRect(l + 1, t + 1, r - l - 2, b - t - 2),
-                       widgetColor(itemData(index).toUInt(), palette()));
+      painter.fillRect(QRect(l + 1, t + 1, r - l - 2, b - t - 2), widgetColor(itemData(index).toUInt(), palette()));
   }
   if (displayNames_) {
     painter.setPen(painter.pen().color());
-    painter.drawText(rect.adjusted(28, 0, 0, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, itemText(index));
+    painter.drawText(rect.adjusted(28, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     itemText(index));
   }
   painter.restore();
 }

@@ -16,9 +16,8 @@ constexpr char kDisplayName[] = "Standard Banner";
 
 // The library's version information, as the freedesktop.org package note
 // (owner "FDO", type 0xcafe1a7e, JSON text) that `readelf -n` prints.
-constexpr char kVersionJson[] =
-    R"({"type":"qmp","name":"standard","version":"1.0.0.102",)"
-    R"("fileDescription":"Standard Button Library","fileVersion":"1.0.0.102"})";
+constexpr char kVersionJson[] = R"({"type":"qmp","name":"standard","version":"1.0.0.102",)"
+                                R"("fileDescription":"Standard Button Library","fileVersion":"1.0.0.102"})";
 
 struct VersionNote {
   uint32_t nameSize;
@@ -50,15 +49,12 @@ QM_PLUGIN_EXPORT unsigned char Start(const char *exchangeFile, const char **erro
   return qm::runPluginStart(exchangeFile, errorText, editExchangeFile);
 }
 
-QM_PLUGIN_EXPORT void GetName(const char **displayName) noexcept {
-  qm::reportPluginName(displayName, kDisplayName);
-}
+QM_PLUGIN_EXPORT void GetName(const char **displayName) noexcept { qm::reportPluginName(displayName, kDisplayName); }
 
 QM_PLUGIN_EXPORT void About() noexcept {
   try {
-    qm::seams().messageBox(
-        QStringLiteral("QuartzMint Plugin.\nFree software: you may use, copy and share it."),
-        QStringLiteral("QuartzMint"), qm::MsgIcon::Information, qm::MsgButtons::Ok);
+    qm::seams().messageBox(QStringLiteral("QuartzMint Plugin.\nFree software: you may use, copy and share it."),
+                           QStringLiteral("QuartzMint"), qm::MsgIcon::Information, qm::MsgButtons::Ok);
   } catch (...) {
     // Nothing may leave an export; the box is all About does.
   }

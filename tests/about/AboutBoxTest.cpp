@@ -221,9 +221,9 @@ TEST_F(AboutBoxTest, AccessWordFromItsSecondLetterWithOtherKeysBetween) {
     int keyIndex;
   };
   const Case cases[] = {
-      {"risk", true, 5},      {"brisk", true, 5},    {"rxixsxk", true, 5}, {"r1i2s3k4", true, 5},
-      {"RISK", false, 1},     {"BRISK", false, 1},   {"ris", false, 4},    {"rsik", false, 3},
-      {"bisk", false, 1},     {"riSk", false, 3},    {"kisr", false, 2},   {"", false, 1},
+      {"risk", true, 5},  {"brisk", true, 5},  {"rxixsxk", true, 5}, {"r1i2s3k4", true, 5},
+      {"RISK", false, 1}, {"BRISK", false, 1}, {"ris", false, 4},    {"rsik", false, 3},
+      {"bisk", false, 1}, {"riSk", false, 3},  {"kisr", false, 2},   {"", false, 1},
   };
   for (const Case &c : cases) {
     SetUp();

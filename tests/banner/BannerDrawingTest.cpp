@@ -56,9 +56,7 @@ Ink inkOf(const QImage &image, QRgb colour) {
 }
 
 TEST(BannerDrawing, BackgroundWhiteLineAndStripRows) {
-  const struct {
-    int w, h;
-  } sizes[] = {{468, 60}, {20, 8}, {400, 14}, {100, 13}, {57, 17}, {120, 28}};
+  const struct { int w, h; } sizes[] = {{468, 60}, {20, 8}, {400, 14}, {100, 13}, {57, 17}, {120, 28}};
   BannerSettings s;  // black background, navy strip, no texts
   for (const auto &size : sizes) {
     const QImage image = drawn(size.w, size.h, s);

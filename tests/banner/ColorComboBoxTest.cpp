@@ -18,10 +18,10 @@ struct Item {
 };
 
 const Item kItems[] = {
-    {"Black", 0x000000}, {"Maroon", 0x000080}, {"Green", 0x008000},   {"Olive", 0x008080},
-    {"Navy", 0x800000},  {"Purple", 0x800080}, {"Teal", 0x808000},    {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},   {"Lime", 0x00FF00},    {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},  {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},   {"White", 0xFFFFFF},
+    {"Black", 0x000000},  {"Maroon", 0x000080},  {"Green", 0x008000}, {"Olive", 0x008080},
+    {"Navy", 0x800000},   {"Purple", 0x800080},  {"Teal", 0x808000},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},     {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
 };
 
 TEST(ColorComboBox, ShowingFillsTheSixteenColoursAndReportsTheValueOnce) {
@@ -121,8 +121,7 @@ TEST(ColorComboBox, WritingAnUnlistedColourInTheEditableStyleShowsItsName) {
   const struct {
     TColor value;
     const char *text;
-  } cases[] = {{0x123456, "$00123456"}, {systemColor(kColorWindowText), "WindowText"},
-               {0x1FFFFFFF, "None"}};
+  } cases[] = {{0x123456, "$00123456"}, {systemColor(kColorWindowText), "WindowText"}, {0x1FFFFFFF, "None"}};
   for (const auto &c : cases) {
     TColorComboBox box;
     box.setComboStyle(TOwnerDrawComboBox::csDropDown);

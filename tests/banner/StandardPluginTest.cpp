@@ -131,9 +131,8 @@ TEST_F(StandardPlugin, AboutShowsItsInformationBox) {
 TEST_F(StandardPlugin, CancelLeavesTheExchangeFileByteForByte) {
   writeExchangeFile(exchange, sampleBanner());
   const QByteArray before = fileBytes(exchange);
-  whenShown(
-      [](QWidget &dlg) { dlg.findChild<QWidget *>(QStringLiteral("seWidth"))->setProperty("Value", 100); },
-      "Button2");
+  whenShown([](QWidget &dlg) { dlg.findChild<QWidget *>(QStringLiteral("seWidth"))->setProperty("Value", 100); },
+            "Button2");
   const auto [result, error] = run(exchange);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(error, QString());
@@ -224,8 +223,7 @@ TEST(StandardPluginHost, TwoCopiesBothRunThroughTheHost) {
 
   TPlugins host(home.filePath(QStringLiteral("PLUGINS")) + QLatin1Char('/'));
   host.LoadPlugins(kBannerPlugins);
-  EXPECT_EQ(host.GetNames(kBannerPlugins),
-            (std::vector<std::string>{"Standard Banner", "Standard Banner"}));
+  EXPECT_EQ(host.GetNames(kBannerPlugins), (std::vector<std::string>{"Standard Banner", "Standard Banner"}));
 
   TqmBanner banner = sampleBanner();
   int dialogs = 0;

@@ -68,8 +68,7 @@ TEST_F(ProjectClipArt, OkChangesTheButtonAndMarksTheProjectModified) {
   runCommand(QStringLiteral("Go"), "Button1");
   EXPECT_TRUE(window->project().modified());
   EXPECT_EQ(b.Bitmap.width(), 80);
-  EXPECT_NE(b.Bitmap.image().convertToFormat(QImage::Format_RGB32),
-            before.convertToFormat(QImage::Format_RGB32))
+  EXPECT_NE(b.Bitmap.image().convertToFormat(QImage::Format_RGB32), before.convertToFormat(QImage::Format_RGB32))
       << "caption drawn on the button's own picture";
   EXPECT_TRUE(test::scripted().boxes.empty());
 }

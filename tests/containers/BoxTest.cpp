@@ -290,12 +290,11 @@ TEST(BoxPainting, DrawsBevelsBorderAndFill) {
   };
   const Case cases[] = {
       {"raised", [](TBox &) {}, {{{0, 0}, light}, {{19, 19}, dark}, {{10, 10}, red}, {{1, 1}, red}}},
-      {"lowered", [](TBox &b) { b.setBevelOuter(TBox::bvLowered); },
+      {"lowered",
+       [](TBox &b) { b.setBevelOuter(TBox::bvLowered); },
        {{{0, 0}, dark}, {{19, 19}, light}, {{10, 10}, red}}},
-      {"space draws raised", [](TBox &b) { b.setBevelOuter(TBox::bvSpace); },
-       {{{0, 0}, light}, {{19, 19}, dark}}},
-      {"width 2", [](TBox &b) { b.setBevelWidth(2); },
-       {{{1, 1}, light}, {{18, 18}, dark}, {{2, 2}, red}}},
+      {"space draws raised", [](TBox &b) { b.setBevelOuter(TBox::bvSpace); }, {{{0, 0}, light}, {{19, 19}, dark}}},
+      {"width 2", [](TBox &b) { b.setBevelWidth(2); }, {{{1, 1}, light}, {{18, 18}, dark}, {{2, 2}, red}}},
       {"no bevel", [](TBox &b) { b.setBevelOuter(TBox::bvNone); }, {{{0, 0}, red}, {{19, 19}, red}}},
       {"border and inner bevel",
        [](TBox &b) {
@@ -306,8 +305,7 @@ TEST(BoxPainting, DrawsBevelsBorderAndFill) {
   };
   for (const Case &c : cases) {
     QImage img = paintBox(c.setup);
-    for (auto [p, rgb] : c.pixels)
-      EXPECT_EQ(img.pixel(p), rgb) << c.what << " at " << p.x() << "," << p.y();
+    for (auto [p, rgb] : c.pixels) EXPECT_EQ(img.pixel(p), rgb) << c.what << " at " << p.x() << "," << p.y();
   }
 }
 

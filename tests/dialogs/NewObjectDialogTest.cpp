@@ -35,9 +35,8 @@ using Launcher = std::unique_ptr<TqmObject> (*)(PluginRunner &);
 
 template <class T>
 Factory factory() {
-  return [](PluginRunner &plugins) {
-    return std::unique_ptr<TfrmNewObject>(TfrmNewObject::create<T>(nullptr, plugins));
-  };
+  return
+      [](PluginRunner &plugins) { return std::unique_ptr<TfrmNewObject>(TfrmNewObject::create<T>(nullptr, plugins)); };
 }
 
 struct Family {
@@ -52,6 +51,7 @@ struct Family {
 
 const std::vector<Family> &families() {
   static const std::vector<Family> f = {
+      // clang-format off
       {"Create Button", "Button Name: ", "New Button", 120, 28, 1, kind::Button, {296, 265},
        factory<TfrmNewButton>(), &NewButton},
       {"Create Label", "Label Name: ", "New Label", 140, 22, 0, kind::Label, {296, 265},
@@ -62,6 +62,7 @@ const std::vector<Family> &families() {
        factory<TfrmNewBanner>(), &NewBanner},
       {"Create Page", "Page Name: ", "New Page", 0, 0, 3, kind::Page, {342, 135},
        factory<TfrmNewPage>(), &NewPage},
+      // clang-format on
   };
   return f;
 }
@@ -117,8 +118,7 @@ TEST_F(NewObjectDialog, FamilyTable) {
     EXPECT_EQ(dlg->size(), f.client);
     EXPECT_EQ(layoutChild<QLabel>(dlg.get(), "Label1")->text(), QString::fromLatin1(f.nameLabel));
     EXPECT_EQ(layoutChild<QLineEdit>(dlg.get(), "edName")->text(), QString::fromLatin1(f.defaultName));
-    EXPECT_EQ(layoutChild<TKitSpeedButton>(dlg.get(), "KitSpeedButton1")->caption(),
-              QStringLiteral("Select Plugin"));
+    EXPECT_EQ(layoutChild<TKitSpeedButton>(dlg.get(), "KitSpeedButton1")->caption(), QStringLiteral("Select Plugin"));
     EXPECT_EQ(layoutChild<QPushButton>(dlg.get(), "btnOK")->text(), QStringLiteral("&OK"));
     EXPECT_TRUE(layoutChild<QPushButton>(dlg.get(), "btnOK")->isDefault());
     EXPECT_EQ(layoutChild<QPushButton>(dlg.get(), "btnCancel")->text(), QStringLiteral("&Cancel"));
@@ -126,7 +126,8 @@ TEST_F(NewObjectDialog, FamilyTable) {
     EXPECT_TRUE(problems.empty());
     for (const QString &p : problems) ADD_FAILURE() << p.toStdString();
 
-    std::unique_ptr<TqmObject> made = launchWith(f.launch, plugins, [](TfrmNewObject &) {}, "btnOK");
+    std::unique_ptr<TqmObject> made = launchWith(
+        f.launch, plugins, [](TfrmNewObject &) {}, "btnOK");
     ASSERT_TRUE(made);
     EXPECT_EQ(made->kindCode(), f.objectKind);
     EXPECT_EQ(made->Name, f.defaultName);
@@ -138,22 +139,23 @@ TEST_F(NewObjectDialog, FamilyTable) {
     } else {
       EXPECT_EQ(dynamic_cast<TqmPage &>(*made).HTML, pageTemplate("New Page"));
     }
-    EXPECT_FALSE(launchWith(f.launch, plugins, [](TfrmNewObject &) {}, "btnCancel"));
+    EXPECT_FALSE(launchWith(
+        f.launch, plugins, [](TfrmNewObject &) {}, "btnCancel"));
   }
 }
 
 TEST_F(NewObjectDialog, TypedNameNamesTheObject) {
   for (const Family &f : families()) {
-    std::unique_ptr<TqmObject> made = launchWith(f.launch, plugins,
-        [](TfrmNewObject &dlg) { layoutChild<QLineEdit>(&dlg, "edName")->setText(QStringLiteral("Home")); },
-        "btnOK");
+    std::unique_ptr<TqmObject> made = launchWith(
+        f.launch, plugins,
+        [](TfrmNewObject &dlg) { layoutChild<QLineEdit>(&dlg, "edName")->setText(QStringLiteral("Home")); }, "btnOK");
     ASSERT_TRUE(made) << f.title;
     EXPECT_EQ(made->Name, "Home") << f.title;
   }
   // A page's title follows its name while the text is still the template.
-  std::unique_ptr<TqmObject> page = launchWith(&NewPage, plugins,
-      [](TfrmNewObject &dlg) { layoutChild<QLineEdit>(&dlg, "edName")->setText(QStringLiteral("Home")); },
-      "btnOK");
+  std::unique_ptr<TqmObject> page = launchWith(
+      &NewPage, plugins,
+      [](TfrmNewObject &dlg) { layoutChild<QLineEdit>(&dlg, "edName")->setText(QStringLiteral("Home")); }, "btnOK");
   EXPECT_EQ(dynamic_cast<TqmPage &>(*page).HTML, pageTemplate("Home"));
 }
 
@@ -180,8 +182,7 @@ TEST_F(NewObjectDialog, PluginMenuListsEveryPluginOfTheKind) {
     EXPECT_TRUE(items[i]->isEnabled());
     EXPECT_FALSE(items[i]->isChecked());
   }
-  EXPECT_EQ(layoutChild<TKitSpeedButton>(dlg.get(), "KitSpeedButton1")->dropDownMenu(),
-            dlg->pluginMenu());
+  EXPECT_EQ(layoutChild<TKitSpeedButton>(dlg.get(), "KitSpeedButton1")->dropDownMenu(), dlg->pluginMenu());
   auto none = create<TfrmNewButton>();
   EXPECT_TRUE(none->pluginMenu()->actions().isEmpty());
   EXPECT_EQ(none->object()->picture()->width(), 120);
@@ -259,9 +260,8 @@ TEST_F(NewObjectDialog, RefusedSizesShowAsTheSizeUsed) {
     const char *typed;
     int width, height;
   } cases[] = {
-      {edWidth, edHeight, "0", 120, 28},    {edWidth, edHeight, "-7", 120, 28},
-      {edHeight, edWidth, "0", 120, 28},    {edWidth, edHeight, "90", 90, 28},
-      {edHeight, edWidth, "-1", 90, 28},    {edHeight, edWidth, "5000", 90, 28},
+      {edWidth, edHeight, "0", 120, 28}, {edWidth, edHeight, "-7", 120, 28}, {edHeight, edWidth, "0", 120, 28},
+      {edWidth, edHeight, "90", 90, 28}, {edHeight, edWidth, "-1", 90, 28},  {edHeight, edWidth, "5000", 90, 28},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.typed);

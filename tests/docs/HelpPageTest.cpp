@@ -24,9 +24,7 @@ QStringList attributeValues(const QString &html, const QString &attribute) {
   return out;
 }
 
-TEST(HelpPage, IsShippedInTheProgramFolder) {
-  EXPECT_TRUE(QFileInfo(helpPage()).isFile());
-}
+TEST(HelpPage, IsShippedInTheProgramFolder) { EXPECT_TRUE(QFileInfo(helpPage()).isFile()); }
 
 TEST(HelpPage, CoversTheProgramsMainSubjects) {
   const QString html = readHelp();

@@ -42,7 +42,10 @@ const DialogCase kDialogs[] = {
 
 class ExportDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override { test::resetScripted(); ASSERT_TRUE(dir.isValid()); }
+  void SetUp() override {
+    test::resetScripted();
+    ASSERT_TRUE(dir.isValid());
+  }
 
   // Shows the dialog as the project window does, presses `button` in it and
   // returns whether a dialog was shown.
@@ -120,7 +123,8 @@ TEST_F(ExportDialogTest, JpegIsWhatCjpegWritesForTheSamePixels) {
   for (int y = 0; y < smooth.height(); ++y)
     for (int x = 0; x < smooth.width(); ++x) smooth.setPixel(x, y, qRgb(x * 6, y * 11, 255 - x * 3));
   for (int y = 0; y < busy.height(); ++y)
-    for (int x = 0; x < busy.width(); ++x) busy.setPixel(x, y, qRgb((x * 97 + y * 31) & 255, (x * y) & 255, (x ^ y) * 4 & 255));
+    for (int x = 0; x < busy.width(); ++x)
+      busy.setPixel(x, y, qRgb((x * 97 + y * 31) & 255, (x * y) & 255, (x ^ y) * 4 & 255));
   int n = 0;
   for (const QImage &img : {smooth, busy}) {
     TBitmap bmp;
@@ -205,7 +209,11 @@ TEST_F(ExportDialogTest, FailuresAreShownAndLeaveNoFileOrTheOldOne) {
   EXPECT_FALSE(QFile::exists("/nonexistent/d/a.gif"));
 
   // A writer that fails on an empty picture leaves the older file intact.
-  struct Case { ImageFileFormat format; const char *name; const char *message; };
+  struct Case {
+    ImageFileFormat format;
+    const char *name;
+    const char *message;
+  };
   for (const Case &c : {Case{ImageFileFormat::JPEG, "e.jpg", "JPEG error #32."}}) {
     test::resetScripted();
     const QString out = dir.filePath(QString::fromLatin1(c.name));
@@ -228,32 +236,34 @@ namespace {
 // dialog's, and an existing file is taken without a question.
 TEST_F(ExportDialogTest, TheRealSaveDialogAddsTheExtensionAndDoesNotAsk) {
   std::unique_ptr<Seams> scriptedSeams = installSeams(std::make_unique<QtSeams>());
-  const struct { ImageFileFormat format; const char *typed, *written; } cases[] = {
-      {ImageFileFormat::JPEG, "pic", "pic.jpg"}, {ImageFileFormat::BMP, "pic", "pic.bmp"},
-      {ImageFileFormat::GIF, "pic", "pic.gif"}, {ImageFileFormat::BMP, "pic.bmp", "pic.bmp"},
+  const struct {
+    ImageFileFormat format;
+    const char *typed, *written;
+  } cases[] = {
+      {ImageFileFormat::JPEG, "pic", "pic.jpg"},        {ImageFileFormat::BMP, "pic", "pic.bmp"},
+      {ImageFileFormat::GIF, "pic", "pic.gif"},         {ImageFileFormat::BMP, "pic.bmp", "pic.bmp"},
       {ImageFileFormat::GIF, "named.jpg", "named.jpg"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
     bool typed = false;
-    EXPECT_TRUE(runDialog(c.format, test::webPicture(6, 3, PixelFormat::Bit24), "btnExport",
-                          [&](TfrmExport &) {
-                            QTimer::singleShot(0, [&] {
-                              auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                              if (!fd) return;
-                              typed = true;
-                              fd->setDirectory(dir.path());
-                              fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QString::fromLatin1(c.typed));
-                              // A question about replacing the file would be modal now.
-                              QTimer::singleShot(0, [] {
-                                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                                  ADD_FAILURE() << "asked: " << box->text().toStdString();
-                                  box->close();
-                                }
-                              });
-                              static_cast<QDialog *>(fd)->accept();
-                            });
-                          }));
+    EXPECT_TRUE(runDialog(c.format, test::webPicture(6, 3, PixelFormat::Bit24), "btnExport", [&](TfrmExport &) {
+      QTimer::singleShot(0, [&] {
+        auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!fd) return;
+        typed = true;
+        fd->setDirectory(dir.path());
+        fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QString::fromLatin1(c.typed));
+        // A question about replacing the file would be modal now.
+        QTimer::singleShot(0, [] {
+          if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "asked: " << box->text().toStdString();
+            box->close();
+          }
+        });
+        static_cast<QDialog *>(fd)->accept();
+      });
+    }));
     EXPECT_TRUE(typed);
     EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(c.written))));
   }

@@ -75,8 +75,8 @@ inline QByteArray rgbBytes(const QImage &image) {
 }
 
 inline QByteArray ppm(const QImage &image) {
-  return QByteArray("P6\n") + QByteArray::number(image.width()) + ' ' +
-         QByteArray::number(image.height()) + "\n255\n" + rgbBytes(image);
+  return QByteArray("P6\n") + QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) + "\n255\n" +
+         rgbBytes(image);
 }
 
 // What cjpeg -quality 90 writes for the picture.
@@ -97,7 +97,9 @@ inline QByteArray gif2rgbPixels(const QString &path, const QString &scratch) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 inline QByteArray magickPixels(const QString &path) {
-  return runTool(QStringLiteral("convert"), {path, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:-")}).out;
+  return runTool(QStringLiteral("convert"),
+                 {path, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:-")})
+      .out;
 }
 inline QByteArray pilPixels(const QString &path) {
   return runTool(QStringLiteral("/usr/bin/python3"),
@@ -111,14 +113,22 @@ inline QByteArray pilPixels(const QString &path) {
 // A 3 x 2 picture of 8 bits per pixel with a four-colour table, byte by byte.
 inline Bytes handMadeBmp8() {
   Bytes b = {'B', 'M'};
-  auto put16 = [&b](uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-  auto put32 = [&b](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
+  auto put16 = [&b](uint32_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+  };
+  auto put32 = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
   const uint32_t offset = 14 + 40 + 16;
+  // clang-format off
   put32(offset + 8); put32(0); put32(offset);
   put32(40); put32(3); put32(2); put16(1); put16(8); put32(0); put32(8);
   put32(0); put32(0); put32(4); put32(0);
+  // clang-format on
   for (uint32_t c : {0x000000u, 0x0000FFu, 0x00FF00u, 0xFF0000u}) put32(c);
-  for (uint8_t p : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{0}, uint8_t{3}, uint8_t{2}, uint8_t{1}, uint8_t{0}}) b.push_back(p);  // two rows of 3 + padding
+  for (uint8_t p : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{0}, uint8_t{3}, uint8_t{2}, uint8_t{1}, uint8_t{0}})
+    b.push_back(p);  // two rows of 3 + padding
   return b;
 }
 
@@ -135,8 +145,7 @@ inline QStringList treeOf(const QString &dir) {
   QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     it.next();
-    out << (it.fileInfo().isDir() ? QStringLiteral("d ") : QStringLiteral("f ")) +
-               it.filePath().mid(dir.size() + 1);
+    out << (it.fileInfo().isDir() ? QStringLiteral("d ") : QStringLiteral("f ")) + it.filePath().mid(dir.size() + 1);
   }
   out.sort();
   return out;

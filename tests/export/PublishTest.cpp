@@ -59,18 +59,27 @@ TEST(PublishNames, ProposedLocationAndTarget) {
 }
 
 TEST(PublishNames, NamesThatCannotLeaveTheirFolder) {
-  const struct { std::string name; bool ok; } cases[] = {
-      {"Home", true}, {"My Button 2", true}, {"a.b", true}, {"...", true}, {"Caf\xE9", true},
-      {"", false}, {".", false}, {"..", false}, {"../x", false}, {"a/b", false}, {"/abs", false},
-      {"a\\b", false}, {"tab\there", false}, {std::string("nul\0x", 5), false}, {"del\x7F", false},
-      {"c1\x81", false},
+  const struct {
+    std::string name;
+    bool ok;
+  } cases[] = {
+      {"Home", true},       {"My Button 2", true},
+      {"a.b", true},        {"...", true},
+      {"Caf\xE9", true},    {"", false},
+      {".", false},         {"..", false},
+      {"../x", false},      {"a/b", false},
+      {"/abs", false},      {"a\\b", false},
+      {"tab\there", false}, {std::string("nul\0x", 5), false},
+      {"del\x7F", false},   {"c1\x81", false},
   };
   for (const auto &c : cases) EXPECT_EQ(isPublishableName(c.name), c.ok) << c.name;
 }
 
 TEST(PublishNames, PageLinesEndInCrLf) {
-  const struct { std::string html, file; } cases[] = {
-      {"a\r\nb", "a\r\nb\r\n"}, {"a\n\rb", "a\r\n\r\nb\r\n"}, {"a\r\n", "a\r\n"}, {"", ""},
+  const struct {
+    std::string html, file;
+  } cases[] = {
+      {"a\r\nb", "a\r\nb\r\n"},       {"a\n\rb", "a\r\n\r\nb\r\n"},         {"a\r\n", "a\r\n"}, {"", ""},
       {"a\r\r\nb", "a\r\n\r\nb\r\n"}, {"a\nb\n\nc", "a\r\nb\r\n\r\nc\r\n"}, {"\n", "\r\n"},
   };
   for (const auto &c : cases) EXPECT_EQ(publishedPageText(c.html), c.file) << c.html;
@@ -130,7 +139,9 @@ TEST_F(PublishWizardTest, LayoutOfEachPage) {
 
 TEST_F(PublishWizardTest, WritesEveryKindIntoItsFolderInEachFormat) {
   const Bytes hand = test::handMadeBmp8();
-  struct Format { const char *radio, *ext; };
+  struct Format {
+    const char *radio, *ext;
+  };
   for (const Format f : {Format{"rbBmp", "bmp"}, Format{"rbJpeg", "jpg"}, Format{"rbGif", "gif"}}) {
     SCOPED_TRACE(f.radio);
     test::resetScripted();
@@ -157,8 +168,9 @@ TEST_F(PublishWizardTest, WritesEveryKindIntoItsFolderInEachFormat) {
     const QString e = QString::fromLatin1(f.ext);
     EXPECT_EQ(test::treeOf(t), (QStringList{"d Misc", "d Nav", "f Ad." + e, "f Logo." + e, "f Nav/Home." + e,
                                             "f Nav/Index.htm", "f Nav/Title." + e}));
-    EXPECT_EQ(test::fileBytes(t + "/Nav/Index.htm"), Bytes(std::string_view("<html>\r\n\r\n<body>\r\n</html>\r\n").begin(),
-                                                          std::string_view("<html>\r\n\r\n<body>\r\n</html>\r\n").end()));
+    EXPECT_EQ(test::fileBytes(t + "/Nav/Index.htm"),
+              Bytes(std::string_view("<html>\r\n\r\n<body>\r\n</html>\r\n").begin(),
+                    std::string_view("<html>\r\n\r\n<body>\r\n</html>\r\n").end()));
     const QImage logo = test::webPicture(30, 20, PixelFormat::Bit24).image();
     if (e == "bmp") {
       EXPECT_EQ(test::fileBytes(t + "/Nav/Home.bmp"), hand);
@@ -203,11 +215,13 @@ TEST_F(PublishWizardTest, AFailingObjectStopsTheRunOnTheProgressPage) {
 }
 
 TEST_F(PublishWizardTest, NamesCannotWriteOutsideTheTarget) {
+  // clang-format off
   const struct { std::string group, name, file; } cases[] = {
       {"", "../evil", "../evil.gif"}, {"..", "x", "../x.gif"}, {"", "..", "...gif"},
       {"a/b", "x", "a/b/x.gif"}, {"", "/tmp/abs", "/tmp/abs.gif"}, {"", "a\\b", "a\\b.gif"},
       {"", "", ".gif"}, {"", "line\nbreak", "line\\nbreak.gif"}, {"", "tab\there", "tab\\there.gif"},
       {"", "bell\x07", "bell\\x07.gif"}, {"c1\x81", "x", "c1\\x81/x.gif"}, {"", "cr\r", "cr\\r.gif"},
+      // clang-format on
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
@@ -255,7 +269,8 @@ TEST_F(PublishWizardTest, NothingIsWrittenThroughASymbolicLink) {
     add<TqmImage>(project, c.group, c.name).Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
     publish(project, t, "rbBmp");
     ASSERT_EQ(scripted().boxes.size(), 1u);
-    const QString file = c.group.empty() ? QString::fromStdString(c.name) : QString::fromStdString(c.group + "/" + c.name);
+    const QString file =
+        c.group.empty() ? QString::fromStdString(c.name) : QString::fromStdString(c.group + "/" + c.name);
     EXPECT_EQ(scripted().boxes[0].text, "Cannot create file " + t + "/" + file + ".bmp.");
     EXPECT_EQ(test::treeOf(outside), QStringList{"f victim.bmp"});
     EXPECT_EQ(test::fileBytes(outside + "/victim.bmp"), kept);

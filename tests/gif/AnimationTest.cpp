@@ -154,8 +154,13 @@ TEST(Animation, DelaysFollowTheGraphicControlExtension) {
     int speed;
     int64_t ms;
   };
-  for (const Wait &w : std::vector<Wait>{{10, 0, 100, 120}, {10, 0, 200, 60}, {3, 0, 100, 36}, {10, 20, 100, 100},
-                                          {10, 0, 300, 40}, {1, 0, 300, 4}, {10, 200, 100, -80}})
+  for (const Wait &w : std::vector<Wait>{{10, 0, 100, 120},
+                                         {10, 0, 200, 60},
+                                         {3, 0, 100, 36},
+                                         {10, 20, 100, 100},
+                                         {10, 0, 300, 40},
+                                         {1, 0, 300, 4},
+                                         {10, 200, 100, -80}})
     EXPECT_EQ(frameWaitMs(w.units, w.lateness, w.speed), w.ms) << w.units << " " << w.lateness << " " << w.speed;
 }
 
@@ -241,12 +246,9 @@ TEST(Animation, DisposalMethodsOnPixels) {
     std::vector<QRgb> afterFirst, afterSecond;
   };
   const std::vector<Case> cases = {
-      {0, false, {kRed, kRed, kRed}, {kRed, kBlue, kRed}},
-      {1, false, {kRed, kRed, kRed}, {kRed, kBlue, kRed}},
-      {2, false, {kRed, kRed, kRed}, {kGreen, kBlue, kGreen}},
-      {2, true, {kRed, kRed, kRed}, {kGrey, kBlue, kGrey}},
-      {3, false, {kRed, kRed, kRed}, {kGrey, kBlue, kGrey}},
-      {5, false, {kGrey, kGrey, kGrey}, {kGrey, kBlue, kGrey}},
+      {0, false, {kRed, kRed, kRed}, {kRed, kBlue, kRed}},     {1, false, {kRed, kRed, kRed}, {kRed, kBlue, kRed}},
+      {2, false, {kRed, kRed, kRed}, {kGreen, kBlue, kGreen}}, {2, true, {kRed, kRed, kRed}, {kGrey, kBlue, kGrey}},
+      {3, false, {kRed, kRed, kRed}, {kGrey, kBlue, kGrey}},   {5, false, {kGrey, kGrey, kGrey}, {kGrey, kBlue, kGrey}},
   };
   auto row = [](const QImage &img) {
     std::vector<QRgb> px;
@@ -314,9 +316,7 @@ TEST(Animation, StoppingOrDestroyingWhilePainting) {
     ASSERT_TRUE(pumpUntil([&] { return frames >= wanted; }));
     switch (how) {
       case How::Destroy:
-      case How::DestroyWhileWaitingWithoutEnd:
-        pic.reset();
-        break;
+      case How::DestroyWhileWaitingWithoutEnd: pic.reset(); break;
       case How::Clear:
         pic->clear();
         EXPECT_EQ(pic->painter(), nullptr);
@@ -416,10 +416,8 @@ TEST(Animation, APictureFreedFromItsOwnNotificationLetsItsPainterEnd) {
       auto drop = [&] {
         if (++calls == 2) pic.reset();
       };
-      if (from == From::Paint)
-        pic->OnPaint = [&](TGIFPainter &) { drop(); };
-      else
-        pic->OnChange = drop;
+      if (from == From::Paint) pic->OnPaint = [&](TGIFPainter &) { drop(); };
+      else pic->OnChange = drop;
       QImage canvas(2, 2, QImage::Format_RGB32);
       {
         QPainter p(&canvas);
@@ -505,8 +503,8 @@ TEST(Animation, PriorityScaleAsNiceValues) {
   struct Case {
     int priority, processNice, nice;
   } cases[] = {
-      {0, 0, 19}, {1, 0, 10}, {2, 0, 5},   {3, 0, 0},  {4, 0, -5}, {5, 0, -10},
-      {6, 0, -20}, {3, 7, 7}, {1, 15, 19}, {6, 10, -10}, {9, 2, 2},  {-1, 2, 2},
+      {0, 0, 19},  {1, 0, 10}, {2, 0, 5},   {3, 0, 0},    {4, 0, -5}, {5, 0, -10},
+      {6, 0, -20}, {3, 7, 7},  {1, 15, 19}, {6, 10, -10}, {9, 2, 2},  {-1, 2, 2},
   };
   for (const Case &c : cases)
     EXPECT_EQ(niceForPriority(c.priority, c.processNice), c.nice) << c.priority << " " << c.processNice;
@@ -585,10 +583,8 @@ TEST(Animation, KeepingTheDeviceEndsThePainterOnceItsTargetIsGone) {
       }
       ASSERT_TRUE(pumpUntil([&] { return changes == 1; }));
       // The back buffer dropped (a size set again), or the image emptied.
-      if (target == Target::BackBuffer)
-        pic.setWidth(pic.width());
-      else
-        canvas = QImage();
+      if (target == Target::BackBuffer) pic.setWidth(pic.width());
+      else canvas = QImage();
       const int before = changes;
       clock.tick();
       ASSERT_TRUE(pumpUntil([&] { return pic.painter() == nullptr; }));

@@ -44,7 +44,8 @@ TEST(Reduction, FixedPalettesOnChosenPixels) {
     std::vector<RGB> px;
     Bytes expected;
   } cases[] = {
-      {"cube", R::Netscape,
+      {"cube",
+       R::Netscape,
        {{255, 255, 255}, {0, 0, 0}, {25, 25, 25}, {26, 26, 26}, {48, 48, 48}, {128, 128, 128}, {51, 102, 153}},
        {215, 0, 0, 0, 43, 86, 51}},
       {"black and white at the threshold", R::Monochrome, {{255, 64, 113}, {255, 41, 232}}, {0, 1}},
@@ -133,7 +134,8 @@ TEST(Reduction, SourceBecomes24BitAndBadOptionsFail) {
   TBitmap copySrc(3, 2, PixelFormat::Bit32);
   auto copy = ConvertToPaletteBitmap(copySrc, R::None, 0, 8);
   EXPECT_EQ(copy->pixelFormat(), PixelFormat::Bit24);
-  for (auto [mode, dither, bits] : {std::tuple{R(9), 0, 8}, {R::Netscape, 2, 8}, {R::Quantize, 0, 0}, {R::Quantize, 0, 9}, {R(255), 0, 8}}) {
+  for (auto [mode, dither, bits] :
+       {std::tuple{R(9), 0, 8}, {R::Netscape, 2, 8}, {R::Quantize, 0, 0}, {R::Quantize, 0, 9}, {R(255), 0, 8}}) {
     try {
       ConvertToPaletteBitmap(src, mode, dither, bits);
       ADD_FAILURE() << int(mode) << " " << dither << " " << bits;

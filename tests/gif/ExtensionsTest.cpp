@@ -234,8 +234,8 @@ TEST(Extensions, ResettingDropsLaterRegistrations) {
       0xFE, [](TGIFFrame *f) -> std::unique_ptr<TGIFExtension> { return std::make_unique<CountingComment>(f); },
       TGIFCommentExtension::extensionClass().classFor};
   const std::vector<uint8_t> comment = {0xFE, 0x01, 'q', 0x00};
-  const std::vector<uint8_t> loop = {0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
-                                     0x03, 0x01, 0x00, 0x00, 0x00};
+  const std::vector<uint8_t> loop = {0xFF, 0x0B, 'N', 'E', 'T',  'S',  'C',  'A',  'P',
+                                     'E',  '2',  '.', '0', 0x03, 0x01, 0x00, 0x00, 0x00};
   auto classOf = [](const std::vector<uint8_t> &bytes) {
     ByteReader in(bytes);
     return findExtensionClass(in);

@@ -43,7 +43,8 @@ const QString kPython = "/usr/bin/python3";
 Bytes storedOrder(const Bytes &px, int w, int h, bool interlaced) {
   if (!interlaced) return px;
   Bytes out;
-  for (int row : interlacedRows(h)) out.insert(out.end(), px.begin() + ptrdiff_t(row * w), px.begin() + ptrdiff_t((row + 1) * w));
+  for (int row : interlacedRows(h))
+    out.insert(out.end(), px.begin() + ptrdiff_t(row * w), px.begin() + ptrdiff_t((row + 1) * w));
   return out;
 }
 
@@ -75,8 +76,7 @@ Written writeOurs(const QString &dir, int bits, int w, int h, bool interlaced, i
   QList<QRgb> table;
   for (int i = 0; i < (1 << bits); ++i) table.append(colourOf(i));
   img.setColorTable(table);
-  for (int y = 0; y < h; ++y)
-    std::copy_n(out.pixels.begin() + ptrdiff_t(y * w), w, img.scanLine(y));
+  for (int y = 0; y < h; ++y) std::copy_n(out.pixels.begin() + ptrdiff_t(y * w), w, img.scanLine(y));
   TBitmap bmp;
   bmp.assign(img, PixelFormat::Bit8);
   TGIFPicture pic;
@@ -98,15 +98,17 @@ TEST(OtherReaders, AgreeOnEveryFileOurWriterMakes) {
   for (int bits = 1; bits <= 8; ++bits)
     for (auto [w, h] : {std::pair{1, 1}, std::pair{7, 5}, std::pair{300, 200}})
       for (bool interlaced : {false, true})
-        for (int coder : {0, 1}) files.push_back(writeOurs(dir.path(), bits, w, h, interlaced, coder, uint32_t(bits * 7 + w)));
+        for (int coder : {0, 1})
+          files.push_back(writeOurs(dir.path(), bits, w, h, interlaced, coder, uint32_t(bits * 7 + w)));
   // Noise that fills the code table, and a flat run for the run-length coder.
   files.push_back(writeOurs(dir.path(), 8, 640, 480, false, 0, 99));
 
   QString pilScript = "import sys\nfrom PIL import Image\n";
-  pilScript += "for path, raw in zip(sys.argv[1::2], sys.argv[2::2]):\n"
-               "    im = Image.open(path); im.load()\n"
-               "    ok = bytes(im.getdata()) == open(raw, 'rb').read()\n"
-               "    print(path, 'ok' if ok else 'DIFFERENT')\n";
+  pilScript +=
+      "for path, raw in zip(sys.argv[1::2], sys.argv[2::2]):\n"
+      "    im = Image.open(path); im.load()\n"
+      "    ok = bytes(im.getdata()) == open(raw, 'rb').read()\n"
+      "    print(path, 'ok' if ok else 'DIFFERENT')\n";
   QStringList pilArgs = {"-c", pilScript};
   for (const Written &f : files) {
     const std::string what = f.path.toStdString();
@@ -231,24 +233,33 @@ TEST(OurReader, LoadsOtherEncodersFiles) {
     QString program;
     QStringList args;
   } makers[] = {
-      {"im_dispose.gif", "convert",
-       {"-delay", "0", "-dispose", "0", d + "a.ppm", "-delay", "1", "-dispose", "1", d + "b.ppm", "-delay", "2",
-        "-dispose", "2", "-page", "+5+7", d + "c.ppm", "-dispose", "3", d + "a.ppm", "-loop", "2", d + "im_dispose.gif"}},
+      {"im_dispose.gif",
+       "convert",
+       {"-delay", "0", "-dispose",          "0", d + "a.ppm", "-delay", "1",         "-dispose", "1", d + "b.ppm",
+        "-delay", "2", "-dispose",          "2", "-page",     "+5+7",   d + "c.ppm", "-dispose", "3", d + "a.ppm",
+        "-loop",  "2", d + "im_dispose.gif"}},
       {"im_interlaced.gif", "convert", {d + "b.ppm", "-interlace", "GIF", d + "im_interlaced.gif"}},
       {"im_loop0.gif", "convert", {"-delay", "7", d + "a.ppm", d + "c.ppm", "-loop", "0", d + "im_loop0.gif"}},
   };
   for (const auto &m : makers) ASSERT_EQ(run(m.program, m.args).exitCode, 0) << m.name.toStdString();
-  ASSERT_EQ(run("gifsicle", {"-O2", "--disposal=1", "-d", "5", "--loopcount=3",
-                             d + "im_dispose.gif", "-o", d + "gs_opt.gif"}).exitCode, 0);
+  ASSERT_EQ(
+      run("gifsicle", {"-O2", "--disposal=1", "-d", "5", "--loopcount=3", d + "im_dispose.gif", "-o", d + "gs_opt.gif"})
+          .exitCode,
+      0);
   ASSERT_EQ(run("gifsicle", {"-i", "--transparent=0", d + "im_loop0.gif", "-o", d + "gs_tr_il.gif"}).exitCode, 0);
   const QString pil =
       "from PIL import Image\n"
-      "a = Image.open('" + d + "a.ppm').convert('P')\n"
-      "b = Image.open('" + d + "b.ppm').convert('P')\n"
-      "a.save('" + d + "pil.gif', save_all=True, append_images=[b], duration=[30, 40], loop=1, transparency=0)\n";
+      "a = Image.open('" +
+      d +
+      "a.ppm').convert('P')\n"
+      "b = Image.open('" +
+      d +
+      "b.ppm').convert('P')\n"
+      "a.save('" +
+      d + "pil.gif', save_all=True, append_images=[b], duration=[30, 40], loop=1, transparency=0)\n";
   ASSERT_EQ(run(kPython, {"-c", pil}).exitCode, 0);
-  for (const QString name : {"im_dispose.gif", "im_interlaced.gif", "im_loop0.gif", "gs_opt.gif", "gs_tr_il.gif",
-                             "pil.gif"}) {
+  for (const QString name :
+       {"im_dispose.gif", "im_interlaced.gif", "im_loop0.gif", "gs_opt.gif", "gs_tr_il.gif", "pil.gif"}) {
     const std::string what = name.toStdString();
     TGIFPicture pic;
     std::vector<std::string> warnings;
@@ -266,7 +277,8 @@ TEST(OurReader, LoadsOtherEncodersFiles) {
     EXPECT_EQ(diff.exitCode, 0) << what << diff.out.toStdString();
   }
   // PIL's view of the extensions after our re-save.
-  const QString info = "from PIL import Image\nim = Image.open('" + d + "again_pil.gif')\n"
+  const QString info = "from PIL import Image\nim = Image.open('" + d +
+                       "again_pil.gif')\n"
                        "print(im.info.get('loop'), im.info.get('duration'), im.info.get('transparency'))\n";
   EXPECT_EQ(run(kPython, {"-c", info}).out.trimmed(), "1 30 0");
 }

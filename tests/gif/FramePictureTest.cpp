@@ -58,11 +58,12 @@ TEST(Picture, TrueColourBitmapSavesAsTheCubeByteForByte) {
     pic.copyFrom(bmp);
     EXPECT_EQ(bmp.pixelFormat(), PixelFormat::Bit24);
     const Bytes file = save(pic);
-    Bytes expected = {'G', 'I', 'F', '8', '7', 'a', 0x78, 0x00, 0x1C, 0x00, 0x77, 0x00, 0x00,
-                      0x2C, 0x00, 0x00, 0x00, 0x00, 0x78, 0x00, 0x1C, 0x00, 0x87};
+    Bytes expected = {'G',  'I',  'F',  '8',  '7',  'a',  0x78, 0x00, 0x1C, 0x00, 0x77, 0x00,
+                      0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x78, 0x00, 0x1C, 0x00, 0x87};
     for (int r = 0; r < 6; ++r)
       for (int g = 0; g < 6; ++g)
-        for (int b = 0; b < 6; ++b) expected.insert(expected.end(), {uint8_t(51 * r), uint8_t(51 * g), uint8_t(51 * b)});
+        for (int b = 0; b < 6; ++b)
+          expected.insert(expected.end(), {uint8_t(51 * r), uint8_t(51 * g), uint8_t(51 * b)});
     expected.insert(expected.end(), 120, 0);
     expected.push_back(0x08);
     ASSERT_GT(file.size(), expected.size());
@@ -116,8 +117,7 @@ TEST(Frame, PaletteBitmapsKeepTheirPaletteAndPixels) {
   bmp1.assign(mono, PixelFormat::Bit1);
   TGIFPicture pic1;
   pic1.copyFrom(bmp1);
-  EXPECT_EQ(pic1.images().frames(0).data(),
-            (Bytes{1, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(pic1.images().frames(0).data(), (Bytes{1, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}));
   EXPECT_EQ(pic1.images().frames(0).colorMap().colors(1), 0xFFFFFFu);
 }
 
@@ -127,8 +127,8 @@ TEST(Frame, DeviceBitmapsListColoursInOrderOfFirstAppearance) {
   TGIFPicture pic;
   pic.copyFrom(one);
   const Bytes file = save(pic);
-  const Bytes head = {'G', 'I', 'F', '8', '7', 'a', 3, 0, 2, 0, 0x00, 0, 0, 0x2C, 0, 0, 0, 0, 3, 0, 2, 0, 0x80,
-                      0xFF, 0xFF, 0xFF, 0, 0, 0, 0x02};
+  const Bytes head = {'G', 'I', 'F', '8', '7', 'a', 3, 0,    2,    0,    0x00, 0, 0, 0x2C, 0,
+                      0,   0,   0,   3,   0,   2,   0, 0x80, 0xFF, 0xFF, 0xFF, 0, 0, 0,    0x02};
   EXPECT_EQ(Bytes(file.begin(), file.begin() + ptrdiff_t(head.size())), head);
 
   TBitmap many(16, 17);
@@ -160,8 +160,8 @@ TEST(Frame, OversizedBitmapsAndScreensAreRefused) {
   pic.setWidth(9);
   EXPECT_EQ(pic.width(), 9);
   // A frame of 65535 x 65535 announced with a few bytes of data.
-  Bytes f = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0,
-             0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x08, 0x02, 0x00, 0x01, 0x00, 0x3B};
+  Bytes f = {'G', 'I', 'F', '8',  '9',  'a',  0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0x2C, 0,
+             0,   0,   0,   0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x08, 0x02, 0x00, 0x01, 0x00, 0x3B};
   TGIFPicture huge;
   ByteReader in(f);
   EXPECT_EQ(messageOf([&] { huge.loadFromStream(in); }), "Image is too large");
@@ -390,7 +390,8 @@ TEST(Picture, ProgressOnLoadEndsAtZeroAfterAFailure) {
   EXPECT_EQ(reports[1].first, 1);
   EXPECT_LT(reports[1].second, reports[2].second);
   // The second frame ends one byte before the end (the trailer).
-  EXPECT_EQ(reports[2].second, int(static_cast<double>(file.size() - 1) * 100.0 / static_cast<double>(file.size()) + 0.5));
+  EXPECT_EQ(reports[2].second,
+            int(static_cast<double>(file.size() - 1) * 100.0 / static_cast<double>(file.size()) + 0.5));
   EXPECT_EQ(reports.back(), std::make_pair(2, 100));
   reports.clear();
   ByteReader cut(std::span<const uint8_t>(file).first(8));

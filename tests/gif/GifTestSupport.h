@@ -18,8 +18,7 @@ using Bytes = std::vector<uint8_t>;
 // Packs (code, width) pairs least significant bit first, pads the last byte
 // with zeros and cuts the bytes into sub-blocks of `blockSize`, then the
 // zero-length block. The code-size byte comes first.
-inline Bytes packCodes(int codeSize, const std::vector<std::pair<int, int>> &codes,
-                       size_t blockSize = 255) {
+inline Bytes packCodes(int codeSize, const std::vector<std::pair<int, int>> &codes, size_t blockSize = 255) {
   Bytes data;
   uint32_t acc = 0;
   int n = 0;

@@ -14,8 +14,7 @@ namespace {
 using test::Bytes;
 using test::packCodes;
 
-Bytes encode(int codeSize, int colors, const Bytes &px, int w, int h, bool interlaced = false,
-             Coder c = Coder::LZW) {
+Bytes encode(int codeSize, int colors, const Bytes &px, int w, int h, bool interlaced = false, Coder c = Coder::LZW) {
   ByteWriter out;
   compressImageData(out, c, codeSize, colors, px, interlaced, w, h);
   return out.take();
@@ -31,8 +30,7 @@ Decoded decode(const Bytes &data, int w, int h, bool interlaced = false, uint8_t
   Decoded d;
   d.pixels.assign(size_t(w) * size_t(h), fill);
   ByteReader in(data);
-  decompressImageData(in, d.pixels, w, h, interlaced,
-                      [&](int, const std::string &m) { d.warnings.push_back(m); });
+  decompressImageData(in, d.pixels, w, h, interlaced, [&](int, const std::string &m) { d.warnings.push_back(m); });
   d.consumed = in.position();
   return d;
 }
@@ -193,10 +191,8 @@ TEST(LZWHashTable, AFullDoublingCycleNeitherLoopsNorLosesAString) {
   uint32_t missing = 0;
   for (uint32_t k = 0; k < (1u << 20) && missing == 0; ++k)
     if (inCycle[(k ^ (k >> 4)) % 8009]) {
-      if (keys.size() < 4090)
-        keys.push_back(k);
-      else
-        missing = k;
+      if (keys.size() < 4090) keys.push_back(k);
+      else missing = k;
     }
   ASSERT_NE(missing, 0u);
   THashTable t;
@@ -238,9 +234,8 @@ TEST(Coders, RoundTripEveryCodeSizeSizeAndLayout) {
         for (Coder c : {Coder::LZW, Coder::RLE}) {
           const Bytes px = test::mixed(w, h, 1 << bits, uint32_t(bits * 131 + w));
           const Bytes data = encode(bits, 1 << bits, px, w, h, interlaced, c);
-          const std::string what = "bits " + std::to_string(bits) + " " + std::to_string(w) + "x" +
-                                   std::to_string(h) + (interlaced ? " interlaced" : "") +
-                                   (c == Coder::RLE ? " rle" : " lzw");
+          const std::string what = "bits " + std::to_string(bits) + " " + std::to_string(w) + "x" + std::to_string(h) +
+                                   (interlaced ? " interlaced" : "") + (c == Coder::RLE ? " rle" : " lzw");
           EXPECT_EQ(data[0], std::max(bits, 2)) << what;
           const Decoded d = decode(data, w, h, interlaced);
           EXPECT_EQ(d.pixels, px) << what;
@@ -263,7 +258,10 @@ TEST(LZWDecoder, HandBuiltStreams) {
       // KwKwK: code 6 is not yet in the table when it is read.
       {"kwkwk", packCodes(2, {{4, 3}, {0, 3}, {6, 3}, {5, 3}}), 3, 1, {0, 0, 0}},
       // Code 6 completes entry 7 and the width becomes 4 bits.
-      {"one-byte sub-blocks", packCodes(2, {{4, 3}, {1, 3}, {2, 3}, {6, 3}, {7, 4}, {5, 4}}, 1), 6, 1,
+      {"one-byte sub-blocks",
+       packCodes(2, {{4, 3}, {1, 3}, {2, 3}, {6, 3}, {7, 4}, {5, 4}}, 1),
+       6,
+       1,
        {1, 2, 1, 2, 2, 1}},
       {"extra blocks after the end code",
        [] {
@@ -272,7 +270,9 @@ TEST(LZWDecoder, HandBuiltStreams) {
          d.insert(d.end(), {2, 0xAA, 0xBB, 1, 0xCC, 0});
          return d;
        }(),
-       1, 1, {3}},
+       1,
+       1,
+       {3}},
       {"end code after a clear", packCodes(2, {{4, 3}, {5, 3}}), 2, 1, {0xEE, 0xEE}},
   };
   for (const auto &c : cases) {
@@ -334,8 +334,7 @@ TEST(LZWDecoder, DamagedDataWarnsAndKeepsTheFill) {
       {"no zero block", {0x02, 0x01, 0x4C}, 2, {1, 0xEE}, {}},
       {"code size 12", {0x0C, 0x01, 0xFF, 0x00}, 1, {0xEE}, {"Invalid LZW code size"}},
       {"code size 0", {0x00, 0x01, 0xFF, 0x00}, 1, {0xEE}, {"Invalid LZW code size"}},
-      {"code above clear after a clear", packCodes(2, {{4, 3}, {7, 3}, {5, 3}}), 1, {0xEE},
-       {"Invalid LZW code"}},
+      {"code above clear after a clear", packCodes(2, {{4, 3}, {7, 3}, {5, 3}}), 1, {0xEE}, {"Invalid LZW code"}},
       {"no data at all", {}, 1, {0xEE}, {}},
   };
   for (const auto &c : cases) {

@@ -188,15 +188,15 @@ class RecordingCanvas : public ViewerCanvas {
   }
   void drawText(int x, int baseline, std::string_view text, const ViewerFont &font, TColor ink,
                 std::optional<TColor> opaque) override {
-    std::string line = "text '" + std::string(text) + "' " + pt(x, baseline) + " " + std::to_string(font.size) +
-                       " " + hexColour(ink);
+    std::string line =
+        "text '" + std::string(text) + "' " + pt(x, baseline) + " " + std::to_string(font.size) + " " + hexColour(ink);
     if (font.style) line += " style" + std::to_string(font.style);
     if (opaque) line += " on " + hexColour(*opaque);
     log.push_back(line);
   }
   void drawPicture(const TGraphic &, const TBitmap *mask, const QRect &t) override {
-    log.push_back("picture " + pt(t.x(), t.y()) + " " + std::to_string(t.width()) + "x" +
-                  std::to_string(t.height()) + (mask ? " masked" : ""));
+    log.push_back("picture " + pt(t.x(), t.y()) + " " + std::to_string(t.width()) + "x" + std::to_string(t.height()) +
+                  (mask ? " masked" : ""));
   }
   void line(QPoint a, QPoint b, TColor pen) override {
     log.push_back("line " + pt(a.x(), a.y()) + "-" + pt(b.x(), b.y()) + " " + hexColour(pen));

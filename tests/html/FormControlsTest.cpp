@@ -25,12 +25,12 @@ class FormTest : public ControlTest {
   void SetUp() override {
     ControlTest::SetUp();
     control->setViewImages(true);
-    QObject::connect(control.get(), &THtmlControl::formSubmit,
-                     [this](THtmlControl *, const std::string &action, const std::string &target,
-                            const std::string &encType, const std::string &method,
-                            const std::vector<std::string> &results) {
-                       submitted.push_back({action, target, encType, method, results});
-                     });
+    QObject::connect(
+        control.get(), &THtmlControl::formSubmit,
+        [this](THtmlControl *, const std::string &action, const std::string &target, const std::string &encType,
+               const std::string &method, const std::vector<std::string> &results) {
+          submitted.push_back({action, target, encType, method, results});
+        });
   }
   // The Qt widget of the n-th form control that has one.
   template <class W>
@@ -43,9 +43,7 @@ class FormTest : public ControlTest {
     ADD_FAILURE() << "no widget " << n;
     return nullptr;
   }
-  void clickWidget(QWidget *w) {
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-  }
+  void clickWidget(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2)); }
   // The image of an image input.
   const TImageObj &inputImage() {
     for (TSection *s : sections())
@@ -191,11 +189,12 @@ TEST_F(FormTest, EnterSubmitsOnlyTheFormOfOneVisibleControl) {
 }
 
 TEST_F(FormTest, ResetRestoresTheInitialValues) {
-  load("<FORM><INPUT NAME=a VALUE=first><INPUT TYPE=password NAME=p VALUE=pw><INPUT TYPE=checkbox NAME=c CHECKED>"
-       "<INPUT TYPE=radio NAME=r VALUE=1><INPUT TYPE=radio NAME=r VALUE=2 CHECKED>"
-       "<SELECT NAME=s><OPTION>one<OPTION SELECTED>two<OPTION>three</SELECT>"
-       "<SELECT NAME=m MULTIPLE><OPTION>a<OPTION SELECTED>b<OPTION>c</SELECT>"
-       "<TEXTAREA NAME=t>line one\nline two</TEXTAREA><INPUT TYPE=reset></FORM>");
+  load(
+      "<FORM><INPUT NAME=a VALUE=first><INPUT TYPE=password NAME=p VALUE=pw><INPUT TYPE=checkbox NAME=c CHECKED>"
+      "<INPUT TYPE=radio NAME=r VALUE=1><INPUT TYPE=radio NAME=r VALUE=2 CHECKED>"
+      "<SELECT NAME=s><OPTION>one<OPTION SELECTED>two<OPTION>three</SELECT>"
+      "<SELECT NAME=m MULTIPLE><OPTION>a<OPTION SELECTED>b<OPTION>c</SELECT>"
+      "<TEXTAREA NAME=t>line one\nline two</TEXTAREA><INPUT TYPE=reset></FORM>");
   auto *edit = widget<QLineEdit>(0);
   auto *password = widget<QLineEdit>(1);
   auto *check = widget<QCheckBox>(2);
@@ -229,10 +228,11 @@ TEST_F(FormTest, ResetRestoresTheInitialValues) {
 }
 
 TEST_F(FormTest, RadioButtonsGroupByNameInAnyLetterCaseWithinTheirForm) {
-  load("<FORM><INPUT TYPE=radio NAME=Size VALUE=s CHECKED><INPUT TYPE=radio NAME=SIZE VALUE=m>"
-       "<INPUT TYPE=radio NAME=size VALUE=l><INPUT TYPE=radio NAME=colour VALUE=red CHECKED>"
-       "<INPUT TYPE=radio VALUE=loose1><INPUT TYPE=radio VALUE=loose2></FORM>"
-       "<FORM><INPUT TYPE=radio NAME=size VALUE=other CHECKED></FORM>");
+  load(
+      "<FORM><INPUT TYPE=radio NAME=Size VALUE=s CHECKED><INPUT TYPE=radio NAME=SIZE VALUE=m>"
+      "<INPUT TYPE=radio NAME=size VALUE=l><INPUT TYPE=radio NAME=colour VALUE=red CHECKED>"
+      "<INPUT TYPE=radio VALUE=loose1><INPUT TYPE=radio VALUE=loose2></FORM>"
+      "<FORM><INPUT TYPE=radio NAME=size VALUE=other CHECKED></FORM>");
   QRadioButton *r[7];
   for (size_t i = 0; i < 7; ++i) {
     r[i] = widget<QRadioButton>(i);
@@ -255,13 +255,13 @@ TEST_F(FormTest, RadioButtonsGroupByNameInAnyLetterCaseWithinTheirForm) {
 
 TEST_F(FormTest, ObjectClicksComeBeforeTheClicksOwnAction) {
   std::vector<std::string> events;
-  QObject::connect(control.get(), &THtmlControl::objectClick,
-                   [&](THtmlControl *, TFormControlObj *obj, const std::string &onClick) {
-                     events.push_back("object " + obj->Name + " '" + onClick + "' submitted " +
-                                      std::to_string(submitted.size()));
-                   });
-  load("<FORM><INPUT TYPE=checkbox NAME=c ONCLICK=\"check()\"><INPUT TYPE=radio NAME=r ONCLICK=\"radio()\">"
-       "<INPUT TYPE=submit NAME=s ONCLICK=\"send()\"></FORM>");
+  QObject::connect(
+      control.get(), &THtmlControl::objectClick, [&](THtmlControl *, TFormControlObj *obj, const std::string &onClick) {
+        events.push_back("object " + obj->Name + " '" + onClick + "' submitted " + std::to_string(submitted.size()));
+      });
+  load(
+      "<FORM><INPUT TYPE=checkbox NAME=c ONCLICK=\"check()\"><INPUT TYPE=radio NAME=r ONCLICK=\"radio()\">"
+      "<INPUT TYPE=submit NAME=s ONCLICK=\"send()\"></FORM>");
   clickWidget(widget<QCheckBox>(0));
   clickWidget(widget<QRadioButton>(1));
   clickWidget(widget<QPushButton>(2));
@@ -355,9 +355,8 @@ TEST_F(FormTest, FocusBringsAControlIntoViewAndKeepsTheOthersReachable) {
   bottom->setFocus();
   settle();
   const int y = control->document().FormControls[1]->YValue;
-  EXPECT_EQ(control->VScrollBarPosition(),
-            std::min(y - control->paintPanel()->height() / 2,
-                     control->documentHeight() - control->paintPanel()->height()));
+  EXPECT_EQ(control->VScrollBarPosition(), std::min(y - control->paintPanel()->height() / 2,
+                                                    control->documentHeight() - control->paintPanel()->height()));
   EXPECT_GE(bottom->y(), 0);
   EXPECT_LT(bottom->y(), control->paintPanel()->height());
   EXPECT_TRUE(top->isHidden() || top->x() == -4000);

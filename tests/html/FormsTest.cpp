@@ -93,8 +93,9 @@ TEST(TextArea, SubmitsOnePairPerLineAndResets) {
 }
 
 TEST(Forms, ControlsJoinTheirFormOrOneWithoutAttributes) {
-  ParsedDoc p("<INPUT NAME=loose><FORM ACTION=a><INPUT TYPE=hidden NAME=h VALUE=v><INPUT TYPE=image SRC=i.gif>"
-              "<INPUT TYPE=Submit></FORM><INPUT NAME=after>");
+  ParsedDoc p(
+      "<INPUT NAME=loose><FORM ACTION=a><INPUT TYPE=hidden NAME=h VALUE=v><INPUT TYPE=image SRC=i.gif>"
+      "<INPUT TYPE=Submit></FORM><INPUT NAME=after>");
   ASSERT_EQ(p.doc.Forms.size(), 3u);
   EXPECT_EQ(p.doc.Forms[0]->Method, "Get");
   EXPECT_EQ(p.doc.Forms[0]->controls().size(), 1u);
@@ -111,8 +112,10 @@ TEST(Forms, ControlsJoinTheirFormOrOneWithoutAttributes) {
 }
 
 TEST(Forms, OptionsTakeTheirOwnValueAndSelectedMark) {
-  ParsedDoc p("<SELECT NAME=n MULTIPLE><OPTION VALUE=a>A<OPTION VALUE=b SELECTED>B </OPTION>stray"
-              "<OPTION>" + std::string(100, 'x') + "<OPTION VALUE=e></SELECT>after");
+  ParsedDoc p(
+      "<SELECT NAME=n MULTIPLE><OPTION VALUE=a>A<OPTION VALUE=b SELECTED>B </OPTION>stray"
+      "<OPTION>" +
+      std::string(100, 'x') + "<OPTION VALUE=e></SELECT>after");
   const TSection &s = *sectionsOf(p.doc).at(0);
   ASSERT_EQ(s.Controls.count(), 1u);
   auto *box = dynamic_cast<const TListBoxFormControlObj *>(s.Controls[0]);
@@ -134,8 +137,9 @@ TEST(Forms, OptionsTakeTheirOwnValueAndSelectedMark) {
 }
 
 TEST(Forms, NothingIsCreatedOnceTheSectionIsFull) {
-  ParsedDoc p(std::string(20001, 'x') + "<INPUT NAME=a><IMG SRC=b.gif><SELECT><OPTION>o</SELECT>"
-                                        "<TEXTAREA>t</TEXTAREA>y");
+  ParsedDoc p(std::string(20001, 'x') +
+              "<INPUT NAME=a><IMG SRC=b.gif><SELECT><OPTION>o</SELECT>"
+              "<TEXTAREA>t</TEXTAREA>y");
   EXPECT_TRUE(p.doc.FormControls.empty());
   const auto s = sectionsOf(p.doc);
   ASSERT_EQ(s.size(), 1u);

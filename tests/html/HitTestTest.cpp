@@ -90,8 +90,9 @@ TEST(HitTests, LinksUnderThePoint) {
 TEST(HitTests, ImagesAnswerLinksServerMapsAndInputs) {
   ParsedDoc p;
   p.host.addPicture("m.gif", 40, 30);
-  p.parse("<A HREF=\"go.htm\"><IMG SRC=m.gif ISMAP></A> <IMG SRC=m.gif>"
-          "<FORM><INPUT TYPE=image SRC=m.gif NAME=pos></FORM>");
+  p.parse(
+      "<A HREF=\"go.htm\"><IMG SRC=m.gif ISMAP></A> <IMG SRC=m.gif>"
+      "<FORM><INPUT TYPE=image SRC=m.gif NAME=pos></FORM>");
   layOutAndDraw(p, 300);
   const TSection &s = *sectionsOf(p.doc).at(0);
   ASSERT_EQ(s.Images.count(), 3u);

@@ -161,7 +161,7 @@ TEST_F(ControlTest, APageTallerThanTheExtentScrollsToItsEnd) {
 TEST_F(ControlTest, AParseErrorShowsWhatWasReadAndTheNextLoadWorks) {
   std::vector<bool> processing;
   QObject::connect(control.get(), &THtmlControl::processingChanged,
-          [&](THtmlControl *, bool on) { processing.push_back(on); });
+                   [&](THtmlControl *, bool on) { processing.push_back(on); });
   EXPECT_THROW(control->LoadStrings({"<TITLE>Half</TITLE><P>before<BR>", "<!-- never closed"}), EParseError);
   EXPECT_FALSE(control->processing());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -339,6 +339,7 @@ TEST(ScrollBarArrangement, FollowsTheFormulas) {
       // Just short of it, but too wide beside a bar: both bars.
       {280, 190, Both, false, true, true, {1, 1, 282, 182}, {283, 1, 16, 182}, {1, 183, 283, 16}, 300, 264, 166, 183},
       // The same with vertical bars only: none needed.
+      // clang-format off
       {280, 190, Vertical, false, false, false, {1, 1, 298, 198}, {299, 1, 16, 198}, {1, 199, 299, 16}, 300, 280, 182, 199},
       // Horizontal bars only: the height does not matter.
       {400, 1000, Horizontal, false, false, true, {1, 1, 298, 182}, {299, 1, 16, 182}, {1, 183, 299, 16}, 420, 280, 166, 183},
@@ -347,6 +348,7 @@ TEST(ScrollBarArrangement, FollowsTheFormulas) {
       // Wider than 2000 counts as 2000.
       {5000, 50, Both, false, false, true, {1, 1, 298, 182}, {299, 1, 16, 182}, {1, 183, 299, 16}, 2020, 280, 166, 183},
       {5000, 5000, None, false, false, false, {1, 1, 298, 198}, {299, 1, 16, 198}, {1, 199, 299, 16}, 2020, 280, 182, 199},
+      // clang-format on
   };
   for (const auto &r : rows) {
     ScrollBarInput in;
@@ -360,8 +362,8 @@ TEST(ScrollBarArrangement, FollowsTheFormulas) {
     in.horizontalAllowed = r.bars == Horizontal || r.bars == Both;
     in.borderless = r.borderless;
     const ScrollBarArrangement a = arrangeScrollBars(in);
-    const std::string row = std::to_string(r.docW) + "x" + std::to_string(r.docH) + " bars " +
-                            std::to_string(r.bars) + (r.borderless ? " borderless" : "");
+    const std::string row = std::to_string(r.docW) + "x" + std::to_string(r.docH) + " bars " + std::to_string(r.bars) +
+                            (r.borderless ? " borderless" : "");
     EXPECT_EQ(a.vertical, r.v) << row;
     EXPECT_EQ(a.horizontal, r.h) << row;
     EXPECT_EQ(a.panel, r.panel) << row;
@@ -479,17 +481,12 @@ TEST_F(ControlTest, TheWheelScrollsByTheBarsLineSteps) {
     QPoint angle;  // eighths of a degree; a notch is 120, away from the user is positive
     int top, left;
   } turns[] = {
-      {{0, -120}, lines * 16, 0},
-      {{0, -240}, 3 * lines * 16, 0},
-      {{0, 120}, 2 * lines * 16, 0},
-      {{0, 1000}, 0, 0},
+      {{0, -120}, lines * 16, 0},          {{0, -240}, 3 * lines * 16, 0},
+      {{0, 120}, 2 * lines * 16, 0},       {{0, 1000}, 0, 0},
       {{0, -40}, lines * 16 / 3, 0},  // touchpads turn in finer steps, which add up
-      {{0, -40}, 2 * lines * 16 / 3, 0},
-      {{0, -40}, lines * 16, 0},
-      {{0, -120000}, bottom, 0},
-      {{-120, 0}, bottom, lines * 15},
-      {{-120, 0}, bottom, 2 * lines * 15},
-      {{120, 0}, bottom, lines * 15},
+      {{0, -40}, 2 * lines * 16 / 3, 0},   {{0, -40}, lines * 16, 0},
+      {{0, -120000}, bottom, 0},           {{-120, 0}, bottom, lines * 15},
+      {{-120, 0}, bottom, 2 * lines * 15}, {{120, 0}, bottom, lines * 15},
       {{-120000, 0}, bottom, right},
   };
   for (const auto &t : turns) {
@@ -554,9 +551,9 @@ TEST_F(LinkTest, AHashLinkScrollsToItsAnchorAndIsRemembered) {
   EXPECT_EQ(control->History()[0].position, control->position());
   // The entry left behind keeps where the view stood.
   EXPECT_EQ(control->History()[1].fileName, page);
-  EXPECT_EQ(control->document().SectionTop(control->History()[1].position.section) +
-                control->History()[1].position.offset,
-            here);
+  EXPECT_EQ(
+      control->document().SectionTop(control->History()[1].position.section) + control->History()[1].position.offset,
+      here);
 
   click("nowhere");
   EXPECT_EQ(control->VScrollBarPosition(), std::min(here, maxTop));
@@ -610,10 +607,11 @@ TEST_F(LinkTest, AMissingLinkedFileIsReportedByItsFullName) {
 
 TEST_F(LinkTest, AHandledHotSpotClickStopsTheLink) {
   std::vector<std::string> clicked;
-  QObject::connect(control.get(), &THtmlControl::hotSpotClick, [&](THtmlControl *, const std::string &src, bool &handled) {
-    clicked.push_back(src);
-    handled = true;
-  });
+  QObject::connect(control.get(), &THtmlControl::hotSpotClick,
+                   [&](THtmlControl *, const std::string &src, bool &handled) {
+                     clicked.push_back(src);
+                     handled = true;
+                   });
   click("bee");
   EXPECT_EQ(clicked, (std::vector<std::string>{"b.htm#dest"}));
   EXPECT_EQ(control->CurrentFile(), page);
@@ -734,7 +732,7 @@ TEST_F(ControlTest, AFileUrlBaseKeepsItsRoot) {
 TEST_F(ControlTest, HotSpotsAreReportedWhenCoveredAndLeft) {
   std::vector<std::string> covered;
   QObject::connect(control.get(), &THtmlControl::hotSpotCovered,
-          [&](THtmlControl *, const std::string &src) { covered.push_back(src); });
+                   [&](THtmlControl *, const std::string &src) { covered.push_back(src); });
   load("<P>plain words <A HREF=\"one.htm\" TARGET=frame>first link</A> and <A HREF=\"two.htm\">second</A>");
   control->panelMouseMove({}, {}, pointOf("plain"));
   control->panelMouseMove({}, {}, pointOf("first"));
@@ -770,9 +768,9 @@ TEST_F(ControlTest, MetaRefreshIsReadFromItsContent) {
       processingAtRefresh = view.processing();
     });
     QObject::connect(&view, &THtmlControl::meta,
-            [&](THtmlControl *, const std::string &h, const std::string &n, const std::string &content) {
-              metas.push_back(h + "|" + n + "|" + content);
-            });
+                     [&](THtmlControl *, const std::string &h, const std::string &n, const std::string &content) {
+                       metas.push_back(h + "|" + n + "|" + content);
+                     });
     view.LoadStrings({std::string("<META HTTP-EQUIV=\"Refresh\" CONTENT=\"") + c.content + "\">",
                       "<META NAME=author CONTENT=me><P>page"});
     EXPECT_EQ(metas, (std::vector<std::string>{std::string("Refresh||") + c.content, "|author|me"})) << c.content;
@@ -789,21 +787,24 @@ TEST_F(ControlTest, MetaRefreshIsReadFromItsContent) {
 TEST_F(ControlTest, LoadsStopSoundsAndPassScriptsAndIncludes) {
   std::vector<std::string> events;
   QObject::connect(control.get(), &THtmlControl::soundRequest,
-          [&](THtmlControl *, const std::string &src, int loop, bool terminate) {
-            events.push_back("sound '" + src + "' " + std::to_string(loop) + (terminate ? " stop" : ""));
-          });
+                   [&](THtmlControl *, const std::string &src, int loop, bool terminate) {
+                     events.push_back("sound '" + src + "' " + std::to_string(loop) + (terminate ? " stop" : ""));
+                   });
   QObject::connect(control.get(), &THtmlControl::script,
-          [&](THtmlControl *, const std::string &language, const std::string &) { events.push_back("script " + language); });
-  QObject::connect(control.get(), &THtmlControl::include,
-          [&](THtmlControl *, const std::string &command, const std::vector<std::string> &, std::string &buffer) {
-            events.push_back("include " + command);
-            buffer = "<P>included";
-          });
+                   [&](THtmlControl *, const std::string &language, const std::string &) {
+                     events.push_back("script " + language);
+                   });
+  QObject::connect(
+      control.get(), &THtmlControl::include,
+      [&](THtmlControl *, const std::string &command, const std::vector<std::string> &, std::string &buffer) {
+        events.push_back("include " + command);
+        buffer = "<P>included";
+      });
   load("<BGSOUND SRC=tune.wav LOOP=2><!--#date--><SCRIPT LANGUAGE=JavaScript>x=1</SCRIPT><P>text");
   // The reader looks one symbol ahead: the comment is read before the
   // sound tag acts.
-  EXPECT_EQ(events, (std::vector<std::string>{"sound '' 0 stop", "include date", "sound 'tune.wav' 2",
-                                              "script JavaScript"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"sound '' 0 stop", "include date", "sound 'tune.wav' 2", "script JavaScript"}));
   EXPECT_EQ(texts().front(), "included");
   ASSERT_FALSE(sections().empty());
   control->Clear();
@@ -818,21 +819,21 @@ TEST_F(ControlTest, ImageEventsAndRightClicksReportTheImageAndPoint) {
   const TImageObj &linked = section.Images[0];
   std::vector<std::string> events;
   QObject::connect(control.get(), &THtmlControl::imageOver,
-          [&](THtmlControl *, TImageObj *image, Qt::KeyboardModifiers, int x, int y) {
-            events.push_back("over " + std::to_string(image == &linked) + " " + std::to_string(x) + "," +
-                             std::to_string(y));
-          });
-  QObject::connect(control.get(), &THtmlControl::imageClick,
-          [&](THtmlControl *, TImageObj *, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-            events.push_back("click " + std::to_string(int(button)) + " " + std::to_string(x) + "," + std::to_string(y));
-          });
+                   [&](THtmlControl *, TImageObj *image, Qt::KeyboardModifiers, int x, int y) {
+                     events.push_back("over " + std::to_string(image == &linked) + " " + std::to_string(x) + "," +
+                                      std::to_string(y));
+                   });
+  QObject::connect(
+      control.get(), &THtmlControl::imageClick,
+      [&](THtmlControl *, TImageObj *, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+        events.push_back("click " + std::to_string(int(button)) + " " + std::to_string(x) + "," + std::to_string(y));
+      });
   QObject::connect(control.get(), &THtmlControl::rightClick, [&](THtmlControl *, const TRightClickParameters &p) {
     events.push_back("right '" + p.url + "' " + std::to_string(p.image == &linked) + " " + std::to_string(p.imageX));
   });
   bool followed = false;
-  QObject::connect(control.get(), &THtmlControl::hotSpotClick, [&](THtmlControl *, const std::string &, bool &handled) {
-    followed = handled = true;
-  });
+  QObject::connect(control.get(), &THtmlControl::hotSpotClick,
+                   [&](THtmlControl *, const std::string &, bool &handled) { followed = handled = true; });
   const TImageObj &plain = section.Images[1];
   const QPoint onPlain(plain.DrawX + 3, plain.DrawY - control->VScrollBarPosition() + 4);
   const QPoint onLinked(linked.DrawX + 7, linked.DrawY - control->VScrollBarPosition() + 8);
@@ -847,14 +848,21 @@ TEST_F(ControlTest, ImageEventsAndRightClicksReportTheImageAndPoint) {
 // ---- selection ----------------------------------------------------------------------------
 
 TEST_F(ControlTest, DoubleClickSelectsAWordOfEightBitLetters) {
-  load("<P>un \xE9" "clair\xD7" "deux 42ab, fin");
+  load(
+      "<P>un \xE9"
+      "clair\xD7"
+      "deux 42ab, fin");
   const struct {
     const char *at;
     int offset;
     const char *selected;
   } cases[] = {
-      {"clair", 0, "\xE9" "clair"},
-      {"\xE9", 0, "\xE9" "clair"},
+      {"clair", 0,
+       "\xE9"
+       "clair"},
+      {"\xE9", 0,
+       "\xE9"
+       "clair"},
       {"deux", 2, "deux"},
       {"42ab", 3, "42ab"},
       {"un", 1, "un"},

@@ -67,8 +67,7 @@ TEST(HtmlParser, RunsFollowStyleTagsFontsAndLinks) {
   } cases[] = {
       {"<B><I>x</B>y</I>z", "x:BI y:I z:"},
       {"<B><B>a</B>b", "a:B b:"},
-      {"<U>u</U><S>s</S><STRIKE>k</STRIKE><EM>e</EM><STRONG>g</STRONG>",
-       "u:U s:S k:S e:I g:B"},
+      {"<U>u</U><S>s</S><STRIKE>k</STRIKE><EM>e</EM><STRONG>g</STRONG>", "u:U s:S k:S e:I g:B"},
       {"<A HREF=a>x<A HREF=b>y</A>z", "x:U@a y:U@b z:"},
       {"<A HREF=\"\">x</A>y", "x:U y:"},
       {"a<SUB>b</SUB>c<SUP>d</SUP>", "a: b:sub c: d:sup"},
@@ -160,8 +159,7 @@ TEST(HtmlParser, Tables) {
     std::string outline;
   } cases[] = {
       {"<TABLE><TR><TD>a<TD>b<TR><TD COLSPAN=2>c</TABLE>",
-       lines({"TABLE rows=2", " TR", "  TD", "   S0L'a'", "  TD", "   S0L'b'", " TR", "  TD colspan=2",
-              "   S0L'c'"})},
+       lines({"TABLE rows=2", " TR", "  TD", "   S0L'a'", "  TD", "   S0L'b'", " TR", "  TD colspan=2", "   S0L'c'"})},
       {"<TABLE>x<TR><TD>a</TABLE>", lines({"S0L'x'", "TABLE rows=1", " TR", "  TD", "   S0L'a'"})},
       {"<TABLE><TR><TH>h<TD>d</TABLE>", lines({"TABLE rows=1", " TR", "  TD", "   S0C'h'", "  TD", "   S0L'd'"})},
       {"<TABLE><TR ALIGN=right><TD>a<TD ALIGN=center>b</TABLE>",
@@ -271,9 +269,10 @@ TEST(HtmlParser, SoundAndMetaEventsInDocumentOrder) {
   ev.OnMeta = [&](const std::string &h, const std::string &n, const std::string &c) {
     events.push_back("meta " + h + "|" + n + "|" + c);
   };
-  ParsedDoc p("<BGSOUND SRC=a.wav><META HTTP-EQUIV=refresh CONTENT=\"5; url=x.htm\"><BGSOUND SRC=b.mid LOOP=3>"
-              "<BGSOUND LOOP=2><META NAME=author>",
-              ev);
+  ParsedDoc p(
+      "<BGSOUND SRC=a.wav><META HTTP-EQUIV=refresh CONTENT=\"5; url=x.htm\"><BGSOUND SRC=b.mid LOOP=3>"
+      "<BGSOUND LOOP=2><META NAME=author>",
+      ev);
   EXPECT_EQ(events, (std::vector<std::string>{"sound a.wav 1", "meta refresh||5; url=x.htm", "sound b.mid 3",
                                               "meta |author|"}));
   // Without handlers nothing is raised and nothing shows.
@@ -289,8 +288,9 @@ TEST(HtmlParser, TitleAndBase) {
 }
 
 TEST(HtmlParser, ImageMapsAreKeptWhenClosed) {
-  ParsedDoc p("<MAP NAME=nav><AREA SHAPE=rect COORDS=0,0,10,10 HREF=a.htm><AREA HREF=b.htm></MAP>"
-              "<MAP NAME=open><AREA COORDS=1,1,2,2 HREF=c.htm>");
+  ParsedDoc p(
+      "<MAP NAME=nav><AREA SHAPE=rect COORDS=0,0,10,10 HREF=a.htm><AREA HREF=b.htm></MAP>"
+      "<MAP NAME=open><AREA COORDS=1,1,2,2 HREF=c.htm>");
   ASSERT_EQ(p.doc.MapItems.size(), 1u);
   EXPECT_EQ(p.doc.MapItems[0]->MapName, "NAV");
   EXPECT_EQ(p.doc.MapItems[0]->areaCount(), 1u);

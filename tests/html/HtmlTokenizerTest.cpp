@@ -38,7 +38,9 @@ TEST(HtmlTokenizer, Entities) {
   const struct {
     const char *html, *text;
   } cases[] = {
-      {"a&nbsp;b", "a\xA0" "b"},
+      {"a&nbsp;b",
+       "a\xA0"
+       "b"},
       {"&NBSP;", "&NBSP;"},
       {"&amp", "&"},
       {"&lt;&gt;&quot;", "<>\""},
@@ -62,20 +64,34 @@ TEST(HtmlTokenizer, Entities) {
 }
 
 TEST(HtmlTokenizer, TagsAndText) {
-  EXPECT_EQ(tokens("<p>Hello <B>big</b> world</P>"),
-            (Tokens{{PSy, ""}, {TextSy, "Hello "}, {BSy, ""}, {TextSy, "big"}, {endSymbol(BSy), ""},
-                    {TextSy, " world"}, {endSymbol(PSy), ""}}));
-  EXPECT_EQ(tokens("</BR></IMG></blink><blink><TR></tr>"),
-            (Tokens{{UnknownTagSy, ""}, {UnknownTagSy, ""}, {UnknownTagSy, ""}, {UnknownTagSy, ""}, {TRSy, ""},
-                    {endSymbol(TRSy), ""}}));
+  EXPECT_EQ(tokens("<p>Hello <B>big</b> world</P>"), (Tokens{{PSy, ""},
+                                                             {TextSy, "Hello "},
+                                                             {BSy, ""},
+                                                             {TextSy, "big"},
+                                                             {endSymbol(BSy), ""},
+                                                             {TextSy, " world"},
+                                                             {endSymbol(PSy), ""}}));
+  EXPECT_EQ(tokens("</BR></IMG></blink><blink><TR></tr>"), (Tokens{{UnknownTagSy, ""},
+                                                                   {UnknownTagSy, ""},
+                                                                   {UnknownTagSy, ""},
+                                                                   {UnknownTagSy, ""},
+                                                                   {TRSy, ""},
+                                                                   {endSymbol(TRSy), ""}}));
   EXPECT_EQ(tokens("a < b"), (Tokens{{TextSy, "a "}, {TextSy, "<"}, {TextSy, " b"}}));
   EXPECT_EQ(tokens("a > b"), (Tokens{{TextSy, "a "}, {OtherCharSy, ">"}, {TextSy, " b"}}));
-  EXPECT_EQ(tokens(std::string("a\x01" "b", 3)), (Tokens{{TextSy, "a"}, {OtherCharSy, "\x01"}, {TextSy, "b"}}));
+  EXPECT_EQ(tokens(std::string("a\x01"
+                               "b",
+                               3)),
+            (Tokens{{TextSy, "a"}, {OtherCharSy, "\x01"}, {TextSy, "b"}}));
   EXPECT_EQ(tokens("<img src=x"), (Tokens{{ImageSy, ""}}));
-  EXPECT_EQ(tokens(std::string("ab\x1A" "cd", 5)), (Tokens{{TextSy, "ab"}}));
+  EXPECT_EQ(tokens(std::string("ab\x1A"
+                               "cd",
+                               5)),
+            (Tokens{{TextSy, "ab"}}));
   const std::string longText(250, 'x');
-  EXPECT_EQ(tokens(longText),
-            (Tokens{{TextSy, longText.substr(0, 100)}, {TextSy, longText.substr(0, 100)}, {TextSy, longText.substr(0, 50)}}));
+  EXPECT_EQ(
+      tokens(longText),
+      (Tokens{{TextSy, longText.substr(0, 100)}, {TextSy, longText.substr(0, 100)}, {TextSy, longText.substr(0, 50)}}));
 }
 
 TEST(HtmlTokenizer, HeadingLevels) {
@@ -83,8 +99,12 @@ TEST(HtmlTokenizer, HeadingLevels) {
     const char *html;
     int sym, level;
   } cases[] = {
-      {"<H3 >", HeadingSy, 3}, {"<h1>", HeadingSy, 1}, {"<H>", HeadingSy, 0}, {"<H7>", HeadingSy, 0},
-      {"</h6>", endSymbol(HeadingSy), 6}, {"<H 2>", HeadingSy, 2},
+      {"<H3 >", HeadingSy, 3},
+      {"<h1>", HeadingSy, 1},
+      {"<H>", HeadingSy, 0},
+      {"<H7>", HeadingSy, 0},
+      {"</h6>", endSymbol(HeadingSy), 6},
+      {"<H 2>", HeadingSy, 2},
   };
   for (const auto &c : cases) {
     HtmlTokenizer t;
@@ -107,8 +127,7 @@ TEST(HtmlTokenizer, Attributes) {
     const char *html;
     A expected;
   } cases[] = {
-      {"<img src = \"a b.gif\" width=50% border>",
-       {{SrcSy, 0, "a b.gif"}, {WidthSy, 50, "50%"}, {BorderSy, 1, ""}}},
+      {"<img src = \"a b.gif\" width=50% border>", {{SrcSy, 0, "a b.gif"}, {WidthSy, 50, "50%"}, {BorderSy, 1, ""}}},
       {"<P ALIGN='center'>", {{AlignSy, 0, "center"}}},
       {"<p align=CENTER>", {{AlignSy, 0, "CENTER"}}},
       {"<td width=\" 40% \" height=-3 colspan=+2 bgcolor=#ff00aa>",
@@ -118,7 +137,8 @@ TEST(HtmlTokenizer, Attributes) {
       {"<table border=2 cellpadding = 4 % x>", {{BorderSy, 2, "2"}, {CellPaddingSy, 4, "4%"}, {UnknownAttrSy, 0, ""}}},
       {"<meta http-equiv=refresh content=\"5; url=a.htm\">",
        {{HttpEqSy, 0, "refresh"}, {ContentSy, 0, "5; url=a.htm"}}},
-      {"<input value=1 VALUE=2 selected wrap=off>", {{ValueSy, 1, "1"}, {ValueSy, 2, "2"}, {SelectedSy, 0, ""}, {WrapSy, 0, "off"}}},
+      {"<input value=1 VALUE=2 selected wrap=off>",
+       {{ValueSy, 1, "1"}, {ValueSy, 2, "2"}, {SelectedSy, 0, ""}, {WrapSy, 0, "off"}}},
       {"<img alt=\"unterminated", {{AltSy, 0, "unterminated"}}},
       {"<hr noshade size=99999999999>", {{NoShadeSy, 0, ""}, {SizeSy, 0, "99999999999"}}},
   };
@@ -203,8 +223,7 @@ TEST(HtmlTokenizer, IncludeCommandsReadTheHandlersText) {
     return command == "include" ? std::string("<b>in<!--#echo var=x-->") : std::string();
   };
   t.setBuffer("a<!--#include file=\"x.htm\" Virtual=/y -->z<!--#nothing-->!");
-  EXPECT_EQ(readAll(t),
-            (Tokens{{TextSy, "a"}, {BSy, ""}, {TextSy, "inz!"}}));
+  EXPECT_EQ(readAll(t), (Tokens{{TextSy, "a"}, {BSy, ""}, {TextSy, "inz!"}}));
   EXPECT_EQ(seen, (std::vector<std::string>{"include", "FILE=\"x.htm\"", "VIRTUAL=\"/y\"", "nothing"}));
   HtmlTokenizer plain;  // no handler: an ordinary comment
   plain.setBuffer("a<!--#include file=x-->b");
@@ -215,9 +234,9 @@ TEST(HtmlTokenizer, ParagraphGapClearedByContent) {
   const struct {
     const char *html;
     bool gapAfter;
-  } cases[] = {{"x", false}, {"<br>", false}, {"<h2>", false}, {"<img>", false}, {"<table>", false},
-               {"<input>", false}, {"<select>", false}, {"<textarea>", false}, {"<hr>", false},
-               {"<b>", true}, {"</p>", true}, {">", true}};
+  } cases[] = {{"x", false},       {"<br>", false},    {"<h2>", false},     {"<img>", false},
+               {"<table>", false}, {"<input>", false}, {"<select>", false}, {"<textarea>", false},
+               {"<hr>", false},    {"<b>", true},      {"</p>", true},      {">", true}};
   for (const auto &c : cases) {
     HtmlTokenizer t;
     t.setBuffer(c.html);
@@ -233,11 +252,13 @@ TEST(HtmlColor, NamesAndHexValues) {
     bool ok;
     TColor color;
   } cases[] = {
+      // clang-format off
       {"red", true, 0x0000FF},       {"Navy", true, 0x800000},     {"FUCHSIA", true, 0xFF00FF},
       {"#FF8000", true, 0x0080FF},   {"ff8000", true, 0x0080FF},   {"#123", true, 0x230100},
       {"12#3456", true, 0x563412},   {"", false, 0},               {"#", false, 0},
       {"reddish", false, 0},         {"#GG0000", false, 0},        {" #FF0000", false, 0},
       {"silverXXXXX", false, 0},     {"WHITE", true, 0xFFFFFF},    {"000000", true, 0},
+      // clang-format on
   };
   for (const auto &c : cases) {
     TColor color = 0xDEADBEEF;

@@ -82,8 +82,7 @@ TEST(PictureSniffing, FirstBytesDecide) {
 
 // A 2x1 GIF 89a, pixels 0 and 1, index `transparent` transparent (when >= 0).
 std::vector<uint8_t> tinyGif(int transparent) {
-  std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,
-                            0x11, 0x22, 0x33, 0xAA, 0xBB, 0xCC};
+  std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0x11, 0x22, 0x33, 0xAA, 0xBB, 0xCC};
   if (transparent >= 0) g.insert(g.end(), {0x21, 0xF9, 4, 1, 0, 0, uint8_t(transparent), 0});
   g.insert(g.end(), {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A, 0, 0x3B});
   return g;
@@ -334,8 +333,7 @@ TEST_F(ImageRequestTest, FilesWithoutHandler) {
   ImageFetch g = requestImage(cache, gifName.toStdString(), Transparency::None, none);
   ASSERT_NE(g.mask, nullptr);
   EXPECT_EQ(maskRows(*g.mask), "10/");
-  EXPECT_EQ(requestImage(cache, dir.filePath("missing.bmp").toStdString(), Transparency::None, none).picture,
-            nullptr);
+  EXPECT_EQ(requestImage(cache, dir.filePath("missing.bmp").toStdString(), Transparency::None, none).picture, nullptr);
   EXPECT_EQ(sniffPictureFile(jpgName), PictureKind::Jpeg);
   EXPECT_EQ(sniffPictureFile(dir.filePath("missing.bmp")), PictureKind::Unknown);
 }

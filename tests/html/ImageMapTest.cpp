@@ -106,8 +106,7 @@ TEST(ImageMap, CirclesAreDiscsAroundTheirCentrePixel) {
       ".......",
   };
   for (int y = 0; y < 7; ++y)
-    for (int x = 0; x < 7; ++x)
-      EXPECT_EQ(urlAt(map, 7 + x, 7 + y) == "c|", rows[y][x] == '#') << x << "," << y;
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(urlAt(map, 7 + x, 7 + y) == "c|", rows[y][x] == '#') << x << "," << y;
   for (int d = -4; d <= 4; ++d) EXPECT_EQ(urlAt(map, 40 + d, 40), "-");
 }
 

@@ -86,7 +86,8 @@ void compareWithPlainModel(bool layoutOrder, unsigned seed) {
         plain.setLevel(y, level);
         break;
       }
-      case 1: case 2: {
+      case 1:
+      case 2: {
         const int width = layoutOrder ? pick(0, 3) * pick(0, 40) : pick(-20, 60);
         const int height = pick(0, 2) * pick(0, 120);
         const FloatSide side = pick(0, 1) ? FloatSide::Left : FloatSide::Right;
@@ -163,7 +164,7 @@ TEST(IndentManager, ListLevelsIndentAndClose) {
   EXPECT_EQ(m.getFloatBottom(), 0);
   m.setLevel(100, 1);
   EXPECT_EQ(m.leftIndent(100), 35);
-  EXPECT_EQ(m.leftIndent(50), 70);      // the closed level still covers earlier lines
+  EXPECT_EQ(m.leftIndent(50), 70);        // the closed level still covers earlier lines
   EXPECT_EQ(m.belowCurrentLevel(), 100);  // closed at 99, + 1
   m.setLevel(200, 0);
   EXPECT_EQ(m.leftIndent(200), 0);

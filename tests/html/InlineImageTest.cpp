@@ -81,7 +81,7 @@ std::vector<std::string> drawLog(ParsedDoc &p, int width) {
 // ---- sizing ------------------------------------------------------------
 
 ImageSizing in(int specWidth, int specHeight, bool percent, int pictureWidth, int pictureHeight, bool box = false,
-                int available = 0, std::optional<QSize> alt = std::nullopt) {
+               int available = 0, std::optional<QSize> alt = std::nullopt) {
   ImageSizing s;
   s.specWidth = specWidth;
   s.specHeight = specHeight;
@@ -316,8 +316,7 @@ TEST(ImagePlacement, VerticalAlignmentOnALine) {
       ParsedDoc p;
       p.host.addPicture("t.gif", 10, 30);
       p.host.addPicture("big.gif", 10, 40);
-      p.parse(std::string("ab") + (besideBig ? "<IMG SRC=big.gif>" : "") + "<IMG SRC=t.gif ALIGN=" + c.align +
-              ">cd");
+      p.parse(std::string("ab") + (besideBig ? "<IMG SRC=big.gif>" : "") + "<IMG SRC=t.gif ALIGN=" + c.align + ">cd");
       const std::vector<std::string> log = drawLog(p, 300);
       const TSection &s = *sectionsOf(p.doc).at(0);
       ASSERT_EQ(s.Lines.size(), 1u) << c.align;
@@ -391,17 +390,17 @@ TEST(ImageDrawing, BoxesHoldTheirPictureTextAndOutline) {
   };
   const Case cases[] = {
       {"<IMG SRC=missing.gif ALT=\"Logo and more words\" WIDTH=60 HEIGHT=40>",
-       {"picture 4,4 16x16 masked", "clip 24,4 34x35", "text 'Logo and' 24,10 8 #000000",
-        "text 'more' 24,18 8 #000000", "text 'words' 24,26 8 #000000", "unclip", "line 0,39-0,0 #808080",
-        "line 0,0-59,0 #808080", "line 59,0-59,39 #C0C0C0", "line 59,39-0,39 #C0C0C0"}},
+       {"picture 4,4 16x16 masked", "clip 24,4 34x35", "text 'Logo and' 24,10 8 #000000", "text 'more' 24,18 8 #000000",
+        "text 'words' 24,26 8 #000000", "unclip", "line 0,39-0,0 #808080", "line 0,0-59,0 #808080",
+        "line 59,0-59,39 #C0C0C0", "line 59,39-0,39 #C0C0C0"}},
       // A box too small for the picture shows none.
       {"<IMG SRC=missing.gif WIDTH=20 HEIGHT=30>",
        {"line 0,29-0,0 #808080", "line 0,0-19,0 #808080", "line 19,0-19,29 #C0C0C0", "line 19,29-0,29 #C0C0C0"}},
       // In a link: the picture and text move in by the border, which is
       // drawn in the link's colour instead of the outline.
       {"<A HREF=a.htm><IMG SRC=missing.gif ALT=Logo></A>",
-       {"picture 5,5 16x16 masked", "clip 25,5 16x19", "text 'Logo' 25,11 8 #0000FF", "unclip",
-        "line 0,25-0,0 #0000FF", "line 0,0-43,0 #0000FF", "line 43,0-43,25 #0000FF", "line 43,25-0,25 #0000FF"}},
+       {"picture 5,5 16x16 masked", "clip 25,5 16x19", "text 'Logo' 25,11 8 #0000FF", "unclip", "line 0,25-0,0 #0000FF",
+        "line 0,0-43,0 #0000FF", "line 43,0-43,25 #0000FF", "line 43,25-0,25 #0000FF"}},
   };
   for (const Case &c : cases) {
     ParsedDoc p(c.page);
@@ -525,12 +524,9 @@ TEST(ImageHitTests, ServerAndClientSideMaps) {
     int x, y;
     const char *url;  // null: no link
   } links[] = {
-      {&mapped, 3, 4, "first.htm"},
-      {&mapped, 20, 20, nullptr},  // outside the first map's areas
-      {&unmapped, 3, 4, nullptr},
-      {&server, 7, 5, "go.htm?7,5"},
-      {&server, 39, 29, "go.htm?39,29"},
-      {&both, 20, 20, "go.htm"},  // the link comes before the map
+      {&mapped, 3, 4, "first.htm"},      {&mapped, 20, 20, nullptr},  // outside the first map's areas
+      {&unmapped, 3, 4, nullptr},        {&server, 7, 5, "go.htm?7,5"},
+      {&server, 39, 29, "go.htm?39,29"}, {&both, 20, 20, "go.htm"},  // the link comes before the map
   };
   for (const auto &l : links) {
     LinkHit hit;
@@ -576,14 +572,10 @@ TEST(ImageLifetime, AnImageGivesBackOnlyTheCacheUseItTook) {
     bool imagesOn, laidOut;
     int fetches, releases;
   } cases[] = {
-      {"<IMG SRC=x.gif>", true, true, 1, 1},
-      {"<IMG SRC=x.gif><IMG SRC=x.gif>", true, true, 2, 2},
-      {"<IMG SRC=zero.gif>", true, true, 1, 1},
-      {"<IMG SRC=x.gif>", false, true, 0, 0},
-      {"<IMG SRC=x.gif>", true, false, 0, 0},
-      {"<IMG SRC=missing.gif>", true, true, 1, 0},
-      {"<IMG SRC=late.gif>", true, true, 1, 0},
-      {"<IMG SRC=\"\">", true, true, 0, 0},
+      {"<IMG SRC=x.gif>", true, true, 1, 1},    {"<IMG SRC=x.gif><IMG SRC=x.gif>", true, true, 2, 2},
+      {"<IMG SRC=zero.gif>", true, true, 1, 1}, {"<IMG SRC=x.gif>", false, true, 0, 0},
+      {"<IMG SRC=x.gif>", true, false, 0, 0},   {"<IMG SRC=missing.gif>", true, true, 1, 0},
+      {"<IMG SRC=late.gif>", true, true, 1, 0}, {"<IMG SRC=\"\">", true, true, 0, 0},
   };
   for (const auto &c : cases) {
     ParsedDoc p;

@@ -11,11 +11,15 @@ TEST(ListMarkers, NumberTexts) {
     int64_t number;
     const char *text;
   } cases[] = {
+      // clang-format off
       {'A', 1, "A."},   {'A', 27, "Z."},      {'a', 2, "b."},       {'a', 26, "z."},
       {'i', 21, "xx."}, {'I', 4, "IV."},      {'I', 9, "IX."},      {'i', 14, "xiv."},
       {'1', 12345678, "1234567"},             {'1', 42, "42."},     {'x', 3, "3."},
+      // clang-format on
       // Numbers below 1 are decimal whatever the style.
-      {'I', 0, "0."},   {'A', -3, "-3."},     {'a', 0, "0."},
+      {'I', 0, "0."},
+      {'A', -3, "-3."},
+      {'a', 0, "0."},
       {'1', 2147483648LL, "2147483"},
   };
   for (const auto &c : cases) EXPECT_EQ(listMarkerText(c.style, c.number), c.text) << c.style << c.number;

@@ -51,7 +51,11 @@ TEST(TableColumns, ColumnWidthsTakesPixelWidthsAndSpreadsSpans) {
        2,
        4,
        {{29, 41}, {71, 59}}},
-      {"a span over enough room changes nothing", {{0, 1, 50, 60}, {1, 1, 50, 60}, {0, 2, 10, 10}}, 2, 4, {{54, 64}, {54, 64}}},
+      {"a span over enough room changes nothing",
+       {{0, 1, 50, 60}, {1, 1, 50, 60}, {0, 2, 10, 10}},
+       2,
+       4,
+       {{54, 64}, {54, 64}}},
       // Columns that add up to 0 are split evenly (integer division).
       {"a span over empty columns", {{0, 2, 11, 21}}, 2, 0, {{5, 10}, {5, 10}}},
       {"a cell outside the columns is left out", {{1, 2, 10, 10}, {0, 1, 1, 1}}, 2, 0, {{1, 1}, {0, 0}}},
@@ -147,8 +151,11 @@ TEST(TableColumns, DistributeWidthsByRule) {
       {"room for every percentage", {{20, 50, 250}, {20, 60}}, 400, WidthRule::Auto, {50, 150}},
       // 199 + 158 + 118 is too wide: scaled to 420, 336, 252 per mille,
       // fixed at 167, 134, 100, the 3 too many taken off the first.
-      {"percentages beyond 100 are scaled to fit", {{10, 10, 500}, {10, 10, 400}, {10, 10, 300}}, 398,
-       WidthRule::Auto, {164, 134, 100}},
+      {"percentages beyond 100 are scaled to fit",
+       {{10, 10, 500}, {10, 10, 400}, {10, 10, 300}},
+       398,
+       WidthRule::Auto,
+       {164, 134, 100}},
       // 100 % leaves no room (need 30000): scaled to 955, fixed at 191;
       // the other column gives up the pixel the fixed one takes too many.
       {"a whole-table percentage", {{10, 20, 1000}, {10, 30}}, 200, WidthRule::Auto, {191, 9}},

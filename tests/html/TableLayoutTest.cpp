@@ -62,20 +62,33 @@ TEST(TableLayout, ColumnWidthsAndPlacement) {
       // tw 60: 16 over the ranges 0 and 30.
       {"interpolation", "<table><tr><td>aaaa<td>bb bb bb</table>", 62, {28, 32}, 62, 0},
       // 50 % of tw 398; the others from their Min by their room.
-      {"a half column in WIDTH=400", "<table width=400><tr><td>aaaa<td width=50%>bb<td>cc cc</table>", 600,
-       {28, 199, 171}, 400, 0},
+      {"a half column in WIDTH=400",
+       "<table width=400><tr><td>aaaa<td width=50%>bb<td>cc cc</table>",
+       600,
+       {28, 199, 171},
+       400,
+       0},
       // No room in the others: 143 / 2 each and the odd pixel to the first.
+      // clang-format off
       {"the remainder to the first column", "<table width=400><tr><td>aaaa<td width=50%>bb<td>bbbb</table>", 600,
        {100, 199, 99}, 400, 0},
       {"50, 40 and 30 percent", "<table><tr><td width=50%>a<td width=40%>a<td width=30%>a</table>", 400,
        {164, 134, 100}, 400, 0},
+      // clang-format on
       // Both 1 % columns stay at their Min 100; the first takes the rest.
       {"percentages below the Min in a WIDTH",
-       "<table width=500><tr><td width=1%>xxxxxxxxxxxxxxxx<td width=1%>xxxxxxxxxxxxxxxx</table>", 600,
-       {398, 100}, 500, 0},
+       "<table width=500><tr><td width=1%>xxxxxxxxxxxxxxxx<td width=1%>xxxxxxxxxxxxxxxx</table>",
+       600,
+       {398, 100},
+       500,
+       0},
       // The span's 22 spread over a, b (10 each) and an empty column.
-      {"COLSPAN=3 in a row of two", "<table><tr><td>a<td>b<tr><td colspan=3>ccc<td>d</table>", 400,
-       {11, 11, 0, 10}, 34, 0},
+      {"COLSPAN=3 in a row of two",
+       "<table><tr><td>a<td>b<tr><td colspan=3>ccc<td>d</table>",
+       400,
+       {11, 11, 0, 10},
+       34,
+       0},
       {"a pixel cell width", "<table><tr><td width=100>a<td>bb</table>", 400, {104, 16}, 122, 0},
       {"a percentage table width", "<table width=50%><tr><td>a</table>", 400, {198}, 200, 0},
       {"CELLPADDING=80 is 50", "<table cellpadding=80><tr><td>a</table>", 400, {108}, 110, 0},
@@ -234,19 +247,18 @@ TEST(TableLayout, VerticalAlignmentOffsetsCells) {
 }
 
 TEST(TableLayout, ColoursComeDownFromRowsTablesAndContainers) {
-  Page p("<table bgcolor=red><tr bgcolor=blue><td>a<td bgcolor=lime>b</tr><tr><td>c<td>"
-         "<table><tr><td>x</table></table>"
-         "<table><tr><td bgcolor=yellow><table><tr><td>y</table></table>",
-         400);
+  Page p(
+      "<table bgcolor=red><tr bgcolor=blue><td>a<td bgcolor=lime>b</tr><tr><td>c<td>"
+      "<table><tr><td>x</table></table>"
+      "<table><tr><td bgcolor=yellow><table><tr><td>y</table></table>",
+      400);
   const struct {
     TCellObj *cell;
     TColor colour;
   } cases[] = {
       {&p.cell(0, 0), 0xFF0000},  // the row's blue before the table's red
-      {&p.cell(0, 1), 0x00FF00},
-      {&p.cell(1, 0), 0x0000FF},
-      {&p.cell(0, 0, 1), 0x0000FF},  // inside a red cell
-      {&p.cell(0, 0, 3), 0x00FFFF},  // inside a yellow cell
+      {&p.cell(0, 1), 0x00FF00},    {&p.cell(1, 0), 0x0000FF}, {&p.cell(0, 0, 1), 0x0000FF},  // inside a red cell
+      {&p.cell(0, 0, 3), 0x00FFFF},                                                           // inside a yellow cell
   };
   for (const auto &c : cases) {
     EXPECT_TRUE(c.cell->Content->HasColour);
@@ -268,15 +280,18 @@ TEST(TableLayout, TooManyColumnsFailTheTableOnce) {
   } cases[] = {
       {"31 cells", tableRow(31)},
       {"a huge COLSPAN", "<table><tr><td colspan=2000000000>x</table>"},
-      {"many spanning cells", "<table><tr>" + std::string(5000, ' ') + [] {
-         std::string s;
-         for (int i = 0; i < 2000; ++i) s += "<td colspan=31>x";
-         return s;
-       }() + "</table>"},
+      {"many spanning cells", "<table><tr>" + std::string(5000, ' ') +
+                                  [] {
+                                    std::string s;
+                                    for (int i = 0; i < 2000; ++i) s += "<td colspan=31>x";
+                                    return s;
+                                  }() +
+                                  "</table>"},
       // Each row's span pushes the cells below one column further; the
       // table fails as soon as a row passes the limit, with no more than
       // that many fillers in any row.
-      {"spans pushing cells right", [] {
+      {"spans pushing cells right",
+       [] {
          std::string s = "<table>";
          for (int i = 0; i < 3000; ++i) s += "<tr><td rowspan=9999>x";
          return s + "</table>";
@@ -365,9 +380,10 @@ TEST(TableLayout, TooManyColumnsInsideATableFailTheOuterTable) {
 }
 
 TEST(TableLayout, HitTestsGoToTheCellUnderThePoint) {
-  Page p("<table border=1 cellpadding=4><caption>cap</caption>"
-         "<tr><td>a<td valign=bottom>b<tr><td><a href=link.htm>link</a><td>hello world</table>",
-         400);
+  Page p(
+      "<table border=1 cellpadding=4><caption>cap</caption>"
+      "<tr><td>a<td valign=bottom>b<tr><td><a href=link.htm>link</a><td>hello world</table>",
+      400);
   RecordingCanvas canvas;
   p.doc.DrawDocument(canvas, QRect(0, 0, 400, 400), 10, 0, 400);
   ThtmlTable &t = p.table();
@@ -460,12 +476,14 @@ TEST(TableLayout, TheDumpShowsColumnsRowsAndFillers) {
 TEST(TableLayout, RandomTablesLayOutConsistently) {
   std::mt19937 random(77);
   auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-  const char *attributes[] = {"colspan=", "rowspan=", "width=", "width=", "height=", "valign=bottom ",
-                              "valign=middle ", "align=right ", "bgcolor=red ", "nowrap "};
-  const char *tableAttributes[] = {"border ", "cellpadding=", "cellspacing=", "width=", "align=left ",
+  const char *attributes[] = {"colspan=",       "rowspan=",       "width=",       "width=",       "height=",
+                              "valign=bottom ", "valign=middle ", "align=right ", "bgcolor=red ", "nowrap "};
+  const char *tableAttributes[] = {"border ",      "cellpadding=",  "cellspacing=",      "width=", "align=left ",
                                    "align=right ", "align=center ", "bordercolor=blue ", "hspace="};
+  // clang-format off
   const char *words[] = {"a", "bb", "ccc dd", "a longer run of several words", "x<br>y", "<b>bold</b> text",
                          "<img src=f.gif>", "<input name=n>", "<pre>pre\nformatted</pre>"};
+  // clang-format on
   std::function<std::string(int)> table = [&](int depth) {
     std::string t = "<table ";
     for (int a = pick(0, 3); a > 0; --a) {
@@ -481,7 +499,9 @@ TEST(TableLayout, RandomTablesLayOutConsistently) {
         for (int a = pick(0, 2); a > 0; --a) {
           std::string name = attributes[pick(0, 9)];
           if (name.back() == '=')
-            name += (name == "width=" && pick(0, 1) ? std::to_string(pick(1, 120)) + "%" : std::to_string(pick(0, 8) ? pick(0, 12) : pick(-3, 400))) + " ";
+            name += (name == "width=" && pick(0, 1) ? std::to_string(pick(1, 120)) + "%"
+                                                    : std::to_string(pick(0, 8) ? pick(0, 12) : pick(-3, 400))) +
+                    " ";
           t += name;
         }
         t += ">";

@@ -9,8 +9,7 @@
 namespace qm::test {
 namespace {
 
-constexpr QRgb kWhite = 0xFFFFFFFF, kSilver = 0xFFC0C0C0, kGrey = 0xFF808080, kRed = 0xFFFF0000,
-               kLime = 0xFF00FF00;
+constexpr QRgb kWhite = 0xFFFFFFFF, kSilver = 0xFFC0C0C0, kGrey = 0xFF808080, kRed = 0xFFFF0000, kLime = 0xFF00FF00;
 
 // A page laid out over the fixed metrics and painted with the Qt canvas
 // into a white image at x 0; the table is the first block with a height.
@@ -81,7 +80,7 @@ TEST(TablePaint, BorderDrawsARaisedTableAndSunkenCells) {
     const char *body;
     QRgb light;
   } cases[] = {
-      {"", kSilver},                      // on white the light edge is silver
+      {"", kSilver},                    // on white the light edge is silver
       {"<body bgcolor=navy>", kWhite},  // otherwise the button highlight
   };
   for (const auto &c : cases) {

@@ -13,22 +13,22 @@ TEST(UrlNames, ConvertsUrlsToFileNames) {
     const char *url, *file;
   } cases[] = {
       {"my%20page.htm", "my page.htm"},
-      {"%20a.htm", "%20a.htm"},                        // leading % stops decoding
-      {"a%zz%20b", "a%zz%20b"},                        // non-hex pair stops decoding
+      {"%20a.htm", "%20a.htm"},  // leading % stops decoding
+      {"a%zz%20b", "a%zz%20b"},  // non-hex pair stops decoding
       {"a%41%42", "aAB"},
-      {"a%4", "a%4"},                                  // fewer than two characters after %
+      {"a%4", "a%4"},  // fewer than two characters after %
       {"file:///C|/Web/Pages/Index.HTM", "c:\\web\\pages\\index.htm"},
       {"file://D|/X/y.gif", "d:\\x\\y.gif"},
-      {"file:///some/dir/", "\\some\\dir\\"},          // no drive: the root stays
+      {"file:///some/dir/", "\\some\\dir\\"},  // no drive: the root stays
       {"FILE:///Web/Pic.GIF", "\\web\\pic.gif"},
       {"file:///e:/x.htm", "e:\\x.htm"},
       {"file://dir/a.htm", "dir\\a.htm"},
       {"Images/Logo.GIF", "images\\logo.gif"},
-      {"Logo.GIF", "Logo.GIF"},                        // no "/": case kept
-      {"dir%2Ffile.HTM", "dir\\file.htm"},             // decoded "/" counts
-      {"a%20b%00.gif%41", "a b%00.gif%41"},            // no NUL: decoding stops at "%00"
-      {"x%01y", "x\x01y"},                             // other codes are decoded
-      {"x%2541", "xA"},                                // a decoded "%" is decoded again
+      {"Logo.GIF", "Logo.GIF"},              // no "/": case kept
+      {"dir%2Ffile.HTM", "dir\\file.htm"},   // decoded "/" counts
+      {"a%20b%00.gif%41", "a b%00.gif%41"},  // no NUL: decoding stops at "%00"
+      {"x%01y", "x\x01y"},                   // other codes are decoded
+      {"x%2541", "xA"},                      // a decoded "%" is decoded again
       {"x%252541", "xA"},
       {"x%2525", "x%"},
       {"x%25zz%41", "x%zz%41"},

@@ -51,11 +51,16 @@ TEST(ViewerPixels, HorizontalRules) {
   } cases[] = {
       // Shadow on the left and top, silver on the right and bottom on white.
       {"<HR>",
+       // clang-format off
        {{8, 0, 199, "#FFFFFF"}, {9, 0, 9, "#FFFFFF"}, {9, 10, 189, "#808080"}, {9, 190, 190, "#C0C0C0"},
         {9, 191, 199, "#FFFFFF"}, {10, 10, 10, "#808080"}, {10, 11, 190, "#C0C0C0"}, {11, 0, 199, "#FFFFFF"}}},
+      // clang-format on
       {"<HR NOSHADE>", {{9, 10, 190, "#000000"}, {10, 10, 190, "#000000"}, {10, 191, 191, "#FFFFFF"}}},
       {"<HR COLOR=red SIZE=4>",
-       {{8, 10, 189, "#FFFFFF"}, {9, 10, 189, "#FF0000"}, {12, 10, 189, "#FF0000"}, {13, 10, 189, "#FFFFFF"},
+       {{8, 10, 189, "#FFFFFF"},
+        {9, 10, 189, "#FF0000"},
+        {12, 10, 189, "#FF0000"},
+        {13, 10, 189, "#FFFFFF"},
         {10, 190, 190, "#FFFFFF"}}},
       {"<HR WIDTH=50%>", {{9, 49, 49, "#FFFFFF"}, {9, 50, 149, "#808080"}, {9, 150, 150, "#C0C0C0"}}},
       {"<HR WIDTH=150% SIZE=40>", {{9, 10, 189, "#808080"}, {10, 11, 190, "#C0C0C0"}}},
@@ -177,7 +182,7 @@ TEST(ViewerDrawing, SubAndSuperscriptsMoveOffTheBaseline) {
   RecordingCanvas canvas;
   p.doc.DrawDocument(canvas, QRect(0, 0, 200, 100), 0, 0, 200);
   EXPECT_EQ(canvas.only("text"), (std::vector<std::string>{"text 'x' 0,11 12 #000000", "text 'y' 6,8 9 #000000",
-                                                            "text 'z' 10,13 9 #000000"}));
+                                                           "text 'z' 10,13 9 #000000"}));
 }
 
 TEST(ViewerDrawing, ListNumbersEndFiveLeftOfTheIndent) {
@@ -186,9 +191,9 @@ TEST(ViewerDrawing, ListNumbersEndFiveLeftOfTheIndent) {
   RecordingCanvas canvas;
   p.doc.DrawDocument(canvas, QRect(0, 0, 200, 100), 0, 0, 200);
   // "9." is 12 wide, "10." 18: both end at 35 - 5.
-  EXPECT_EQ(canvas.only("text"), (std::vector<std::string>{"text '9.' 18,11 12 #000000", "text 'a' 35,11 12 #000000",
-                                                            "text '10.' 12,25 12 #000000",
-                                                            "text 'b' 35,25 12 #000000"}));
+  EXPECT_EQ(canvas.only("text"),
+            (std::vector<std::string>{"text '9.' 18,11 12 #000000", "text 'a' 35,11 12 #000000",
+                                      "text '10.' 12,25 12 #000000", "text 'b' 35,25 12 #000000"}));
 }
 
 TEST(ViewerDrawing, PreformattedLinesAreClippedToTheCell) {

@@ -19,12 +19,12 @@ TEST(ViewerFonts, NominalSizesFollowTheDefaultSize) {
   FontDefaults doc;
   doc.DefFontSize = 10;
   TFontList runs;
-  runs.add(std::make_unique<TFontObj>(font(doc, 24), 0, measurer));       // H1
+  runs.add(std::make_unique<TFontObj>(font(doc, 24), 0, measurer));        // H1
   runs.add(std::make_unique<TFontObj>(font(doc, 10, true), 5, measurer));  // PRE
   runs.add(std::make_unique<TFontObj>(font(doc, 8), 9, measurer));
   EXPECT_EQ(runs[0].font().Size, 20);
-  EXPECT_EQ(runs[1].font().Size, 8);   // 8.33
-  EXPECT_EQ(runs[2].font().Size, 7);   // 6.67
+  EXPECT_EQ(runs[1].font().Size, 8);  // 8.33
+  EXPECT_EQ(runs[2].font().Size, 7);  // 6.67
   const int smallHeight = runs[0].FontHeight;
   runs[1].UrlTarget.Url = "a.htm";
   doc.DefFontSize = 12;

@@ -56,8 +56,8 @@ std::vector<QImage> qtFrames(std::span<const uint8_t> data) {
 std::string firstDifference(const QImage &ours, const QImage &theirs) {
   const QImage a = ours.convertToFormat(QImage::Format_ARGB32), b = theirs.convertToFormat(QImage::Format_ARGB32);
   if (a.size() != b.size())
-    return "size " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + " vs " +
-           std::to_string(b.width()) + "x" + std::to_string(b.height());
+    return "size " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + " vs " + std::to_string(b.width()) +
+           "x" + std::to_string(b.height());
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) {
       QRgb p = a.pixel(x, y), q = b.pixel(x, y);
@@ -77,11 +77,8 @@ TEST(ViewerGifStructure, FramesLoopsAndDelaysFromTheFile) {
     const char *file;
     int frames, loops, width, height, delay2;
   } cases[] = {
-      {"loop3.gif", 2, 3, 8, 6, 100},
-      {"noloop.gif", 2, 1, 8, 6, 100},
-      {"forever.gif", 2, 0, 8, 6, 0},
-      {"frames300.gif", 256, 1, 2, 2, 50},
-      {"dispose-previous.gif", 3, 0, 8, 6, 100},
+      {"loop3.gif", 2, 3, 8, 6, 100},      {"noloop.gif", 2, 1, 8, 6, 100},           {"forever.gif", 2, 0, 8, 6, 0},
+      {"frames300.gif", 256, 1, 2, 2, 50}, {"dispose-previous.gif", 3, 0, 8, 6, 100},
   };
   for (const auto &c : cases) {
     bool notAnimated = true;
@@ -541,15 +538,22 @@ TEST(ViewerGifHostile, RefusedOrPartialButNeverOutOfBounds) {
        GifBuilder().screen(4, 1, 2).raw({',', 0xFF, 0xFF, 0xFF, 0xFF, 4, 0, 4, 0, 0, 2, 1, 0, 0}).end(), 0},
       {"no frame", GifBuilder().screen(4, 1, 2).end(), 0},
       {"a short NETSCAPE block",
-       GifBuilder().screen(4, 1, 2).raw({'!', 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 1, 7, 0})
-           .frame(4, 1, false, 2, pixels).end(),
-       1},
-      {"an unknown extension label ends the blocks",
-       GifBuilder().screen(4, 1, 2).frame(4, 1, false, 2, pixels).raw({'!', 0x42, 1, 0, 0}).frame(4, 1, false, 2, pixels)
+       GifBuilder()
+           .screen(4, 1, 2)
+           .raw({'!', 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 1, 7, 0})
+           .frame(4, 1, false, 2, pixels)
            .end(),
        1},
-      {"stray zero bytes after a frame", GifBuilder().screen(4, 1, 2).frame(4, 1, false, 2, pixels).raw({0, 0})
-           .frame(4, 1, false, 2, pixels).end(), 1},
+      {"an unknown extension label ends the blocks",
+       GifBuilder()
+           .screen(4, 1, 2)
+           .frame(4, 1, false, 2, pixels)
+           .raw({'!', 0x42, 1, 0, 0})
+           .frame(4, 1, false, 2, pixels)
+           .end(),
+       1},
+      {"stray zero bytes after a frame",
+       GifBuilder().screen(4, 1, 2).frame(4, 1, false, 2, pixels).raw({0, 0}).frame(4, 1, false, 2, pixels).end(), 1},
   };
   for (const auto &c : cases) {
     auto gif = open(c.data);

@@ -95,14 +95,13 @@ QImage colourful() {
 }
 
 std::vector<uint8_t> greyJpegOf(const QImage &image) {
-  QByteArray ppm = QByteArray("P6 ") + QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) +
-                   " 255\n";
+  QByteArray ppm =
+      QByteArray("P6 ") + QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) + " 255\n";
   for (int y = 0; y < image.height(); ++y)
     ppm.append(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 3);
-  const QByteArray bytes =
-      test::runOnFile(QStringLiteral("cjpeg"), {QStringLiteral("-grayscale")}, test::Bytes(ppm.begin(), ppm.end()),
-                      "in.ppm")
-          .out;
+  const QByteArray bytes = test::runOnFile(QStringLiteral("cjpeg"), {QStringLiteral("-grayscale")},
+                                           test::Bytes(ppm.begin(), ppm.end()), "in.ppm")
+                               .out;
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -182,7 +181,8 @@ TEST(ViewerPalette, JpegsAtDepthFourTakeColoursLibjpegChooses) {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       f.write(reinterpret_cast<const char *>(colour.data()), qint64(colour.size()));
     }
-    LoadedPicture at4 = fromFile ? loadPictureFile(file, Transparency::None) : loadPictureStream(colour, Transparency::None);
+    LoadedPicture at4 =
+        fromFile ? loadPictureFile(file, Transparency::None) : loadPictureStream(colour, Transparency::None);
     ASSERT_TRUE(at4.picture);
     const auto &bmp4 = dynamic_cast<const TBitmap &>(*at4.picture);
     EXPECT_EQ(bmp4.pixelFormat(), PixelFormat::Bit8);

@@ -63,8 +63,8 @@ QImage rasterSequence(QImage dest, const TBitmap &picture, const TBitmap &mask, 
 
 TEST(MaskedDrawing, AlphaEqualsTheRasterSequence) {
   TBitmap picture(3, 2, PixelFormat::Bit24);
-  const QRgb colours[6] = {qRgb(255, 0, 0), qRgb(0, 0, 0), qRgb(1, 2, 3), qRgb(255, 255, 255), qRgb(9, 99, 199),
-                           qRgb(128, 0, 255)};
+  const QRgb colours[6] = {qRgb(255, 0, 0),     qRgb(0, 0, 0),    qRgb(1, 2, 3),
+                           qRgb(255, 255, 255), qRgb(9, 99, 199), qRgb(128, 0, 255)};
   for (int i = 0; i < 6; ++i) picture.edit().setPixel(i % 3, i / 3, colours[i]);
   QImage m(3, 2, QImage::Format_Mono);
   m.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});

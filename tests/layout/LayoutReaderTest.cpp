@@ -141,8 +141,7 @@ TEST(LayoutReader, RejectsWhatItCannotApply) {
     const char *message;
   };
   const Case cases[] = {
-      {"object R: LayoutRoot\n object X: QNoSuchWidget\n end\nend",
-       "Layout Root, line 2: unknown class QNoSuchWidget"},
+      {"object R: LayoutRoot\n object X: QNoSuchWidget\n end\nend", "Layout Root, line 2: unknown class QNoSuchWidget"},
       {"object R: LayoutRoot\n object X: QLabel\n  colour = 1\n end\nend",
        "Layout Root, line 3: QLabel has no property colour"},
       {"object R: LayoutRoot\n object X: QLabel\n  text = unquoted\n end\nend",
@@ -187,8 +186,7 @@ TEST(LayoutParser, ReportsSyntaxErrorsWithTheirLine) {
       {"object R: Layout Root\nend\n", "Layout T, line 1: expected \"object Name: Class\""},
       {"object R: LayoutRoot\n  text \"a\"\nend\n", "Layout T, line 2: expected \"name = value\""},
       {"object R: LayoutRoot\n  text =\nend\n", "Layout T, line 2: expected \"name = value\""},
-      {"object R: LayoutRoot\n  on clicked = \nend\n",
-       "Layout T, line 2: expected \"on signal = handler\""},
+      {"object R: LayoutRoot\n  on clicked = \nend\n", "Layout T, line 2: expected \"on signal = handler\""},
       {"object R: LayoutRoot\n  object C: QLabel\nend\n", "Layout T, line 1: object R has no \"end\""},
       {"object R: LayoutRoot\nend\nobject S: LayoutRoot\nend\n",
        "Layout T, line 3: expected one \"object Name: Class\""},

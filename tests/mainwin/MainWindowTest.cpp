@@ -22,8 +22,8 @@ QByteArray readAll(const QString &path) {
 }
 
 // The commands that need a project window, and the Save tool button.
-const char *const kProjectCommands[] = {"miSave",   "miSaveAs",      "miExpGIF",       "miExpJPEG",
-                                        "miExpBMP", "btnGIFExp",     "btnJPGExp",      "btnBMPExp",
+const char *const kProjectCommands[] = {"miSave",         "miSaveAs",        "miExpGIF",  "miExpJPEG",
+                                        "miExpBMP",       "btnGIFExp",       "btnJPGExp", "btnBMPExp",
                                         "btnCreateGroup", "btnCreateObject", "btnPublish"};
 
 bool enabled(QObject *command) {
@@ -53,8 +53,7 @@ TEST_F(MainWindowTest, MenusItemsAndShortcuts) {
       {"mnExport", {"GIF89a...", "JPEG...", "BMP..."}},
       {"mnFormat", {"&Style...\tCtrl+S"}},
       {"mnHelp", {"&Contents", "-", "&About..."}},
-      {"CreateMenu", {"Create button...", "Create label...", "Create image...", "Create page...",
-                      "Create banner..."}},
+      {"CreateMenu", {"Create button...", "Create label...", "Create image...", "Create page...", "Create banner..."}},
   };
   for (const Item &item : items) {
     QStringList texts;
@@ -62,9 +61,8 @@ TEST_F(MainWindowTest, MenusItemsAndShortcuts) {
     EXPECT_EQ(texts, item.texts) << item.menu;
   }
   const std::pair<const char *, QKeySequence> keys[] = {
-      {"miCreate", QKeySequence("Ctrl+N")}, {"miOpen", QKeySequence("Ctrl+O")},
-      {"miSave", QKeySequence("Ctrl+S")},   {"miSaveAs", QKeySequence()},
-      {"miStyle", QKeySequence()},          {"miExit", QKeySequence()}};
+      {"miCreate", QKeySequence("Ctrl+N")}, {"miOpen", QKeySequence("Ctrl+O")}, {"miSave", QKeySequence("Ctrl+S")},
+      {"miSaveAs", QKeySequence()},         {"miStyle", QKeySequence()},        {"miExit", QKeySequence()}};
   for (const auto &[name, key] : keys) EXPECT_EQ(child<QAction>(name)->shortcut(), key) << name;
   EXPECT_FALSE(child<QAction>("miCreatePage")->isVisible());
   EXPECT_EQ(child<TKitSpeedButton>("btnCreateObject")->dropDownMenu(), child<QMenu>("CreateMenu"));
@@ -77,13 +75,20 @@ TEST_F(MainWindowTest, ToolBarOrderAndHints) {
     const char *hint;
   };
   // Dividers are the QFrames between the groups.
-  const Slot expected[] = {{"btnCreate", "Create project"},   {"btnOpen", "Open Project"},
-                           {"btnSave", "Save Project"},      {"|", ""},
-                           {"btnStyle", "Styles Editor..."}, {"|", ""},
-                           {"btnGIFExp", "Export to GIF89a"}, {"btnJPGExp", "Export to JPEG"},
-                           {"btnBMPExp", "Export to BMP"},    {"btnPublish", ""},
-                           {"|", ""},                         {"btnCreateGroup", "Create new folder"},
-                           {"btnCreateObject", ""},           {"|", ""},
+  const Slot expected[] = {{"btnCreate", "Create project"},
+                           {"btnOpen", "Open Project"},
+                           {"btnSave", "Save Project"},
+                           {"|", ""},
+                           {"btnStyle", "Styles Editor..."},
+                           {"|", ""},
+                           {"btnGIFExp", "Export to GIF89a"},
+                           {"btnJPGExp", "Export to JPEG"},
+                           {"btnBMPExp", "Export to BMP"},
+                           {"btnPublish", ""},
+                           {"|", ""},
+                           {"btnCreateGroup", "Create new folder"},
+                           {"btnCreateObject", ""},
+                           {"|", ""},
                            {"btnContents", "Help contents"}};
   std::vector<QWidget *> bar;
   for (QObject *o : child<QWidget>("ToolBar1")->children())
@@ -258,8 +263,9 @@ TEST_F(MainWindowTest, StartsWithAHostilePlacementAndOpensAHostileProjectWithAMe
   ASSERT_TRUE(QDir().mkpath(dir.path() + "/config"));
   QFile ini(dir.path() + "/config/quartzmint.ini");
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write("[[main]]\r\nShowCmd=1\r\nMinMaxPos=-2147483648,-2147483648,2147483647,2147483647\r\n"
-            "NormPos=-2147483648,-2147483648,2147483647,2147483647\r\n");
+  ini.write(
+      "[[main]]\r\nShowCmd=1\r\nMinMaxPos=-2147483648,-2147483648,2147483647,2147483647\r\n"
+      "NormPos=-2147483648,-2147483648,2147483647,2147483647\r\n");
   ini.close();
   open();
   const QRect screens = main->screen()->virtualGeometry();

@@ -28,8 +28,8 @@ class Startup : public MainWindowTest {};
 TEST_F(Startup, SplashReportsEachKindWhileShownThenTheMainWindowRemains) {
   // One plug-in in the program folder's banner folder.
   ASSERT_TRUE(QDir(dir.path()).mkpath("PLUGINS/Banners"));
-  ASSERT_TRUE(QFile::copy(QM_TEST_BINARY_DIR "/plugins/modules/tag_banner.qmp",
-                          dir.filePath("PLUGINS/Banners/tag.qmp")));
+  ASSERT_TRUE(
+      QFile::copy(QM_TEST_BINARY_DIR "/plugins/modules/tag_banner.qmp", dir.filePath("PLUGINS/Banners/tag.qmp")));
   prepareUnits();
   struct Seen {
     QString status;
@@ -40,9 +40,8 @@ TEST_F(Startup, SplashReportsEachKindWhileShownThenTheMainWindowRemains) {
     const auto s = splashes();
     seen.push_back({status, s.size() == 1 && s[0]->isVisible() && s[0]->status() == status});
   });
-  const QStringList expected = {"QuartzMint Loading...",     "Button Plugins Loading...",
-                                "Image Plugins Loading...",  "Page Plugins Loading...",
-                                "Label Plugins Loading...",  "Banner Plugins Loading..."};
+  const QStringList expected = {"QuartzMint Loading...",   "Button Plugins Loading...", "Image Plugins Loading...",
+                                "Page Plugins Loading...", "Label Plugins Loading...",  "Banner Plugins Loading..."};
   ASSERT_EQ(seen.size(), size_t(expected.size()));
   for (size_t i = 0; i < seen.size(); ++i) {
     EXPECT_EQ(seen[i].status, expected[qsizetype(i)]);

@@ -53,10 +53,9 @@ inline Bytes fiveKindsFull() {
   Bytes style(444, 0);
   style[0] = 1;
   style[1] = 'H';
-  auto base = [](const char *name, const char *group) {
-    return cat({str32(name), str32(group), zeros(1024)});
-  };
+  auto base = [](const char *name, const char *group) { return cat({str32(name), str32(group), zeros(1024)}); };
   return cat({
+      // clang-format off
       str32("QUARTZMINT STORAGE"), str32("Buttons\r\nMisc\r\n"), le32(5),
       le32(1), base("Go", "Buttons"), bmp1x1(1, 2, 3), style, Bytes{0x08, 0, 0, 0x80}, le32(0),
       str32(""), str32("Go!"), Bytes{0}, zeros(1024),
@@ -76,6 +75,7 @@ inline Bytes fiveKindsOld() {
       le32(3), str8("Im"), bmp1x1(7, 8, 9), str8(""), zeros(1024),
       le32(4), str8("Bn"), bmp1x1(10, 11, 12), str8("r"), zeros(1024),
       le32(5), str8("Pg"), str8(""), str8("<html>\r\n</html>"), zeros(1024),
+      // clang-format on
   });
 }
 

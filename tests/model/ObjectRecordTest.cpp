@@ -31,9 +31,9 @@ TEST(ObjectRecord, NewButtonWithNameGroupAndPicture) {
   b.Group = "G";
   TBitmap white(1, 1);
   b.setBitmap(white);
-  const Bytes expected = cat({Bytes{1, 0, 0, 0, 0x42}, Bytes{1, 0, 0, 0, 0x47}, zeros(1024),
-                              bmp1x1(255, 255, 255), zeros(444), Bytes{0xFF, 0xFF, 0xFF, 0},
-                              zeros(4), zeros(4), zeros(4), Bytes{0}, zeros(1024)});
+  const Bytes expected =
+      cat({Bytes{1, 0, 0, 0, 0x42}, Bytes{1, 0, 0, 0, 0x47}, zeros(1024), bmp1x1(255, 255, 255), zeros(444),
+           Bytes{0xFF, 0xFF, 0xFF, 0}, zeros(4), zeros(4), zeros(4), Bytes{0}, zeros(1024)});
   EXPECT_EQ(saved(b, RecordForm::Full), expected);
 }
 
@@ -42,8 +42,11 @@ TEST(ObjectRecord, FactoryMakesEachKindWithItsDefaults) {
     int32_t code;
     const std::type_info &type;
   };
-  const Case cases[] = {{1, typeid(TqmButton)}, {2, typeid(TqmLabel)}, {3, typeid(TqmImage)},
-                        {4, typeid(TqmBanner)}, {5, typeid(TqmPage)}};
+  const Case cases[] = {{1, typeid(TqmButton)},
+                        {2, typeid(TqmLabel)},
+                        {3, typeid(TqmImage)},
+                        {4, typeid(TqmBanner)},
+                        {5, typeid(TqmPage)}};
   for (const Case &c : cases) {
     auto obj = createObject(c.code);
     ASSERT_TRUE(obj) << c.code;
@@ -71,9 +74,9 @@ TEST(ObjectRecord, ReservedTextIsCutToFiftyBytes) {
     p.ReservedText = sixty;
     const Bytes written = saved(p, form);
     // A longer text than the field holds is written cut, too.
-    const Bytes expectedStart =
-        form == RecordForm::Full ? cat({str32(""), str32(""), zeros(1024), str32(std::string(50, 'a'))})
-                                 : cat({str8(""), str8(std::string(50, 'a'))});
+    const Bytes expectedStart = form == RecordForm::Full
+                                    ? cat({str32(""), str32(""), zeros(1024), str32(std::string(50, 'a'))})
+                                    : cat({str8(""), str8(std::string(50, 'a'))});
     EXPECT_TRUE(std::equal(expectedStart.begin(), expectedStart.end(), written.begin()));
 
     // A record from elsewhere holding 60 bytes reads back with the first 50.

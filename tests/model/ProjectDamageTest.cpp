@@ -14,8 +14,7 @@ const RecordForm kForms[] = {RecordForm::Full, RecordForm::Old};
 
 // Loads damaged bytes; a failure must be one of the reader's named errors.
 void loadDamaged(const Bytes &bytes, RecordForm form, const char *what, size_t at) {
-  static const std::set<QString> named = {"Stream read error", "Bitmap image is not valid",
-                                          "Error file format."};
+  static const std::set<QString> named = {"Stream read error", "Bitmap image is not valid", "Error file format."};
   TProject p;
   try {
     p.loadFromBytes(bytes, form);
@@ -56,8 +55,8 @@ TEST(FiveKindsProject, SavedLoadedAndSavedAgainGivesTheSameBytes) {
 TEST(ProjectFile, PicturesLargerThanTheirDataAreRefusedNotAllocated) {
   // An old-form project of labels, each holding 58 bytes of run-length
   // bitmap that announce 8192 x 8192 pixels and end at once.
-  const Bytes rle = cat({text("BM"), le32(60), le32(0), le32(58), le32(40), le32(8192), le32(8192), le16(1),
-                         le16(8), le32(1), le32(2), zeros(8), le32(1), le32(0), zeros(4), Bytes{0, 1}});
+  const Bytes rle = cat({text("BM"), le32(60), le32(0), le32(58), le32(40), le32(8192), le32(8192), le16(1), le16(8),
+                         le32(1), le32(2), zeros(8), le32(1), le32(0), zeros(4), Bytes{0, 1}});
   Bytes file = cat({str8("QUARTZMINT STORAGE"), le32(40)});
   for (int i = 0; i < 40; ++i) file = cat({file, le32(2), str8("L" + std::to_string(i)), rle});
   ASSERT_LT(file.size(), 3000u);
@@ -84,8 +83,7 @@ TEST(FiveKindsProject, CutAtEveryOffsetGivesANamedError) {
         ADD_FAILURE() << "loaded when cut at " << cut;
       } catch (const Exception &e) {
         const QString m = e.message();
-        EXPECT_TRUE(m == "Stream read error" || m == "Bitmap image is not valid" ||
-                    m == "Error file format.")
+        EXPECT_TRUE(m == "Stream read error" || m == "Bitmap image is not valid" || m == "Error file format.")
             << cut << ": " << e.what();
       }
     }

@@ -81,9 +81,9 @@ TEST(Project, FormIsChosenByTheExtension) {
     RecordForm form;
   };
   const Case cases[] = {
-      {"x.tqm", RecordForm::Old},      {"x.TQM", RecordForm::Old},     {"x.TqM", RecordForm::Old},
-      {"/a/b.c/x.tqm", RecordForm::Old}, {".tqm", RecordForm::Old},    {"x.qm1", RecordForm::Full},
-      {"x.tqm.bak", RecordForm::Full}, {"x", RecordForm::Full},        {"tqm", RecordForm::Full},
+      {"x.tqm", RecordForm::Old},          {"x.TQM", RecordForm::Old},      {"x.TqM", RecordForm::Old},
+      {"/a/b.c/x.tqm", RecordForm::Old},   {".tqm", RecordForm::Old},       {"x.qm1", RecordForm::Full},
+      {"x.tqm.bak", RecordForm::Full},     {"x", RecordForm::Full},         {"tqm", RecordForm::Full},
       {"dir.tqm/x.qm1", RecordForm::Full}, {"dir.tqm/x", RecordForm::Full}, {"x.tqmx", RecordForm::Full},
       {"x.tq", RecordForm::Full},
   };
@@ -97,9 +97,14 @@ TEST(Project, GroupTextSplitsAtEveryLineEnd) {
     L lines;
   };
   const Case cases[] = {
-      {"A\r\nB\r\n", {"A", "B"}}, {"A\r\nB", {"A", "B"}}, {"A\nB\r", {"A", "B"}},
-      {"A\n\rB", {"A", "", "B"}}, {"", {}},                {"\r\n", {""}},
-      {"A\r\n\r\nB", {"A", "", "B"}}, {"New Group\r\n", {"New Group"}},
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\r\nB", {"A", "B"}},
+      {"A\nB\r", {"A", "B"}},
+      {"A\n\rB", {"A", "", "B"}},
+      {"", {}},
+      {"\r\n", {""}},
+      {"A\r\n\r\nB", {"A", "", "B"}},
+      {"New Group\r\n", {"New Group"}},
   };
   for (const Case &c : cases) EXPECT_EQ(splitLines(c.text), c.lines) << c.text;
 }
@@ -115,44 +120,60 @@ TEST(Project, GroupOperationsAndWhatTheyMarkChanged) {
   // Every case starts from groups [A, B] and objects x@A, y@B, z@(none),
   // unmodified.
   const Case cases[] = {
-      {"add new", [](TProject &p) { EXPECT_TRUE(p.addGroup("New Group")); },
-       {"A", "B", "New Group"}, {"x@A", "y@B", "z@"}, true},
-      {"add existing", [](TProject &p) { EXPECT_FALSE(p.addGroup("A")); },
-       {"A", "B"}, {"x@A", "y@B", "z@"}, false},
-      {"add other case", [](TProject &p) { EXPECT_TRUE(p.addGroup("a")); },
-       {"A", "B", "a"}, {"x@A", "y@B", "z@"}, true},
-      {"rename", [](TProject &p) { p.renameGroup("A", "C"); },
-       {"C", "B"}, {"x@C", "y@B", "z@"}, true},
-      {"rename to same", [](TProject &p) { p.renameGroup("A", "A"); },
-       {"A", "B"}, {"x@A", "y@B", "z@"}, false},
-      {"rename missing", [](TProject &p) { p.renameGroup("Q", "C"); },
-       {"A", "B"}, {"x@A", "y@B", "z@"}, false},
-      {"rename onto other", [](TProject &p) { p.renameGroup("A", "B"); },
-       {"B", "B"}, {"x@B", "y@B", "z@"}, true},
+      {"add new",
+       [](TProject &p) { EXPECT_TRUE(p.addGroup("New Group")); },
+       {"A", "B", "New Group"},
+       {"x@A", "y@B", "z@"},
+       true},
+      {"add existing", [](TProject &p) { EXPECT_FALSE(p.addGroup("A")); }, {"A", "B"}, {"x@A", "y@B", "z@"}, false},
+      {"add other case",
+       [](TProject &p) { EXPECT_TRUE(p.addGroup("a")); },
+       {"A", "B", "a"},
+       {"x@A", "y@B", "z@"},
+       true},
+      {"rename", [](TProject &p) { p.renameGroup("A", "C"); }, {"C", "B"}, {"x@C", "y@B", "z@"}, true},
+      {"rename to same", [](TProject &p) { p.renameGroup("A", "A"); }, {"A", "B"}, {"x@A", "y@B", "z@"}, false},
+      {"rename missing", [](TProject &p) { p.renameGroup("Q", "C"); }, {"A", "B"}, {"x@A", "y@B", "z@"}, false},
+      {"rename onto other", [](TProject &p) { p.renameGroup("A", "B"); }, {"B", "B"}, {"x@B", "y@B", "z@"}, true},
       {"delete", [](TProject &p) { p.deleteGroup("A"); }, {"B"}, {"y@B", "z@"}, true},
-      {"delete missing", [](TProject &p) { p.deleteGroup("Q"); },
-       {"A", "B"}, {"x@A", "y@B", "z@"}, false},
-      {"delete of duplicates", [](TProject &p) { p.renameGroup("A", "B"); p.setModified(false); p.deleteGroup("B"); },
-       {"B"}, {"z@"}, true},
-      {"add object", [](TProject &p) { p.addObject("B", page("w")); },
-       {"A", "B"}, {"x@A", "y@B", "z@", "w@B"}, true},
+      {"delete missing", [](TProject &p) { p.deleteGroup("Q"); }, {"A", "B"}, {"x@A", "y@B", "z@"}, false},
+      {"delete of duplicates",
+       [](TProject &p) {
+         p.renameGroup("A", "B");
+         p.setModified(false);
+         p.deleteGroup("B");
+       },
+       {"B"},
+       {"z@"},
+       true},
+      {"add object", [](TProject &p) { p.addObject("B", page("w")); }, {"A", "B"}, {"x@A", "y@B", "z@", "w@B"}, true},
       {"remove object",
        [](TProject &p) {
          auto taken = p.removeObject(p.objects()[1].get());
          ASSERT_TRUE(taken);
          EXPECT_EQ(taken->Name, "y");
        },
-       {"A", "B"}, {"x@A", "z@"}, true},
+       {"A", "B"},
+       {"x@A", "z@"},
+       true},
       {"remove foreign object",
        [](TProject &p) {
          TqmPage other;
          EXPECT_FALSE(p.removeObject(&other));
        },
-       {"A", "B"}, {"x@A", "y@B", "z@"}, false},
-      {"rename object", [](TProject &p) { p.renameObject(*p.objects()[2], "v"); },
-       {"A", "B"}, {"x@A", "y@B", "v@"}, true},
-      {"rename object to same", [](TProject &p) { p.renameObject(*p.objects()[2], "z"); },
-       {"A", "B"}, {"x@A", "y@B", "z@"}, false},
+       {"A", "B"},
+       {"x@A", "y@B", "z@"},
+       false},
+      {"rename object",
+       [](TProject &p) { p.renameObject(*p.objects()[2], "v"); },
+       {"A", "B"},
+       {"x@A", "y@B", "v@"},
+       true},
+      {"rename object to same",
+       [](TProject &p) { p.renameObject(*p.objects()[2], "z"); },
+       {"A", "B"},
+       {"x@A", "y@B", "z@"},
+       false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -180,9 +201,8 @@ TEST(Project, PagesAndGroupsInTheFullForm) {
   const QString path = dir.filePath("pages.qm1");
   p.saveToFile(path);
   EXPECT_FALSE(p.modified());
-  const Bytes expected = cat({str32("QUARTZMINT STORAGE"), Bytes{6, 0, 0, 0, 'A', 13, 10, 'B', 13, 10},
-                              le32(2), le32(5), pageRecord("P1", "B", "<b>"), le32(5),
-                              pageRecord("P2", "", "")});
+  const Bytes expected = cat({str32("QUARTZMINT STORAGE"), Bytes{6, 0, 0, 0, 'A', 13, 10, 'B', 13, 10}, le32(2),
+                              le32(5), pageRecord("P1", "B", "<b>"), le32(5), pageRecord("P2", "", "")});
   const Bytes written = readWholeFile(path);
   EXPECT_EQ(written, expected);
 
@@ -209,8 +229,8 @@ TEST(Project, AFolderNameListedTwiceIsOneFolder) {
   EXPECT_EQ(p.groups(), (std::vector<std::string>{"B", "A", "C"}));
   EXPECT_EQ(names(p), (std::vector<std::string>{"P1@B", "P2@A"}));
   EXPECT_EQ(p.saveToBytes(RecordForm::Full),
-            cat({str32("QUARTZMINT STORAGE"), str32("B\r\nA\r\nC\r\n"), le32(2), le32(5),
-                 pageRecord("P1", "B", "<b>"), le32(5), pageRecord("P2", "A", "")}));
+            cat({str32("QUARTZMINT STORAGE"), str32("B\r\nA\r\nC\r\n"), le32(2), le32(5), pageRecord("P1", "B", "<b>"),
+                 le32(5), pageRecord("P2", "A", "")}));
 }
 
 TEST(Project, OpeningDecodesNoPictureAndSavingWritesTheSameBytes) {
@@ -243,8 +263,8 @@ TEST(Project, OldFormLosesGroupsAndReadsBackWithout) {
   p.addObject("A", page("P1", "<b>"));
   const QString path = dir.filePath("old.Tqm");
   p.saveToFile(path);
-  const Bytes expected = cat({str8("QUARTZMINT STORAGE"), le32(1), le32(5), str8("P1"), str8(""),
-                              str8("<b>"), zeros(1024)});
+  const Bytes expected =
+      cat({str8("QUARTZMINT STORAGE"), le32(1), le32(5), str8("P1"), str8(""), str8("<b>"), zeros(1024)});
   EXPECT_EQ(readWholeFile(path), expected);
   TProject q;
   q.loadFromFile(path);
@@ -301,8 +321,8 @@ TEST(Project, SignatureDecidesWhetherAFileIsAProject) {
 
 TEST(Project, UnknownKindEndsTheLoadKeepingWhatWasRead) {
   for (int32_t code : {0, 6, -1}) {
-    const Bytes bytes = cat({str32("QUARTZMINT STORAGE"), str32(""), le32(3), le32(5),
-                             pageRecord("P", "", ""), le32(uint32_t(code)), pageRecord("Q", "", "")});
+    const Bytes bytes = cat({str32("QUARTZMINT STORAGE"), str32(""), le32(3), le32(5), pageRecord("P", "", ""),
+                             le32(uint32_t(code)), pageRecord("Q", "", "")});
     TProject p;
     EXPECT_THROW(p.loadFromBytes(bytes, RecordForm::Full), EFormatError) << code;
     EXPECT_EQ(names(p), (std::vector<std::string>{"P@"}));

@@ -9,9 +9,7 @@ namespace qm::test {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes le32(uint32_t v) {
-  return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-}
+inline Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 inline Bytes le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
 inline Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 inline Bytes str32(std::string_view s) {
@@ -40,8 +38,8 @@ inline Bytes cat(std::initializer_list<Bytes> parts) {
 
 // A 1 by 1 picture of a device bitmap: 32 bits, bottom-up, fourth byte 0.
 inline Bytes bmp1x1(uint8_t r, uint8_t g, uint8_t b) {
-  return cat({text("BM"), le32(58), le32(0), le32(54), le32(40), le32(1), le32(1), le16(1),
-              le16(32), le32(0), le32(4), zeros(16), Bytes{b, g, r, 0}});
+  return cat({text("BM"), le32(58), le32(0), le32(54), le32(40), le32(1), le32(1), le16(1), le16(32), le32(0), le32(4),
+              zeros(16), Bytes{b, g, r, 0}});
 }
 
 }  // namespace qm::test

@@ -82,28 +82,40 @@ inline Bytes tail() { return block(1024, 0xB1, 0xB2); }
 inline const RecordCase kRecords[] = {
     {"button full", kind::Button, RecordForm::Full,
      [] {
-       return cat({fullBase(), bmp1x1(255, 0, 0), styleS(), le32(0x00123456), le32(0xFFFFFFFE),
-                   str32("rt"), str32("Cap"), Bytes{0x7E}, tail()});
+       return cat({fullBase(), bmp1x1(255, 0, 0), styleS(), le32(0x00123456), le32(0xFFFFFFFE), str32("rt"),
+                   str32("Cap"), Bytes{0x7E}, tail()});
      }},
     {"label full", kind::Label, RecordForm::Full,
      [] {
-       return cat({fullBase(), bmp1x1(255, 0, 0), styleS(), le32(0x00123456), str32("rt"),
-                   str32("Cap"), Bytes{0x7E}, tail()});
+       return cat(
+           {fullBase(), bmp1x1(255, 0, 0), styleS(), le32(0x00123456), str32("rt"), str32("Cap"), Bytes{0x7E}, tail()});
      }},
     {"image full", kind::Image, RecordForm::Full,
-     [] { return cat({fullBase(), bmp1x1(255, 0, 0), str32("rt"), tail()}); }},
+     [] {
+       return cat({fullBase(), bmp1x1(255, 0, 0), str32("rt"), tail()});
+     }},
     {"banner full", kind::Banner, RecordForm::Full,
-     [] { return cat({fullBase(), bmp1x1(255, 0, 0), str32("rt"), tail()}); }},
+     [] {
+       return cat({fullBase(), bmp1x1(255, 0, 0), str32("rt"), tail()});
+     }},
     {"page full", kind::Page, RecordForm::Full,
+     // clang-format off
      [] { return cat({fullBase(), str32("rt"), str32("<p>\r\n"), tail()}); }},
     {"button old", kind::Button, RecordForm::Old, [] { return cat({str8("Nm"), bmp1x1(255, 0, 0)}); }},
     {"label old", kind::Label, RecordForm::Old, [] { return cat({str8("Nm"), bmp1x1(255, 0, 0)}); }},
+    // clang-format on
     {"image old", kind::Image, RecordForm::Old,
-     [] { return cat({str8("Nm"), bmp1x1(255, 0, 0), str8("rt"), tail()}); }},
+     [] {
+       return cat({str8("Nm"), bmp1x1(255, 0, 0), str8("rt"), tail()});
+     }},
     {"banner old", kind::Banner, RecordForm::Old,
-     [] { return cat({str8("Nm"), bmp1x1(255, 0, 0), str8("rt"), tail()}); }},
+     [] {
+       return cat({str8("Nm"), bmp1x1(255, 0, 0), str8("rt"), tail()});
+     }},
     {"page old", kind::Page, RecordForm::Old,
-     [] { return cat({str8("Nm"), str8("rt"), str8("<p>\r\n"), tail()}); }},
+     [] {
+       return cat({str8("Nm"), str8("rt"), str8("<p>\r\n"), tail()});
+     }},
 };
 
 }  // namespace qm::test

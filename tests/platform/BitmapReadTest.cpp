@@ -58,22 +58,22 @@ std::vector<Fixture> fixtures() {
   std::vector<Fixture> out;
   out.push_back({"1 bit", make(1, palette(2), rows(W, H, 1, [](int x, int y) { return uint32_t(x * y + x) % 2; })),
                  PixelFormat::Bit1});
-  out.push_back({"4 bit", make(4, palette(16), rows(W, H, 4, [](int x, int y) { return uint32_t(x * 3 + y * 5) % 16; })),
+  out.push_back({"4 bit",
+                 make(4, palette(16), rows(W, H, 4, [](int x, int y) { return uint32_t(x * 3 + y * 5) % 16; })),
                  PixelFormat::Bit4});
   // Runs, an absolute run with padding, end of line, a delta that skips a
   // pixel, end of bitmap.
   out.push_back({"4 bit RLE",
-                 make(4, palette(16),
-                      {0x05, 0x12, 0x00, 0x00,                          // bottom row: 1 2 1 2 1
-                       0x00, 0x05, 0x34, 0x56, 0x70, 0x00, 0x00, 0x00,  // 3 4 5 6 7
-                       0x02, 0xAB, 0x00, 0x02, 0x01, 0x00, 0x02, 0xCD,  // A B _ C D
-                       0x00, 0x01},
+                 make(4, palette(16), {0x05, 0x12, 0x00, 0x00,                          // bottom row: 1 2 1 2 1
+                                       0x00, 0x05, 0x34, 0x56, 0x70, 0x00, 0x00, 0x00,  // 3 4 5 6 7
+                                       0x02, 0xAB, 0x00, 0x02, 0x01, 0x00, 0x02, 0xCD,  // A B _ C D
+                                       0x00, 0x01},
                       2),
                  PixelFormat::Bit4, Reference::Magick});  // bmptopnm does not take deltas
   out.push_back({"4 bit RLE without delta",
                  make(4, palette(16),
-                      {0x05, 0x12, 0x00, 0x00, 0x00, 0x05, 0x34, 0x56, 0x70, 0x00, 0x00, 0x00,
-                       0x02, 0xAB, 0x03, 0xCD, 0x00, 0x01},
+                      {0x05, 0x12, 0x00, 0x00, 0x00, 0x05, 0x34, 0x56, 0x70, 0x00, 0x00, 0x00, 0x02, 0xAB, 0x03, 0xCD,
+                       0x00, 0x01},
                       2),
                  PixelFormat::Bit4});
   {
@@ -82,15 +82,14 @@ std::vector<Fixture> fixtures() {
     out.push_back({"8 bit, short colour table", f, PixelFormat::Bit8});
   }
   {
-    BmpFile f = make(8, palette(10),
-                     {0x02, 0x01, 0x00, 0x03, 0x02, 0x03, 0x04, 0x00, 0x00, 0x00,  // 1 1 2 3 4
-                      0x05, 0x05, 0x00, 0x00,                                      // 5 5 5 5 5
-                      0x02, 0x07, 0x00, 0x02, 0x01, 0x00, 0x02, 0x08, 0x00, 0x01},  // 7 7 _ 8 8
+    BmpFile f = make(8, palette(10), {0x02, 0x01, 0x00, 0x03, 0x02, 0x03, 0x04, 0x00, 0x00, 0x00,   // 1 1 2 3 4
+                                      0x05, 0x05, 0x00, 0x00,                                       // 5 5 5 5 5
+                                      0x02, 0x07, 0x00, 0x02, 0x01, 0x00, 0x02, 0x08, 0x00, 0x01},  // 7 7 _ 8 8
                      1);
     f.colorsUsed = 10;
     out.push_back({"8 bit RLE", f, PixelFormat::Bit8, Reference::Magick});
-    f.pixels = {0x05, 0x05, 0x00, 0x00, 0x00, 0x05, 0x01, 0x02, 0x03, 0x04, 0x09, 0x00, 0x00, 0x00,
-                0x05, 0x07, 0x00, 0x00, 0x00, 0x01};
+    f.pixels = {0x05, 0x05, 0x00, 0x00, 0x00, 0x05, 0x01, 0x02, 0x03, 0x04,
+                0x09, 0x00, 0x00, 0x00, 0x05, 0x07, 0x00, 0x00, 0x00, 0x01};
     f.sizeImage = uint32_t(f.pixels.size());
     out.push_back({"8 bit RLE without delta", f, PixelFormat::Bit8});
   }
@@ -173,8 +172,8 @@ TEST(BitmapRead, ChannelsOfWideBitFieldsScaleToEightBits) {
 
 TEST(BitmapRead, LoadThenSaveGivesTheSameBytesAndTheNextFieldReadsIntact) {
   for (const Fixture &fx : fixtures()) {
-    for (std::optional<uint32_t> fileSize : {std::optional<uint32_t>(), std::optional<uint32_t>(0u),
-                                             std::optional<uint32_t>(0xFFFFFFFFu)}) {
+    for (std::optional<uint32_t> fileSize :
+         {std::optional<uint32_t>(), std::optional<uint32_t>(0u), std::optional<uint32_t>(0xFFFFFFFFu)}) {
       SCOPED_TRACE(std::string(fx.name) + " file size " + (fileSize ? std::to_string(*fileSize) : "true"));
       BmpFile file = fx.file;
       file.fileSize = fileSize;
@@ -285,19 +284,15 @@ TEST(BitmapRead, ImpossibleHeadersAreRejected) {
       {"JPEG compression", with(good, [](BmpFile &f) { f.compression = 4; }), "Bitmap image is not valid"},
       {"negative width", with(good, [](BmpFile &f) { f.width = -W; }), "Bitmap image is not valid"},
       {"height of -2^31", with(good, [](BmpFile &f) { f.height = INT32_MIN; }), "Bitmap image is not valid"},
-      {"more colours than 8 bits hold", with(rle, [](BmpFile &f) { f.colorsUsed = 257; }),
-       "Bitmap image is not valid"},
+      {"more colours than 8 bits hold", with(rle, [](BmpFile &f) { f.colorsUsed = 257; }), "Bitmap image is not valid"},
       {"image size below the rows", with(good, [](BmpFile &f) { f.sizeImage = 10; }), "Bitmap image is not valid"},
-      {"a huge picture from little RLE data",
-       with(rle, [](BmpFile &f) { f.width = 1 << 20, f.height = 1 << 20; }), "Bitmap image is not valid"},
+      {"a huge picture from little RLE data", with(rle, [](BmpFile &f) { f.width = 1 << 20, f.height = 1 << 20; }),
+       "Bitmap image is not valid"},
       {"a side over the limit", with(good, [](BmpFile &f) { f.width = (1 << 20) + 1, f.height = 1; }),
        "Bitmap image is not valid"},
-      {"rows beyond the data", with(good, [](BmpFile &f) { f.width = 60000, f.height = 1000; }),
-       "Stream read error"},
-      {"image size beyond the data", with(good, [](BmpFile &f) { f.sizeImage = 0xFFFFFFF0u; }),
-       "Stream read error"},
-      {"colour count beyond the data", with(good, [](BmpFile &f) { f.colorsUsed = 0xFFFFFFFFu; }),
-       "Stream read error"},
+      {"rows beyond the data", with(good, [](BmpFile &f) { f.width = 60000, f.height = 1000; }), "Stream read error"},
+      {"image size beyond the data", with(good, [](BmpFile &f) { f.sizeImage = 0xFFFFFFF0u; }), "Stream read error"},
+      {"colour count beyond the data", with(good, [](BmpFile &f) { f.colorsUsed = 0xFFFFFFFFu; }), "Stream read error"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,21 +24,21 @@ TEST(BitmapWrite, DeviceBitmapIs32BitsBottomUpWithAPlainHeader) {
   img.setPixel(0, 1, qRgb(0x77, 0x88, 0x99));
   img.setPixel(1, 1, qRgb(0xAA, 0xBB, 0xCC));
   const Bytes expected = {
-      'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,     // file header
-      40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0,   // size, width, height, planes, bits
-      0, 0, 0, 0, 16, 0, 0, 0,                            // BI_RGB, image size
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // resolution, colours
-      0x99, 0x88, 0x77, 0, 0xCC, 0xBB, 0xAA, 0,           // bottom row first
+      'B',  'M',  70,   0, 0,    0,    0,    0, 0, 0, 54, 0, 0, 0,         // file header
+      40,   0,    0,    0, 2,    0,    0,    0, 2, 0, 0,  0, 1, 0, 32, 0,  // size, width, height, planes, bits
+      0,    0,    0,    0, 16,   0,    0,    0,                            // BI_RGB, image size
+      0,    0,    0,    0, 0,    0,    0,    0, 0, 0, 0,  0, 0, 0, 0,  0,  // resolution, colours
+      0x99, 0x88, 0x77, 0, 0xCC, 0xBB, 0xAA, 0,                            // bottom row first
       0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0};
   EXPECT_EQ(bmp.saveToBytes(), expected);
 }
 
 TEST(BitmapWrite, EmptyBitmapIsA54ByteBmpThatReadsBackEmpty) {
   const Bytes expected = {
-      'B', 'M', 54, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-      40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 32, 0,  // size, width 0, height 0, planes, bits
-      0, 0, 0, 0, 0, 0, 0, 0,                          // BI_RGB, image size 0
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+      'B', 'M', 54, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,         // file header
+      40,  0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 1, 0, 32, 0,  // size, width 0, height 0, planes, bits
+      0,   0,   0,  0, 0, 0, 0, 0,                            // BI_RGB, image size 0
+      0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0};
   const TBitmap empty;
   ASSERT_EQ(empty.saveToBytes(), expected);
   for (TBitmap made : {TBitmap(0, 0), TBitmap(-3, 5), TBitmap(4, 4)}) {
@@ -60,13 +60,11 @@ TEST(BitmapWrite, EmptyBitmapIsA54ByteBmpThatReadsBackEmpty) {
 // A picture of a few colours that every format holds exactly (the 16
 // standard colours; black and white for 1 bit).
 QImage testPicture(bool blackAndWhite) {
-  static const QRgb colours[] = {qRgb(0, 0, 0),     qRgb(255, 255, 255), qRgb(255, 0, 0),
-                                 qRgb(0, 128, 0),   qRgb(0, 0, 255),     qRgb(128, 128, 0),
-                                 qRgb(192, 192, 192), qRgb(0, 255, 255)};
+  static const QRgb colours[] = {qRgb(0, 0, 0),   qRgb(255, 255, 255), qRgb(255, 0, 0),     qRgb(0, 128, 0),
+                                 qRgb(0, 0, 255), qRgb(128, 128, 0),   qRgb(192, 192, 192), qRgb(0, 255, 255)};
   QImage img(7, 3, QImage::Format_RGB32);
   for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x)
-      img.setPixel(x, y, colours[(x * 3 + y * 5) % (blackAndWhite ? 2 : 8)]);
+    for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, colours[(x * 3 + y * 5) % (blackAndWhite ? 2 : 8)]);
   return img;
 }
 
@@ -77,10 +75,10 @@ TEST(BitmapWrite, EveryFormatIsWrittenSoOtherReadersSeeItsPixels) {
     uint32_t compression;
     uint32_t tableBytes;
   };
-  const Case cases[] = {
-      {PixelFormat::Bit1, 1, 0, 8},    {PixelFormat::Bit4, 4, 0, 64},  {PixelFormat::Bit8, 8, 0, 1024},
-      {PixelFormat::Bit15, 16, 0, 0},  {PixelFormat::Bit16, 16, 3, 12}, {PixelFormat::Bit24, 24, 0, 0},
-      {PixelFormat::Bit32, 32, 0, 0},  {PixelFormat::Device, 32, 0, 0}};
+  const Case cases[] = {{PixelFormat::Bit1, 1, 0, 8},    {PixelFormat::Bit4, 4, 0, 64},
+                        {PixelFormat::Bit8, 8, 0, 1024}, {PixelFormat::Bit15, 16, 0, 0},
+                        {PixelFormat::Bit16, 16, 3, 12}, {PixelFormat::Bit24, 24, 0, 0},
+                        {PixelFormat::Bit32, 32, 0, 0},  {PixelFormat::Device, 32, 0, 0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.bits);
     TBitmap bmp;
@@ -145,8 +143,8 @@ TEST(BitmapWrite, AChangedLoadedBitmapIsEncodedAfresh) {
 }
 
 TEST(BitmapWrite, ChangingTheFormatKeepsColoursThatTheFormatHolds) {
-  const PixelFormat formats[] = {PixelFormat::Bit4, PixelFormat::Bit8, PixelFormat::Bit24,
-                                 PixelFormat::Bit32, PixelFormat::Device};
+  const PixelFormat formats[] = {PixelFormat::Bit4, PixelFormat::Bit8, PixelFormat::Bit24, PixelFormat::Bit32,
+                                 PixelFormat::Device};
   for (PixelFormat to : formats) {
     TBitmap bmp;
     bmp.assign(testPicture(false), PixelFormat::Bit24);

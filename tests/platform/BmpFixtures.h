@@ -34,9 +34,9 @@ struct BmpFile {
   uint32_t sizeImage = 0;
   uint32_t colorsUsed = 0;
   uint16_t planes = 1;
-  uint32_t headerSize = 40;  // 12 for the core header
-  Bytes table;               // colour table or masks, as stored
-  Bytes pixels;              // as stored
+  uint32_t headerSize = 40;          // 12 for the core header
+  Bytes table;                       // colour table or masks, as stored
+  Bytes pixels;                      // as stored
   std::optional<uint32_t> fileSize;  // default: the true size
 
   Bytes bytes() const {
@@ -88,8 +88,7 @@ inline Bytes palette(int n, int entrySize = 4) {
 
 // Stored rows (bottom row first unless topDown) of `bits`-wide raw values,
 // each row padded to 4 bytes. 24-bit values are 0xRRGGBB.
-inline Bytes rows(int w, int h, int bits, const std::function<uint32_t(int, int)> &value,
-                  bool topDown = false) {
+inline Bytes rows(int w, int h, int bits, const std::function<uint32_t(int, int)> &value, bool topDown = false) {
   Bytes b;
   const size_t stride = (size_t(w) * size_t(bits) + 31) / 32 * 4;
   for (int i = 0; i < h; ++i) {
@@ -161,10 +160,8 @@ inline QImage magickPixels(const Bytes &bmp) {
     f.write(reinterpret_cast<const char *>(bmp.data()), qint64(bmp.size()));
   }
   QProcess p;
-  p.start(QStringLiteral("convert"), {in, QStringLiteral("-depth"), QStringLiteral("8"),
-                                      QStringLiteral("ppm:-")});
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-    return {};
+  p.start(QStringLiteral("convert"), {in, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("ppm:-")});
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
   return QImage::fromData(p.readAllStandardOutput()).convertToFormat(QImage::Format_RGB32);
 }
 

@@ -11,6 +11,7 @@ TEST(StrToInt, AcceptedTexts) {
     const char *text;
     int32_t value;
   } cases[] = {
+      // clang-format off
       {"0", 0},           {"10", 10},          {"  72", 72},        {"+5", 5},
       {"-16", -16},       {"$FF", 255},        {"0x1f", 31},        {"$00FF0000", 0xFF0000},
       {"2147483647", INT32_MAX},               {"-2147483648", INT32_MIN},
@@ -22,6 +23,7 @@ TEST(StrToInt, AcceptedTexts) {
 TEST(StrToInt, RejectedTextsNameThemselves) {
   const char *cases[] = {"", " ", "abc", "1x", "12 ", "--1", "$", "0x", "$1G",
                          "2147483648", "-2147483649", "$100000000", "1.5", "\xA0" "1"};
+  // clang-format on
   for (const char *text : cases) {
     const QString q = QString::fromLatin1(text);
     try {

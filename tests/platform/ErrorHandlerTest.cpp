@@ -19,8 +19,7 @@ TEST(ErrorHandler, AppendsAPeriodOnlyWhenTheLastCharacterSortsAfterIt) {
                         {"a-", "a-"},
                         {"a/", "a/."},
                         {"", ""}};
-  for (const auto &c : cases)
-    EXPECT_EQ(errorBoxText(QString::fromLatin1(c.message)), QString::fromLatin1(c.shown));
+  for (const auto &c : cases) EXPECT_EQ(errorBoxText(QString::fromLatin1(c.message)), QString::fromLatin1(c.shown));
 }
 
 TEST(ErrorHandler, ShowsEscapingErrorsInAnErrorBoxAndDropsAborts) {

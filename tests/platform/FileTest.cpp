@@ -166,8 +166,7 @@ TEST(FileIO, SavingBelowAFolderKeepsAReplacedFilesPermissions) {
 
 TEST(FileSearch, ListsRegularVisibleFilesInByteOrder) {
   QTemporaryDir dir;
-  for (const char *n : {"b.qmp", "B.qmp", "a.qmp", ".hidden.qmp", "_x", "~y"})
-    writeText(dir.filePath(n), "x");
+  for (const char *n : {"b.qmp", "B.qmp", "a.qmp", ".hidden.qmp", "_x", "~y"}) writeText(dir.filePath(n), "x");
   ASSERT_TRUE(QDir(dir.path()).mkdir("dir.qmp"));
   EXPECT_EQ(listFiles(dir.path()), (QStringList{"B.qmp", "_x", "a.qmp", "b.qmp", "~y"}));
   EXPECT_TRUE(listFiles(dir.filePath("missing")).isEmpty());

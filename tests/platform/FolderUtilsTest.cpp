@@ -15,8 +15,8 @@ using test::scripted;
 
 TEST(FolderUtils, StripTrailingSeparator) {
   const std::pair<const char *, const char *> cases[] = {
-      {"C:/", "C:/"}, {"c:/", "c:/"}, {"C:/Dir/", "C:/Dir"}, {"/", "/"},   {"1:/", "1:"},
-      {"/tmp/x/", "/tmp/x"}, {"", ""},  {"a", "a"},            {"ab/", "ab"}, {"//", "/"}};
+      {"C:/", "C:/"}, {"c:/", "c:/"}, {"C:/Dir/", "C:/Dir"}, {"/", "/"}, {"1:/", "1:"}, {"/tmp/x/", "/tmp/x"},
+      {"", ""},       {"a", "a"},     {"ab/", "ab"},         {"//", "/"}};
   for (const auto &[in, out] : cases)
     EXPECT_EQ(stripTrailingBackslash(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
 }
@@ -66,14 +66,22 @@ TEST(FolderUtils, SelectDirectoryWithAndWithoutCreating) {
   const Case cases[] = {
       {"cancel", 0, {std::nullopt}, {}, false, QStringLiteral("/start"), 1, 0, false},
       {"existing folder", 0, {existing}, {}, true, existing, 1, 0, false},
+      // clang-format off
       {"a missing folder is not taken without AllowCreate", 0, {fresh, std::nullopt}, {}, false,
        QStringLiteral("/start"), 2, 0, false},
+      // clang-format on
       {"taken as named", sdAllowCreate, {fresh}, {}, true, fresh, 1, 0, false},
       {"created", sdAllowCreate | sdPerformCreate, {fresh}, {}, true, fresh, 1, 0, true},
-      {"prompt refused, then another folder", sdAllowCreate | sdPerformCreate | sdPrompt, {fresh, existing},
-       {MsgResult::No}, true, existing, 2, 1, false},
-      {"prompt agreed", sdAllowCreate | sdPerformCreate | sdPrompt, {fresh}, {MsgResult::Yes}, true, fresh, 1, 1,
-       true},
+      {"prompt refused, then another folder",
+       sdAllowCreate | sdPerformCreate | sdPrompt,
+       {fresh, existing},
+       {MsgResult::No},
+       true,
+       existing,
+       2,
+       1,
+       false},
+      {"prompt agreed", sdAllowCreate | sdPerformCreate | sdPrompt, {fresh}, {MsgResult::Yes}, true, fresh, 1, 1, true},
   };
   for (const auto &c : cases) {
     test::resetScripted();

@@ -36,9 +36,7 @@ class FormPlacementTest : public ::testing::Test {
     const QSize s = QGuiApplication::primaryScreen()->geometry().size();
     return "(" + std::to_string(s.width()) + "x" + std::to_string(s.height()) + ")";
   }
-  static std::string ppi() {
-    return std::to_string(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()));
-  }
+  static std::string ppi() { return std::to_string(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY())); }
   // A main window carrying a placement on the test's INI file.
   std::unique_ptr<QMainWindow> mainWindow(TFormPlacement **placement = nullptr) const {
     auto w = std::make_unique<QMainWindow>();
@@ -86,7 +84,7 @@ TEST_F(FormPlacementTest, RestoresPositionAndState) {
       {"ShowCmd=9\nNormPos" + s + "=5,6,305,206\nNormPos=20,40,520,440\n", {5, 6, 300, 200}, false},
       {"ShowCmd=1\nNormPos(1x1)=5,6,305,206\nNormPos=20,40,520,440\n", {20, 40, 500, 400}, false},
       {"ShowCmd=1\nPixelsPerInch=1\nNormPos=20,40,520,440\n", {10, 30, 400, 300}, false},
-      {"ShowCmd=1\nNormPos=20,x,520\n", {20, 30, 500, 300}, false},  // missing and bad words: current
+      {"ShowCmd=1\nNormPos=20,x,520\n", {20, 30, 500, 300}, false},        // missing and bad words: current
       {"ShowCmd=1\nNormPos=600,40,520,440\n", {10, 30, 400, 300}, false},  // left >= right: not applied
       {"ShowCmd=3\nNormPos=20,40,520,440\n", {20, 40, 500, 400}, true},
       {"ShowCmd=4\n", {10, 30, 400, 300}, true},  // unknown: the main window's default

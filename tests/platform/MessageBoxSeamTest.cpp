@@ -32,8 +32,7 @@ TEST(MessageBoxSeam, HasADialogBorderAndAnswersWithTheButtonPressed) {
     });
   });
   QtSeams seams;
-  EXPECT_EQ(seams.messageBox("Save it?", "QuartzMint", MsgIcon::Question, MsgButtons::YesNoCancel),
-            MsgResult::No);
+  EXPECT_EQ(seams.messageBox("Save it?", "QuartzMint", MsgIcon::Question, MsgButtons::YesNoCancel), MsgResult::No);
   EXPECT_EQ(title, "QuartzMint");
   EXPECT_TRUE(restored);
   EXPECT_TRUE(flags & Qt::CustomizeWindowHint);

@@ -15,7 +15,7 @@ TEST(PictureFont, MulDivRoundsHalfAwayFromZero) {
   struct Case {
     int64_t a, b, c, expected;
   };
-  const Case cases[] = {{8, 96, 72, 11},  {10, 96, 72, 13}, {9, 96, 72, 12}, {3, 96, 72, 4},
+  const Case cases[] = {{8, 96, 72, 11},   {10, 96, 72, 13}, {9, 96, 72, 12}, {3, 96, 72, 4},
                         {-8, 96, 72, -11}, {3, 1, 2, 2},     {-3, 1, 2, -2},  {5, 1, 4, 1},
                         {7, 1, 4, 2},      {-7, 1, 4, -2},   {3, 1, -2, -2},  {0, 5, 3, 0}};
   for (const auto &c : cases) EXPECT_EQ(mulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
@@ -193,8 +193,8 @@ namespace qm {
 namespace {
 
 TEST(PictureText, DrawsIntoEveryDirectColourFormat) {
-  for (PixelFormat f : {PixelFormat::Device, PixelFormat::Bit15, PixelFormat::Bit16, PixelFormat::Bit24,
-                        PixelFormat::Bit32}) {
+  for (PixelFormat f :
+       {PixelFormat::Device, PixelFormat::Bit15, PixelFormat::Bit16, PixelFormat::Bit24, PixelFormat::Bit32}) {
     TBitmap bmp(80, 20, f);
     drawText(bmp, {"Arial", 10, 0x00000000}, {0, 0, 80, 20}, "Text", HAlign::Center, VAlign::Center);
     EXPECT_EQ(bmp.pixelFormat(), f);

@@ -56,8 +56,8 @@ TEST(PropsStorage, SavesEachKindInItsTextForm) {
 
   IniDocument doc = IniDocument::parse("[S.Sample_Lines]\r\nItem7=stale\r\n");
   QLocale::setDefault(QLocale(QLocale::German));  // the separator stays "."
-  auto list = entries(sample, {"Count", "Ratio", "Scale", "Caption", "Letter", "Enabled", "Align", "Style",
-                               "Lines", "Buddy", "Link", "ReadOnly", "Missing"});
+  auto list = entries(sample, {"Count", "Ratio", "Scale", "Caption", "Letter", "Enabled", "Align", "Style", "Lines",
+                               "Buddy", "Link", "ReadOnly", "Missing"});
   storageOn(doc, "S").saveProps(&form, list);
   QLocale::setDefault(QLocale::c());
   EXPECT_EQ(doc.bytes(),
@@ -139,9 +139,9 @@ TEST(PropsStorage, LoadsEachKindBackAndKeepsWhatDoesNotRead) {
       {"Sample_Count=12a\nSample_Ratio=1,5\nSample_Enabled=yes\nSample_Align=taNowhere\nSample_Style=[]\n"
        "Sample_Buddy=FRMOTHER.far\n",
        [](const PropsSample &s, const QObject *, const QObject *f) {
-         EXPECT_EQ(s.count, 0);      // an integer that does not read is 0
-         EXPECT_EQ(s.ratio, 9.5);    // a number that does not read is kept
-         EXPECT_TRUE(s.enabled);     // unknown names are kept
+         EXPECT_EQ(s.count, 0);    // an integer that does not read is 0
+         EXPECT_EQ(s.ratio, 9.5);  // a number that does not read is kept
+         EXPECT_TRUE(s.enabled);   // unknown names are kept
          EXPECT_EQ(s.align, PropsSample::taCenter);
          EXPECT_EQ(s.style, PropsSample::TFontStyles());
          EXPECT_EQ(s.buddy, f);
@@ -166,8 +166,8 @@ TEST(PropsStorage, LoadsEachKindBackAndKeepsWhatDoesNotRead) {
     sample->caption = QStringLiteral("before");
     sample->link = QUrl(QStringLiteral("http://before/"));  // an empty value would not be read
     IniDocument doc = IniDocument::parse("[S]\n" + c.ini);
-    auto list = entries(sample, {"Count", "Ratio", "Scale", "Caption", "Letter", "Enabled", "Align", "Style",
-                                 "Buddy", "Link", "ReadOnly"});
+    auto list = entries(sample, {"Count", "Ratio", "Scale", "Caption", "Letter", "Enabled", "Align", "Style", "Buddy",
+                                 "Link", "ReadOnly"});
     storageOn(doc, "S").loadProps(&form, list);
     c.check(*sample, near, far);
   }
@@ -204,7 +204,7 @@ TEST(PropsStorage, EntriesThatNameNothingAreDropped) {
   sample->count = 3;
   QPointer<QObject> gone = new QObject;
   delete gone.data();
-  std::vector<StoredProp> list = {{"NoDot", sample},      {"Sample.", sample},   {" .Count", sample},
+  std::vector<StoredProp> list = {{"NoDot", sample},      {"Sample.", sample},     {" .Count", sample},
                                   {"Sample.Count", gone}, {"Old . Count", sample}, {"Sample.Nothing", sample}};
   IniDocument doc;
   TPropsStorage storage = storageOn(doc, "S");
@@ -283,8 +283,8 @@ TEST(PropsStorage, CountsThatAreNoNumberOrBeyondReasonKeepTheItems) {
     lists->lines = {QStringLiteral("keep")};
     grid->columns()->Clear();
     grid->columns()->Add();
-    IniDocument doc = IniDocument::parse(std::string("[S]\nColumns.Count=") + count +
-                                         "\n[S.Sample_Lines]\nCount=" + count + "\n");
+    IniDocument doc =
+        IniDocument::parse(std::string("[S]\nColumns.Count=") + count + "\n[S.Sample_Lines]\nCount=" + count + "\n");
     std::vector<StoredProp> list = {{"Sample.Lines", lists}, {"Grid.Columns", grid}};
     storageOn(doc, "S").loadProps(&form, list);
     EXPECT_EQ(lists->lines, QStringList{QStringLiteral("keep")}) << count;
@@ -309,8 +309,13 @@ TEST(PropsStorage, FloatTextUsesGeneralFormat) {
     int digits;
     const char *text;
   };
-  const Case cases[] = {{0.5, 15, "0.5"},    {1e20, 15, "1E20"}, {1.5e-7, 15, "1.5E-7"}, {-2, 15, "-2"},
-                        {0.1f, 7, "0.1"},    {1.0 / 3, 15, "0.333333333333333"},       {123456789, 7, "1.234568E8"}};
+  const Case cases[] = {{0.5, 15, "0.5"},
+                        {1e20, 15, "1E20"},
+                        {1.5e-7, 15, "1.5E-7"},
+                        {-2, 15, "-2"},
+                        {0.1f, 7, "0.1"},
+                        {1.0 / 3, 15, "0.333333333333333"},
+                        {123456789, 7, "1.234568E8"}};
   for (const auto &c : cases) EXPECT_EQ(floatText(c.value, c.digits), c.text) << c.value;
 }
 

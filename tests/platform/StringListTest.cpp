@@ -63,7 +63,10 @@ TEST(Words, CountAndPickWords) {
   const Case cases[] = {
       {"", &comma, 0, {{1, ""}, {0, ""}}, {{1, 0}}},
       {",,,", &comma, 0, {{1, ""}}, {{1, 0}}},
-      {"10,20,-30,40", &comma, 4, {{1, "10"}, {3, "-30"}, {4, "40"}, {5, ""}, {0, ""}},
+      {"10,20,-30,40",
+       &comma,
+       4,
+       {{1, "10"}, {3, "-30"}, {4, "40"}, {5, ""}, {0, ""}},
        {{1, 1}, {2, 4}, {4, 11}, {5, 0}}},
       {",a,,bc,", &comma, 2, {{1, "a"}, {2, "bc"}}, {{1, 2}, {2, 5}}},
       {"[fsBold, fsItalic]", &blanks, 2, {{1, "fsBold"}, {2, "fsItalic"}}, {{2, 10}}},
@@ -92,12 +95,8 @@ TEST(Words, ReplaceAllDoesNotRescan) {
   struct Case {
     const char *s, *find, *repl, *expected;
   };
-  const Case cases[] = {{"aa", "a", "aa", "aaaa"},
-                        {"aaa", "aa", "b", "ba"},
-                        {"x.y.z", ".", "", "xyz"},
-                        {"abc", "", "Q", "abc"},
-                        {"", "a", "b", ""},
-                        {"Item%d", "%d", "12", "Item12"}};
+  const Case cases[] = {{"aa", "a", "aa", "aaaa"}, {"aaa", "aa", "b", "ba"}, {"x.y.z", ".", "", "xyz"},
+                        {"abc", "", "Q", "abc"},   {"", "a", "b", ""},       {"Item%d", "%d", "12", "Item12"}};
   for (const auto &c : cases) EXPECT_EQ(replaceAll(c.s, c.find, c.repl), c.expected) << c.s;
 }
 

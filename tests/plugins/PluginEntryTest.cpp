@@ -24,8 +24,7 @@ TEST(PluginEntry, StartHandsBackTheResultOrTheFailuresText) {
        "Cannot open file /p/\xc3\xa9/quartzmint.cpy"},
       {"read error", [](const QString &) -> bool { throw EReadError(); }, 0, "Stream read error"},
       {"standard", [](const QString &) -> bool { throw std::runtime_error("bad"); }, 0, "bad"},
-      {"no text", [](const QString &) -> bool { throw std::runtime_error(""); }, 0,
-       "Unknown error"},
+      {"no text", [](const QString &) -> bool { throw std::runtime_error(""); }, 0, "Unknown error"},
       {"anything", [](const QString &) -> bool { throw 42; }, 0, "Unknown error"},
       {"memory", [](const QString &) -> bool { throw std::bad_alloc(); }, 0, "Out of memory"},
       {"abort", [](const QString &) -> bool { throw EAbort(); }, 0, nullptr},
@@ -35,10 +34,8 @@ TEST(PluginEntry, StartHandsBackTheResultOrTheFailuresText) {
     const char *error = "stale";
     const unsigned char result = runPluginStart("/p/\xc3\xa9/quartzmint.cpy", &error, c.edit);
     EXPECT_EQ(result, c.result);
-    if (c.error)
-      EXPECT_STREQ(error, c.error);
-    else
-      EXPECT_EQ(error, nullptr);
+    if (c.error) EXPECT_STREQ(error, c.error);
+    else EXPECT_EQ(error, nullptr);
   }
 }
 

@@ -21,8 +21,7 @@ class PluginFolder {
   void install(const QString &module, const QString &kindFolder, const QString &fileName) const {
     const QString folder = path() + kindFolder;
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString from = QStringLiteral(QM_TEST_BINARY_DIR "/plugins/modules/") + module +
-                         QStringLiteral(".qmp");
+    const QString from = QStringLiteral(QM_TEST_BINARY_DIR "/plugins/modules/") + module + QStringLiteral(".qmp");
     ASSERT_TRUE(QFile::exists(from)) << from.toStdString();
     ASSERT_TRUE(QFile::copy(from, folder + QLatin1Char('/') + fileName));
   }

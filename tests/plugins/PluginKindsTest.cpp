@@ -78,10 +78,8 @@ TEST(PluginKinds, EveryKindCrossesTheExchangeFileWithAllItsFields) {
     int32_t objectKind;
   };
   const Case cases[] = {
-      {kLabelPlugins, "Labels", "tag_label", kind::Label},
-      {kButtonPlugins, "Buttons", "tag_button", kind::Button},
-      {kImagePlugins, "Images", "tag_image", kind::Image},
-      {kPagePlugins, "Pages", "dup_a", kind::Page},
+      {kLabelPlugins, "Labels", "tag_label", kind::Label},     {kButtonPlugins, "Buttons", "tag_button", kind::Button},
+      {kImagePlugins, "Images", "tag_image", kind::Image},     {kPagePlugins, "Pages", "dup_a", kind::Page},
       {kBannerPlugins, "Banners", "tag_banner", kind::Banner},
   };
   QTemporaryDir work;

@@ -17,16 +17,12 @@ TEST(PluginLoading, LoadsOnlyLibrariesNamedDotQmpThatHaveStartAndGetName) {
     const char *fileName;
   };
   const Entry entries[] = {
-      {"cancel", "a.qmp"},      {"fail", "b.QMP"},      {"fail", "c.qmp.bak"},
-      {"fail", "d"},            {"fail", ".h.qmp"},     {"fail", "qmp"},
-      {nullptr, "junk.qmp"},    {"nostart", "ns.qmp"},  {"noname", "nn.qmp"},
-      {"cancel", "x.Qmp"},
+      {"cancel", "a.qmp"}, {"fail", "b.QMP"},     {"fail", "c.qmp.bak"}, {"fail", "d"},        {"fail", ".h.qmp"},
+      {"fail", "qmp"},     {nullptr, "junk.qmp"}, {"nostart", "ns.qmp"}, {"noname", "nn.qmp"}, {"cancel", "x.Qmp"},
   };
   for (const Entry &e : entries) {
-    if (e.module)
-      folder.install(e.module, "Buttons", e.fileName);
-    else
-      folder.write("Buttons", e.fileName, "not a library\n");
+    if (e.module) folder.install(e.module, "Buttons", e.fileName);
+    else folder.write("Buttons", e.fileName, "not a library\n");
   }
   ASSERT_TRUE(QDir().mkpath(folder.path() + "Buttons/e.qmp"));
 
@@ -94,10 +90,8 @@ TEST(PluginLoading, TheProgramsHostLoadsFromTheProgramFolderUntilFreed) {
   qputenv("QUARTZMINT_HOME", QFile::encodeName(folder.root()));
   std::vector<QString> statuses;
   LoadAllPlugins([&](const QString &s) { statuses.push_back(s); });
-  if (old.isEmpty())
-    qunsetenv("QUARTZMINT_HOME");
-  else
-    qputenv("QUARTZMINT_HOME", old);
+  if (old.isEmpty()) qunsetenv("QUARTZMINT_HOME");
+  else qputenv("QUARTZMINT_HOME", old);
 
   ASSERT_NE(Plugins(), nullptr);
   EXPECT_EQ(Plugins()->GetNames(kBannerPlugins), Names{"Cancel"});

@@ -40,8 +40,7 @@ TqmPage samplePage() {
 
 // The full record of samplePage() under another name, built from the layout.
 Bytes samplePageRecord(const std::string &name) {
-  return cat({str32(name), str32("G"), test::block(1024, 7, 0), str32("r"), str32("<p>"),
-              test::block(1024, 0, 9)});
+  return cat({str32(name), str32("G"), test::block(1024, 7, 0), str32("r"), str32("<p>"), test::block(1024, 0, 9)});
 }
 
 // Runs each test in a fresh current directory, where the exchange file goes.
@@ -140,9 +139,8 @@ TEST_F(PluginRun, ARecordCutAnywhereLeavesTheObjectAsItWas) {
   // Cuts in every field: name length, name, group, reserved block, reserved
   // text, HTML, closing block.
   const size_t html = 4 + 3 + 4 + 1 + 1024 + 4 + 1;
-  for (size_t keep : {size_t(0), size_t(2), size_t(4), size_t(6), size_t(9), size_t(12),
-                      size_t(500), html - 1, html + 2, html + 4 + 1, whole.size() - 1024,
-                      whole.size() - 1}) {
+  for (size_t keep : {size_t(0), size_t(2), size_t(4), size_t(6), size_t(9), size_t(12), size_t(500), html - 1,
+                      html + 2, html + 4 + 1, whole.size() - 1024, whole.size() - 1}) {
     SCOPED_TRACE(keep);
     qputenv("QM_TEST_KEEP", QByteArray::number(qulonglong(keep)));
     TqmPage page = samplePage();
@@ -198,8 +196,7 @@ TEST_F(PluginRun, AnObjectReadInTheOldFormGoesOutInTheFullForm) {
   page.loadFromStream(in, RecordForm::Old);
   plugins.StartPlugin(kPagePlugins, "Cancel", page);
 
-  EXPECT_EQ(exchangeBytes(),
-            cat({str32("Old"), str32(""), zeros(1024), str32("r"), str32("<p>"), zeros(1024)}));
+  EXPECT_EQ(exchangeBytes(), cat({str32("Old"), str32(""), zeros(1024), str32("r"), str32("<p>"), zeros(1024)}));
 }
 
 TEST_F(PluginRun, AfterAnOldFormProjectWasOpenedTheExchangeStaysInTheFullForm) {
@@ -208,20 +205,18 @@ TEST_F(PluginRun, AfterAnOldFormProjectWasOpenedTheExchangeStaysInTheFullForm) {
   TPlugins plugins(folder_.path());
   plugins.LoadPlugins(kPagePlugins);
   const QString projectFile = QDir::current().filePath("old.tqm");
-  saveFileAtomic(projectFile, cat({str8("QUARTZMINT STORAGE"), test::le32(1), test::le32(5),
-                                   str8("Old"), str8("r"), str8("<p>"), zeros(1024)}));
+  saveFileAtomic(projectFile, cat({str8("QUARTZMINT STORAGE"), test::le32(1), test::le32(5), str8("Old"), str8("r"),
+                                   str8("<p>"), zeros(1024)}));
   TProject project;
   project.loadFromFile(projectFile);
   ASSERT_EQ(project.objects().size(), 1u);
   TqmObject &page = *project.objects()[0];
 
   plugins.StartPlugin(kPagePlugins, "Cancel", page);
-  EXPECT_EQ(exchangeBytes(),
-            cat({str32("Old"), str32(""), zeros(1024), str32("r"), str32("<p>"), zeros(1024)}));
+  EXPECT_EQ(exchangeBytes(), cat({str32("Old"), str32(""), zeros(1024), str32("r"), str32("<p>"), zeros(1024)}));
   plugins.StartPlugin(kPagePlugins, "Dup", page);
   EXPECT_EQ(page.Name, "Old-a");
-  EXPECT_EQ(exchangeBytes(),
-            cat({str32("Old-a"), str32(""), zeros(1024), str32("r"), str32("<p>"), zeros(1024)}));
+  EXPECT_EQ(exchangeBytes(), cat({str32("Old-a"), str32(""), zeros(1024), str32("r"), str32("<p>"), zeros(1024)}));
 }
 
 }  // namespace

@@ -171,7 +171,8 @@ TEST_F(RequestRoad, BannerIsMadeExportedSavedReopenedAndPublishedInEveryFormat) 
   const QString exported = dir.filePath(QStringLiteral("exported.gif"));
   scripted().fileNames.push_back(exported);
   idle();
-  whenModal(QStringLiteral("frmExport"), [](QWidget &) {}, QStringLiteral("btnExport"));
+  whenModal(
+      QStringLiteral("frmExport"), [](QWidget &) {}, QStringLiteral("btnExport"));
   trigger("miExpGIF");
   ASSERT_FALSE(scripted().fileDialogs.empty());
   EXPECT_EQ(scripted().fileDialogs.back().title, QStringLiteral("GIF98a Export"));
@@ -246,7 +247,8 @@ TEST_F(RequestRoad, BannerIsMadeExportedSavedReopenedAndPublishedInEveryFormat) 
   EXPECT_EQ(homeButton->Group, "New Group");
 
   idle();
-  whenModal(QStringLiteral("frmNewPage"), [](QWidget &) {}, QStringLiteral("btnOK"));
+  whenModal(
+      QStringLiteral("frmNewPage"), [](QWidget &) {}, QStringLiteral("btnOK"));
   // The page commands are hidden; the project window still has its own.
   layoutChild<QAction>(window, QStringLiteral("miNewPage"))->trigger();
   TqmPage *page = nullptr;
@@ -254,8 +256,9 @@ TEST_F(RequestRoad, BannerIsMadeExportedSavedReopenedAndPublishedInEveryFormat) 
     if (auto *p = dynamic_cast<TqmPage *>(o.get())) page = p;
   ASSERT_TRUE(page);
   // What a page plug-in would write.
-  page->HTML = "<HTML><BODY BGCOLOR=white><P>Welcome<P><IMG SRC=\"New Group/Home\"> <IMG SRC=\"New Group/Sale\">"
-               "</BODY></HTML>";
+  page->HTML =
+      "<HTML><BODY BGCOLOR=white><P>Welcome<P><IMG SRC=\"New Group/Home\"> <IMG SRC=\"New Group/Sale\">"
+      "</BODY></HTML>";
   window->RefreshTree();
   const auto pageItems = tree->findItems(QStringLiteral("New Page"), Qt::MatchExactly | Qt::MatchRecursive);
   ASSERT_EQ(pageItems.size(), 1);

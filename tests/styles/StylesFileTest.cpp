@@ -42,11 +42,11 @@ TEST_F(StylesFile, SavedRecordsFollowTheCountInListOrder) {
 
 TEST_F(StylesFile, LoadThenSaveGivesTheSameBytes) {
   Bytes odd = recordBytes("Odd", "Courier New", 0, 0x00FFFFFF, 1, 1, 1);
-  odd[143] = 1;                              // unchanged flag
-  odd[10] = 0x7A;                            // a byte after the name
-  odd[0] = 200;                              // a length byte beyond the field
-  const Bytes file = stylesFile({recordBytes("Zed", "", 8, 0, 0, 0, 0), odd,
-                                 recordBytes("Zed", "Arial", 72, 0x123456, 0, 0, 1)});
+  odd[143] = 1;    // unchanged flag
+  odd[10] = 0x7A;  // a byte after the name
+  odd[0] = 200;    // a length byte beyond the field
+  const Bytes file =
+      stylesFile({recordBytes("Zed", "", 8, 0, 0, 0, 0), odd, recordBytes("Zed", "Arial", 72, 0x123456, 0, 0, 1)});
   writeFile("quartzmint.qms", file);
   TStyles styles;
   styles.loadFromFile("quartzmint.qms");

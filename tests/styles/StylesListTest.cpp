@@ -49,10 +49,8 @@ TEST(StylesList, AddRefusesOnlyAnExactUncutName) {
 
 TEST(StylesList, AddedRecordHoldsTheFieldsWithTextsCut) {
   TStyles styles;
-  ASSERT_TRUE(styles.add(std::string(81, 'N'), std::string(51, 'F'), -7, 0x80000005, false, true,
-                         true));
-  const auto expected = test::recordBytes(std::string(80, 'N'), std::string(50, 'F'), -7,
-                                          0x80000005, 0, 1, 1);
+  ASSERT_TRUE(styles.add(std::string(81, 'N'), std::string(51, 'F'), -7, 0x80000005, false, true, true));
+  const auto expected = test::recordBytes(std::string(80, 'N'), std::string(50, 'F'), -7, 0x80000005, 0, 1, 1);
   const auto &got = styles.getStyle(0).bytes();
   EXPECT_EQ(test::Bytes(got.begin(), got.end()), expected);
 }

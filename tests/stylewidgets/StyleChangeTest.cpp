@@ -107,9 +107,8 @@ TEST_F(StyleChooser, FreshPanelShowsTheFirstStyleButHoldsAZeroRecord) {
   EXPECT_EQ(child<TFontComboBox>("cbFName")->ReadFontName(), "Arial");
   EXPECT_EQ(child<QComboBox>("cbFSize")->currentText(), "10");
   EXPECT_EQ(items(child<QComboBox>("cbFSize")),
-            (QStringList{"6",  "8",  "10", "12", "14", "16", "18", "20", "22", "24",
-                         "26", "28", "30", "32", "34", "36", "38", "40", "42", "44",
-                         "46", "48", "50", "52", "54", "56", "58", "60", "64", "72"}));
+            (QStringList{"6",  "8",  "10", "12", "14", "16", "18", "20", "22", "24", "26", "28", "30", "32", "34",
+                         "36", "38", "40", "42", "44", "46", "48", "50", "52", "54", "56", "58", "60", "64", "72"}));
   EXPECT_EQ(panel->size(), QSize(252, 129));
   EXPECT_EQ(panel->styleEditor()->fileName(), "quartzmint.qms");
   EXPECT_TRUE(scripted().boxes.empty());
@@ -160,10 +159,8 @@ TEST_F(StyleChooser, HandSetChangesTouchOneFieldAndClearTheFlag) {
     std::function<void(StyleChooser &)> act;
     std::function<void(Bytes &)> expect;
   } cases[] = {
-      {"bold", [](StyleChooser &t) { t.child<QToolButton>("btnBold")->click(); },
-       [](Bytes &r) { r[140] = 1; }},
-      {"italic", [](StyleChooser &t) { t.child<QToolButton>("btnItalic")->click(); },
-       [](Bytes &r) { r[141] = 1; }},
+      {"bold", [](StyleChooser &t) { t.child<QToolButton>("btnBold")->click(); }, [](Bytes &r) { r[140] = 1; }},
+      {"italic", [](StyleChooser &t) { t.child<QToolButton>("btnItalic")->click(); }, [](Bytes &r) { r[141] = 1; }},
       {"underline off", [](StyleChooser &t) { t.child<QToolButton>("btnUnder")->click(); },
        [](Bytes &r) { r[142] = 0; }},
       {"size", [](StyleChooser &t) { t.child<QComboBox>("cbFSize")->setEditText("36"); },
@@ -174,16 +171,19 @@ TEST_F(StyleChooser, HandSetChangesTouchOneFieldAndClearTheFlag) {
          r[81] = static_cast<uint8_t>(f.size());
          std::copy(f.begin(), f.end(), r.begin() + 82);
        }},
-      {"long font", [](StyleChooser &t) { t.child<TFontComboBox>("cbFName")->WriteFontName(QString::fromStdString(kLongFont)); },
+      {"long font",
+       [](StyleChooser &t) { t.child<TFontComboBox>("cbFName")->WriteFontName(QString::fromStdString(kLongFont)); },
        [](Bytes &r) {
          r[81] = 50;
          std::fill(r.begin() + 82, r.begin() + 132, 'L');
        }},
-      {"spectrum", [at](StyleChooser &t) { sendMouse(t.child<SpectrumImage>("Spectr"), QEvent::MouseButtonRelease, at); },
+      {"spectrum",
+       [at](StyleChooser &t) { sendMouse(t.child<SpectrumImage>("Spectr"), QEvent::MouseButtonRelease, at); },
        [strip](Bytes &r) {
          for (int i = 0; i < 4; ++i) r[136 + size_t(i)] = static_cast<uint8_t>(strip >> (8 * i));
        }},
-      {"colour dialog", [](StyleChooser &t) {
+      {"colour dialog",
+       [](StyleChooser &t) {
          scripted().colors = {0x00ABCDEF};
          t.child<QPushButton>("btnColor")->click();
        },

@@ -154,8 +154,8 @@ TEST_F(StyleEditorDialog, TabOrderAndPlacement) {
       w = w->nextInFocusChain();
     chain << w->objectName();
   }
-  EXPECT_EQ(chain, (QStringList{"lbStyles", "btnAdd", "btnChange", "btnDelete", "btnColor", "btnOk",
-                                "btnCancel", "cbFName", "edName", "cbFSize"}));
+  EXPECT_EQ(chain, (QStringList{"lbStyles", "btnAdd", "btnChange", "btnDelete", "btnColor", "btnOk", "btnCancel",
+                                "cbFName", "edName", "cbFSize"}));
   dlg->show();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   EXPECT_LE(std::abs(dlg->frameGeometry().center().x() - screen.center().x()), 1);
@@ -411,8 +411,8 @@ TEST_F(StyleEditorRun, FileThatCannotBeOpenedStopsBeforeTheDialog) {
 // layouts, which hold their design place only; the chooser and the editor
 // dialog each hold their list as the component "stlNormal".
 TEST_F(StyleEditorRun, StyleComponentsComeFromTheirLayouts) {
-  writeFile("quartzmint.qms", stylesFile({recordBytes("Body", "Arial", 10, 0, 0, 0, 0),
-                                          recordBytes("Head", "Arial", 18, 0, 1, 0, 0)}));
+  writeFile("quartzmint.qms",
+            stylesFile({recordBytes("Body", "Arial", 10, 0, 0, 0, 0), recordBytes("Head", "Arial", 18, 0, 1, 0, 0)}));
   QObject owner;
   struct Place {
     const char *className;

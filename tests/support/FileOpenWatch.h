@@ -23,8 +23,8 @@ class FileOpenWatch {
   explicit FileOpenWatch(const QString &path) {
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ >= 0)
-      active_ = inotify_add_watch(fd_, QFile::encodeName(path).constData(),
-                                  IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) >= 0;
+      active_ =
+          inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) >= 0;
   }
   ~FileOpenWatch() {
     if (fd_ >= 0) close(fd_);

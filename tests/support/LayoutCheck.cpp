@@ -28,8 +28,7 @@ QSize captionNeeds(const QWidget *w) {
   if (auto *l = qobject_cast<const QLabel *>(w)) {
     if (l->text().isEmpty() || l->textFormat() == Qt::RichText) return {};
     const int margin = 2 * (l->margin() + l->frameWidth()) + 2 * std::max(l->indent(), 0);
-    if (l->wordWrap())
-      return {0, l->heightForWidth(l->width())};
+    if (l->wordWrap()) return {0, l->heightForWidth(l->width())};
     QRect r = fm.boundingRect(QRect(0, 0, 0, 0), Qt::TextShowMnemonic, l->text());
     return {r.width() + margin, r.height() + margin};
   }
@@ -61,8 +60,7 @@ void check(QWidget *parent, std::vector<QString> &out) {
   for (size_t i = 0; i < controls.size(); ++i) {
     for (size_t j = i + 1; j < controls.size(); ++j) {
       if (controls[i]->geometry().intersects(controls[j]->geometry()))
-        out.push_back(QStringLiteral("%1 overlaps %2").arg(controls[i]->objectName(),
-                                                           controls[j]->objectName()));
+        out.push_back(QStringLiteral("%1 overlaps %2").arg(controls[i]->objectName(), controls[j]->objectName()));
     }
     QSize need = captionNeeds(controls[i]);
     QSize has = controls[i]->size();

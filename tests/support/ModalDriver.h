@@ -15,8 +15,7 @@ namespace qm::test {
 
 // Once the modal dialog named `dialog` is up, lets `drive` have it and then
 // clicks its `button`.
-inline void whenModal(const QString &dialog, std::function<void(QWidget &)> drive,
-                      const QString &button) {
+inline void whenModal(const QString &dialog, std::function<void(QWidget &)> drive, const QString &button) {
   QTimer::singleShot(0, [=] {
     QWidget *w = QApplication::activeModalWidget();
     if (!w || w->objectName() != dialog) {

@@ -11,8 +11,7 @@ T pop(std::deque<T> &q, T fallback) {
 }
 }  // namespace
 
-MsgResult ScriptedSeams::messageBox(const QString &text, const QString &caption, MsgIcon icon,
-                                    MsgButtons buttons) {
+MsgResult ScriptedSeams::messageBox(const QString &text, const QString &caption, MsgIcon icon, MsgButtons buttons) {
   boxes.push_back({text, caption, icon, buttons});
   return pop(answers, buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel);
 }

@@ -18,13 +18,11 @@ struct BoxCall {
 
 class ScriptedSeams : public Seams {
  public:
-  MsgResult messageBox(const QString &text, const QString &caption, MsgIcon icon,
-                       MsgButtons buttons) override;
+  MsgResult messageBox(const QString &text, const QString &caption, MsgIcon icon, MsgButtons buttons) override;
   std::optional<QString> openFileName(const FileDialogOptions &options) override;
   std::optional<QString> saveFileName(const FileDialogOptions &options) override;
   std::optional<uint32_t> chooseColor(uint32_t initial, QWidget *parent) override;
-  std::optional<QString> chooseFolder(const QString &caption, const QString &initial,
-                                      QWidget *parent) override;
+  std::optional<QString> chooseFolder(const QString &caption, const QString &initial, QWidget *parent) override;
   // Reports the browser as up, then the answer as selected, and returns it.
   std::optional<QString> browseFolder(const FolderBrowseOptions &options) override;
   bool shellOpen(const QString &target) override;

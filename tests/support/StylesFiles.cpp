@@ -17,8 +17,8 @@ void putU32(Bytes &out, size_t at, uint32_t v) {
 
 }  // namespace
 
-Bytes recordBytes(const std::string &name, const std::string &font, int32_t size, uint32_t color,
-                  uint8_t bold, uint8_t italic, uint8_t underline) {
+Bytes recordBytes(const std::string &name, const std::string &font, int32_t size, uint32_t color, uint8_t bold,
+                  uint8_t italic, uint8_t underline) {
   Bytes rec(444, 0);
   putText(rec, 0, name);
   putText(rec, 81, font);

@@ -16,8 +16,8 @@ using Bytes = std::vector<uint8_t>;
 
 // One 444-byte style record with its fields at their offsets; every other
 // byte zero.
-Bytes recordBytes(const std::string &name, const std::string &font, int32_t size, uint32_t color,
-                  uint8_t bold, uint8_t italic, uint8_t underline);
+Bytes recordBytes(const std::string &name, const std::string &font, int32_t size, uint32_t color, uint8_t bold,
+                  uint8_t italic, uint8_t underline);
 
 // The signature, the count (the number of records unless given) and the
 // records' bytes.

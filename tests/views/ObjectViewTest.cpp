@@ -62,8 +62,7 @@ TEST(ObjectViews, ButtonAndLabelShowTheirTexts) {
   const char *fields[] = {"Name", "Group", "Style", "FontName", "FontSize", "Caption", "Size"};
   for (const Row &r : rows)
     for (int i = 0; i < 7; ++i)
-      EXPECT_EQ(text(r.view, (QByteArray(r.prefix) + fields[i]).constData()), r.texts[i])
-          << r.prefix << fields[i];
+      EXPECT_EQ(text(r.view, (QByteArray(r.prefix) + fields[i]).constData()), r.texts[i]) << r.prefix << fields[i];
 }
 
 // The view's background is the object's colour; the picture sits centred in
@@ -243,8 +242,7 @@ TEST(ObjectViews, LookRightAtTheirLayoutSize) {
   for (auto &v : views) {
     v->show();
     auto problems = test::layoutProblems(v.get());
-    EXPECT_TRUE(problems.empty()) << v->objectName().toStdString() << ": "
-                                  << problems.front().toStdString();
+    EXPECT_TRUE(problems.empty()) << v->objectName().toStdString() << ": " << problems.front().toStdString();
   }
 }
 

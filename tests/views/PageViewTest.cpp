@@ -96,9 +96,8 @@ TEST_F(PageViewTest, ServesButtonsLabelsAndImagesByExactFolderAndName) {
     const char *src;
     const char *object;  // whose bitmap is served, or none
   } rows[] = {
-      {"/Logo", "Logo"},  {"/logo", nullptr},     {"Logo", nullptr},      {"/Logo ", nullptr},
-      {"Nav/Home", "Home"}, {"Nav/Title", "Title"}, {"nav/Home", nullptr}, {"Nav/Ban", nullptr},
-      {"Nav/P", nullptr}, {"/Home", nullptr},
+      {"/Logo", "Logo"},      {"/logo", nullptr},    {"Logo", nullptr},    {"/Logo ", nullptr}, {"Nav/Home", "Home"},
+      {"Nav/Title", "Title"}, {"nav/Home", nullptr}, {"Nav/Ban", nullptr}, {"Nav/P", nullptr},  {"/Home", nullptr},
   };
   for (const auto &r : rows) {
     const HostStream *stream = ask(*view, r.src);
@@ -133,8 +132,9 @@ TEST_F(PageViewTest, ThePageShowsTheProjectsPictures) {
     const char *src;
     QRgb colour;  // of the served picture; 0 for the viewer's error image
   } rows[] = {
-      {"/Logo", qRgb(255, 0, 0)}, {"/logo", 0}, {"Nav/Home", qRgb(0, 0, 255)}, {"Nav/Ban", 0},
-      {"/Logo", qRgb(255, 0, 0)}, {"/Dup", qRgb(9, 9, 9)},
+      {"/Logo", qRgb(255, 0, 0)},    {"/logo", 0},
+      {"Nav/Home", qRgb(0, 0, 255)}, {"Nav/Ban", 0},
+      {"/Logo", qRgb(255, 0, 0)},    {"/Dup", qRgb(9, 9, 9)},
   };
   for (const auto &r : rows) {
     const TImageObj &image = show(r.src);
@@ -177,10 +177,12 @@ TEST_F(PageViewTest, APageNeverShowsAStalePicture) {
 TEST_F(PageViewTest, PassesThePageLinesAndName) {
   const std::string html = pageTemplate("New Page");
   const std::vector<std::string> lines = pageLines(html);
+  // clang-format off
   const std::vector<std::string> expected = {
       "<html>", "", "<head>", "", "<meta http-equiv=\"Content-Type\" content=\"text/html;\">", "",
       "<title>New Page</title>", "", "<meta name=\"GENERATOR\" content=\"Tolvesen QuartzMint 1.5\">", "",
       "</head>", "", "<body>", "", "</body>", "", "</html>"};
+  // clang-format on
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(pageLines("a\r\nb\rc\nd"), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(pageLines("a\n\nb\r\n"), (std::vector<std::string>{"a", "", "b"}));

@@ -25,8 +25,7 @@ class DirectoryEditTest : public ::testing::Test {
     ASSERT_TRUE(QDir().mkpath(a_));
     ASSERT_TRUE(QDir().mkpath(b_));
     edit_.setGeometry(18, 52, 383, 21);  // as the publish wizard lays it out
-    edit_.setDialogOptions(TDirectoryEdit::sdAllowCreate | TDirectoryEdit::sdPerformCreate |
-                           TDirectoryEdit::sdPrompt);
+    edit_.setDialogOptions(TDirectoryEdit::sdAllowCreate | TDirectoryEdit::sdPerformCreate | TDirectoryEdit::sdPrompt);
   }
   QTemporaryDir tmp_;
   QString a_, b_;
@@ -248,12 +247,10 @@ TEST(ComboEdit, ShortcutCodes) {
     Qt::KeyboardModifiers mods;
     bool match;
   };
-  const Case cases[] = {{0x8028, Qt::Key_Down, Qt::AltModifier, true},
-                        {0x8028, Qt::Key_Down, Qt::NoModifier, false},
-                        {0x4000 | 'O', Qt::Key_O, Qt::ControlModifier, true},
-                        {0x2000 | 0x71, Qt::Key_F2, Qt::ShiftModifier, true},
-                        {0x0D, Qt::Key_Return, Qt::NoModifier, true},
-                        {0, Qt::Key_Down, Qt::NoModifier, false}};
+  const Case cases[] = {
+      {0x8028, Qt::Key_Down, Qt::AltModifier, true},        {0x8028, Qt::Key_Down, Qt::NoModifier, false},
+      {0x4000 | 'O', Qt::Key_O, Qt::ControlModifier, true}, {0x2000 | 0x71, Qt::Key_F2, Qt::ShiftModifier, true},
+      {0x0D, Qt::Key_Return, Qt::NoModifier, true},         {0, Qt::Key_Down, Qt::NoModifier, false}};
   for (const auto &c : cases)
     EXPECT_EQ(TCustomComboEdit::matchesShortcut(c.code, c.key, c.mods), c.match) << std::hex << c.code;
 }

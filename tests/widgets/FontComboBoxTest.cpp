@@ -19,10 +19,7 @@ std::vector<FontFamily> g_screen, g_printer;
 class FontComboBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_screen = {{"Fixedsys", 1, 0, 1},
-                {"Courier New", 4, 0, 1},
-                {"Terminal", 1, 255, 1},
-                {"Arial", 4, 0, 2}};
+    g_screen = {{"Fixedsys", 1, 0, 1}, {"Courier New", 4, 0, 1}, {"Terminal", 1, 255, 1}, {"Arial", 4, 0, 2}};
     g_printer = {{"arial", 4, 0, 2}, {"Printer Gothic", 2, 0, 2}};
     TFontComboBox::setEnumerator([](bool printer) { return printer ? g_printer : g_screen; });
   }

@@ -120,8 +120,7 @@ TEST_F(FormPlacementLimits, PreventResizeKeepsTheShownSizeAndTheMaximizeButton) 
 
   // A dialog gets no maximize button back.
   QDialog dialog;
-  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowMaximizeButtonHint);
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
   TFormPlacement dialogPlacement(&dialog);
   dialogPlacement.setActive(false);
   dialogPlacement.setPreventResize(true);

@@ -94,10 +94,14 @@ TEST(ShortenText, CutsTwoOrMoreCharactersAndEndsWithDotsAlone) {
     int width;
     const char *expected;
   } cases[] = {
-      {"abcdef", 6 * a, "abcdef"},       {"abcdef", 6 * a - 1, "ab..."},
-      {"abcdef", 4 * a, "a..."},         {"abcdef", 3 * a, "..."},
-      {"abcdef", 0, "..."},              {"abcdefghij", 9 * a, "abcdef..."},
-      {"a", 0, "..."},                   {"ab", a, "..."},
+      {"abcdef", 6 * a, "abcdef"},
+      {"abcdef", 6 * a - 1, "ab..."},
+      {"abcdef", 4 * a, "a..."},
+      {"abcdef", 3 * a, "..."},
+      {"abcdef", 0, "..."},
+      {"abcdefghij", 9 * a, "abcdef..."},
+      {"a", 0, "..."},
+      {"ab", a, "..."},
       {"", 0, ""},
   };
   for (const Case &c : cases) {
@@ -139,8 +143,7 @@ TEST(CenterWindowOnScreen, PlacesTheWindowInTheMiddleWithoutResizing) {
   QWidget w;
   w.resize(200, 100);
   CenterWindowOnScreen(&w);
-  EXPECT_EQ(w.frameGeometry().topLeft(),
-            QPoint((screen.width() - 200) / 2, (screen.height() - 100) / 2));
+  EXPECT_EQ(w.frameGeometry().topLeft(), QPoint((screen.width() - 200) / 2, (screen.height() - 100) / 2));
   EXPECT_EQ(w.size(), QSize(200, 100));
   EXPECT_FALSE(w.isVisible());
 }
@@ -148,9 +151,8 @@ TEST(CenterWindowOnScreen, PlacesTheWindowInTheMiddleWithoutResizing) {
 TEST(CreateCheckerBitmap, AlternatesTheTwoColours) {
   const QImage checker = CreateCheckerBitmap(0x0000FF, 0x00FF00);  // red, lime
   ASSERT_EQ(checker.size(), QSize(8, 8));
-  EXPECT_EQ(rowsOf(checker), (std::vector<std::string>{
-                                 "grgrgrgr", "rgrgrgrg", "grgrgrgr", "rgrgrgrg",
-                                 "grgrgrgr", "rgrgrgrg", "grgrgrgr", "rgrgrgrg"}));
+  EXPECT_EQ(rowsOf(checker), (std::vector<std::string>{"grgrgrgr", "rgrgrgrg", "grgrgrgr", "rgrgrgrg", "grgrgrgr",
+                                                       "rgrgrgrg", "grgrgrgr", "rgrgrgrg"}));
 }
 
 TEST(DrawBitmapRectTransparent, LeavesOutTheChosenColour) {
@@ -184,8 +186,7 @@ TEST(DrawBitmapRectTransparent, StretchesNearestAndTakesDefaultsForEmptyRects) {
   QImage plain = canvas(3, 3, kBlack);
   {
     QPainter p(&plain);
-    DrawBitmapRectTransparent(p, QRect(1, 1, 0, 0), QRect(1, 0, 1, 2), bmp,
-                              kNoTransparentColor);
+    DrawBitmapRectTransparent(p, QRect(1, 1, 0, 0), QRect(1, 0, 1, 2), bmp, kNoTransparentColor);
   }
   // Empty destination size: the bitmap's own size.
   EXPECT_EQ(rowsOf(plain), (std::vector<std::string>{"kkk", "kgg", "kww"}));
@@ -279,10 +280,10 @@ TEST(CopyParentImage, PaintsTheParentAndTheSiblingsBelow) {
     w->setGeometry(r);
     return w;
   };
-  colouredChild(Qt::green, QRect(0, 0, 12, 20));   // below, overlaps columns 10..11
-  colouredChild(Qt::blue, QRect(30, 0, 10, 20));   // below, no overlap
+  colouredChild(Qt::green, QRect(0, 0, 12, 20));  // below, overlaps columns 10..11
+  colouredChild(Qt::blue, QRect(30, 0, 10, 20));  // below, no overlap
   QWidget *control = colouredChild(Qt::white, QRect(10, 5, 6, 4));
-  colouredChild(Qt::blue, QRect(14, 0, 10, 20));   // above: not copied
+  colouredChild(Qt::blue, QRect(14, 0, 10, 20));  // above: not copied
   parent.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
   QImage out = canvas(6, 4, kBlack);
@@ -341,9 +342,8 @@ TEST(RemovePendingMessage, RemovesTheFirstWaitingEventOfItsTypeOnly) {
   // Only an event the test accepts is taken; the others wait on in order.
   target.numbers.clear();
   for (int n : {4, 5, 6}) QCoreApplication::postEvent(&target, new NumberedEvent(n));
-  EXPECT_TRUE(RemovePendingMessage(&target, NumberedEvent::kType, [](const QEvent *e) {
-    return static_cast<const NumberedEvent *>(e)->number == 5;
-  }));
+  EXPECT_TRUE(RemovePendingMessage(&target, NumberedEvent::kType,
+                                   [](const QEvent *e) { return static_cast<const NumberedEvent *>(e)->number == 5; }));
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(target.numbers, (std::vector<int>{4, 6}));
 }

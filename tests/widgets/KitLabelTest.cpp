@@ -78,12 +78,8 @@ TEST(KitLabel, ShadowGoesTowardsTheNamedCorner) {
     const QImage img = t.shot();
     const QRect ink = inkBox(img, kInk), shadow = inkBox(img, kShadowInk);
     // The shadow shows where the text does not cover it.
-    EXPECT_EQ(c.offset.x() < 0 ? shadow.left() - ink.left() : shadow.right() - ink.right(),
-              c.offset.x())
-        << c.pos;
-    EXPECT_EQ(c.offset.y() < 0 ? shadow.top() - ink.top() : shadow.bottom() - ink.bottom(),
-              c.offset.y())
-        << c.pos;
+    EXPECT_EQ(c.offset.x() < 0 ? shadow.left() - ink.left() : shadow.right() - ink.right(), c.offset.x()) << c.pos;
+    EXPECT_EQ(c.offset.y() < 0 ? shadow.top() - ink.top() : shadow.bottom() - ink.bottom(), c.offset.y()) << c.pos;
   }
 }
 

@@ -50,7 +50,7 @@ struct Button {
   QWidget parent;
   TKitSpeedButton *b;
   Button() : b(new TKitSpeedButton(&parent)) {  // owned by parent
-    QCursor::setPos(790, 790);  // the pointer is away from every button
+    QCursor::setPos(790, 790);                  // the pointer is away from every button
     parent.resize(100, 60);
     b->setPalette(classic());
     b->setGeometry(0, 0, 25, 25);
@@ -104,12 +104,10 @@ TEST(KitSpeedButton, MenuDropsAtTheComputedPoint) {
     M::TPopupAlignment align;
     QPoint expected;
   } cases[] = {
-      {B::dmpBottom, M::paLeft, {-1, 20}},  {B::dmpBottom, M::paRight, {31, 20}},
-      {B::dmpBottom, M::paCenter, {15, 20}}, {B::dmpRight, M::paLeft, {30, -1}},
-      {B::dmpRight, M::paRight, {-1, -1}},  {B::dmpRight, M::paCenter, {15, 20}},
+      {B::dmpBottom, M::paLeft, {-1, 20}}, {B::dmpBottom, M::paRight, {31, 20}}, {B::dmpBottom, M::paCenter, {15, 20}},
+      {B::dmpRight, M::paLeft, {30, -1}},  {B::dmpRight, M::paRight, {-1, -1}},  {B::dmpRight, M::paCenter, {15, 20}},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(B::MenuPoint(c.pos, c.align, QSize(30, 20)), c.expected) << c.pos << c.align;
+  for (const Case &c : cases) EXPECT_EQ(B::MenuPoint(c.pos, c.align, QSize(30, 20)), c.expected) << c.pos << c.align;
 }
 
 TEST(KitSpeedButton, NumGlyphsFollowsTheGlyphAndIsClamped) {
@@ -179,7 +177,7 @@ TEST(KitSpeedButton, GlyphSitsWhereTheLayoutPutsItAndMovesWhenPressed) {
   QImage up = t.shot();
   EXPECT_EQ(up.pixel(10, 10), kRed);
   EXPECT_EQ(up.pixel(13, 13), kRed);
-  EXPECT_EQ(up.pixel(9, 9), kFace);   // fuchsia left out
+  EXPECT_EQ(up.pixel(9, 9), kFace);  // fuchsia left out
   EXPECT_EQ(up.pixel(14, 14), kFace);
   // Pressed: client (3,3) 19 by 19, margin 5, content moved by 1: glyph at (9,9).
   QTest::mousePress(t.b, Qt::LeftButton, {}, QPoint(5, 5));
@@ -361,9 +359,8 @@ TEST(KitSpeedButton, APressWaitingInsideTheButtonWhenTheMenuClosesIsDropped) {
   QSignalSpy shown(&menu, &QMenu::aboutToShow);
   QTimer::singleShot(50, [&] {
     const QPointF inside(5, 5);
-    QCoreApplication::postEvent(t.b, new QMouseEvent(QEvent::MouseButtonPress, inside,
-                                                     t.b->mapToGlobal(inside), Qt::LeftButton,
-                                                     Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(t.b, new QMouseEvent(QEvent::MouseButtonPress, inside, t.b->mapToGlobal(inside),
+                                                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     menu.close();
   });
   QTest::mouseClick(t.b, Qt::LeftButton, {}, QPoint(5, 5));
@@ -483,12 +480,23 @@ TEST(KitSpeedButton, PublishedPropertiesHaveTheirDefaults) {
     const char *name;
     QVariant value;
   } cases[] = {
-      {"Alignment", int(G::taCenter)}, {"AllowAllUp", false},      {"AllowTimer", false},
-      {"GroupIndex", 0},               {"Down", false},            {"Flat", false},
-      {"GrayedInactive", true},        {"InitPause", 500},         {"Layout", int(G::blGlyphTop)},
-      {"Margin", -1},                  {"MarkDropDown", true},     {"ModalResult", 0},
-      {"NumGlyphs", 1},                {"RepeatInterval", 100},    {"Spacing", 1},
-      {"Transparent", false},          {"WordWrap", false},
+      {"Alignment", int(G::taCenter)},
+      {"AllowAllUp", false},
+      {"AllowTimer", false},
+      {"GroupIndex", 0},
+      {"Down", false},
+      {"Flat", false},
+      {"GrayedInactive", true},
+      {"InitPause", 500},
+      {"Layout", int(G::blGlyphTop)},
+      {"Margin", -1},
+      {"MarkDropDown", true},
+      {"ModalResult", 0},
+      {"NumGlyphs", 1},
+      {"RepeatInterval", 100},
+      {"Spacing", 1},
+      {"Transparent", false},
+      {"WordWrap", false},
   };
   for (const Case &c : cases) {
     const QVariant v = b.property(c.name);

@@ -99,11 +99,11 @@ TEST_F(SpinEditTest, UnreadableTextReadsAsMinValue) {
     const char *text;
     double value;
   } cases[] = {
-      {TKitSpinEdit::vtInteger, "42", 42},   {TKitSpinEdit::vtInteger, " -7", -7},
-      {TKitSpinEdit::vtInteger, "x", 3},     {TKitSpinEdit::vtInteger, "", 3},
+      {TKitSpinEdit::vtInteger, "42", 42},         {TKitSpinEdit::vtInteger, " -7", -7},
+      {TKitSpinEdit::vtInteger, "x", 3},           {TKitSpinEdit::vtInteger, "", 3},
       {TKitSpinEdit::vtInteger, "99999999999", 3},  // beyond 32 bits
-      {TKitSpinEdit::vtInteger, "1.5", 3},   {TKitSpinEdit::vtFloat, "1.5", 1.5},
-      {TKitSpinEdit::vtFloat, "+2e3", 2000}, {TKitSpinEdit::vtFloat, "1.5.", 3.7},
+      {TKitSpinEdit::vtInteger, "1.5", 3},         {TKitSpinEdit::vtFloat, "1.5", 1.5},
+      {TKitSpinEdit::vtFloat, "+2e3", 2000},       {TKitSpinEdit::vtFloat, "1.5.", 3.7},
       {TKitSpinEdit::vtFloat, "abc", 3.7},
   };
   for (const Case &c : cases) {
@@ -181,10 +181,8 @@ TEST_F(SpinEditTest, KeyFilterRefusesWithABeep) {
     const char *text;
     int beeps;
   } cases[] = {
-      {TKitSpinEdit::vtInteger, "12a-3", "12-3", 1},
-      {TKitSpinEdit::vtInteger, "1.5", "15", 1},
-      {TKitSpinEdit::vtFloat, "1.5.2", "1.52", 1},
-      {TKitSpinEdit::vtFloat, "1e5E2e", "1e52", 2},
+      {TKitSpinEdit::vtInteger, "12a-3", "12-3", 1},    {TKitSpinEdit::vtInteger, "1.5", "15", 1},
+      {TKitSpinEdit::vtFloat, "1.5.2", "1.52", 1},      {TKitSpinEdit::vtFloat, "1e5E2e", "1e52", 2},
       {TKitSpinEdit::vtFloat, "+2.5E-3", "+2.5E-3", 0},
   };
   for (const Case &c : cases) {
@@ -272,12 +270,10 @@ TEST(KitSpinButton, SplitsAlongTheDiagonal) {
     QPoint p;
     bool lower;
   } cases[] = {
-      {{20, 20}, {15, 15}, true}, {{20, 20}, {5, 5}, false},  {{20, 20}, {10, 10}, false},
-      {{20, 20}, {10, 11}, true}, {{40, 20}, {30, 6}, true},  {{40, 20}, {30, 4}, false},
-      {{20, 40}, {5, 31}, true},  {{20, 40}, {5, 30}, false},
+      {{20, 20}, {15, 15}, true}, {{20, 20}, {5, 5}, false},  {{20, 20}, {10, 10}, false}, {{20, 20}, {10, 11}, true},
+      {{40, 20}, {30, 6}, true},  {{40, 20}, {30, 4}, false}, {{20, 40}, {5, 31}, true},   {{20, 40}, {5, 30}, false},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(TKitSpinButton::InLowerHalf(c.p, c.size), c.lower) << c.p.x() << "," << c.p.y();
+  for (const Case &c : cases) EXPECT_EQ(TKitSpinButton::InLowerHalf(c.p, c.size), c.lower) << c.p.x() << "," << c.p.y();
 }
 
 TEST_F(SpinEditTest, SpinButtonStepsAndRepeatsWhileHeld) {
@@ -330,18 +326,18 @@ TEST(KitSpinButton, DrawsEdgesAndGlyphsForEachPressedHalf) {
     QPoint at;
     QRgb color;
   } cases[] = {
-      {S::sbNotDown, {0, 0}, black},   {S::sbNotDown, {19, 19}, black},
+      {S::sbNotDown, {0, 0}, black},       {S::sbNotDown, {19, 19}, black},
       {S::sbNotDown, {10, 9}, black},  // the diagonal x + y = 19
-      {S::sbNotDown, {1, 10}, white},  {S::sbNotDown, {5, 1}, white},
+      {S::sbNotDown, {1, 10}, white},      {S::sbNotDown, {5, 1}, white},
       {S::sbNotDown, {1, 17}, shadow},  // inner edge x + y = 18 starts
-      {S::sbNotDown, {1, 16}, white},  // the outer edge ends at H - 4
-      {S::sbNotDown, {10, 18}, shadow}, {S::sbNotDown, {18, 10}, shadow},
-      {S::sbNotDown, {10, 10}, white},  // x + y = 20
-      {S::sbNotDown, {5, 4}, black},   {S::sbNotDown, {3, 6}, black},  // up arrow at (3,3)
-      {S::sbNotDown, {13, 14}, black}, {S::sbNotDown, {12, 15}, face},  // down arrow at (11,11)
-      {S::sbTopDown, {1, 10}, shadow}, {S::sbTopDown, {6, 5}, black},  // arrow moved to (4,4)
-      {S::sbTopDown, {5, 4}, face},    {S::sbTopDown, {8, 10}, face},  // no inner edge
-      {S::sbBottomDown, {10, 18}, white}, {S::sbBottomDown, {10, 10}, shadow},
+      {S::sbNotDown, {1, 16}, white},   // the outer edge ends at H - 4
+      {S::sbNotDown, {10, 18}, shadow},    {S::sbNotDown, {18, 10}, shadow},
+      {S::sbNotDown, {10, 10}, white},                                      // x + y = 20
+      {S::sbNotDown, {5, 4}, black},       {S::sbNotDown, {3, 6}, black},   // up arrow at (3,3)
+      {S::sbNotDown, {13, 14}, black},     {S::sbNotDown, {12, 15}, face},  // down arrow at (11,11)
+      {S::sbTopDown, {1, 10}, shadow},     {S::sbTopDown, {6, 5}, black},   // arrow moved to (4,4)
+      {S::sbTopDown, {5, 4}, face},        {S::sbTopDown, {8, 10}, face},   // no inner edge
+      {S::sbBottomDown, {10, 18}, white},  {S::sbBottomDown, {10, 10}, shadow},
       {S::sbBottomDown, {10, 11}, shadow},  // extra line x + y = 21
   };
   for (const Case &c : cases) {
@@ -354,9 +350,11 @@ TEST_F(SpinEditTest, PublishedPropertiesHaveTheirDefaults) {
   struct Case {
     const char *name;
     double value;
+    // clang-format off
   } cases[] = {{"MinValue", 0},  {"MaxValue", 0},       {"Increment", 1},  {"Decimal", 2},
                {"Value", 0},     {"EditorEnabled", 1},  {"ArrowKeys", 1},  {"AutoSelect", 1},
                {"ValueType", TKitSpinEdit::vtInteger}, {"ButtonKind", TKitSpinEdit::bkDiagonal},
+               // clang-format on
                {"Alignment", TKitButtonGlyph::taLeftJustify}};
   for (const Case &c : cases) {
     const QVariant v = edit->property(c.name);

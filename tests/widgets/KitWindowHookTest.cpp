@@ -106,17 +106,27 @@ struct OrderCase {
 TEST(KitWindowHook, HooksRunLastAttachedFirstAroundTheWidget) {
   const QEvent::Type Destroy = QEvent::PlatformSurface;
   const OrderCase cases[] = {
-      {"nobody handles", Probe, false, false, false,
+      {"nobody handles",
+       Probe,
+       false,
+       false,
+       false,
        {"second.before", "first.before", "own", "second.after", "first.after"}},
       {"last attached handles before", Probe, false, true, false, {"second.before"}},
-      {"first attached handles before", Probe, true, false, false,
-       {"second.before", "first.before"}},
-      {"handled after stops the after run", Probe, false, false, true,
+      {"first attached handles before", Probe, true, false, false, {"second.before", "first.before"}},
+      {"handled after stops the after run",
+       Probe,
+       false,
+       false,
+       true,
        {"second.before", "first.before", "own", "second.after"}},
-      {"destroy reaches the widget though handled", Destroy, true, true, false,
+      {"destroy reaches the widget though handled",
+       Destroy,
+       true,
+       true,
+       false,
        {"second.before", "own", "second.after"}},
-      {"quit skips the before run", QEvent::Quit, true, true, false,
-       {"own", "second.after", "first.after"}},
+      {"quit skips the before run", QEvent::Quit, true, true, false, {"own", "second.after", "first.after"}},
   };
   for (const OrderCase &c : cases) {
     SCOPED_TRACE(c.what);

@@ -50,8 +50,8 @@ TEST(SecretPanel, TextRectangleLeavesRoomForBevelsAndGlyph) {
 TEST(SecretPanel, ScrollLengthSkipsLeadingBlankLines) {
   TSecretPanel panel;
   panel.resize(120, 106);  // text rect 98 high
-  panel.setLines({QString(), QStringLiteral("  "), QStringLiteral("one"), QStringLiteral("two"),
-                  QStringLiteral("three")});
+  panel.setLines(
+      {QString(), QStringLiteral("  "), QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
   panel.setActive(true);
   const QFontMetrics fm(panel.font());
   EXPECT_EQ(panel.lineHeight(), fm.height() + fm.leading());

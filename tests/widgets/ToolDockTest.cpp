@@ -34,10 +34,12 @@ struct ArrangeCase {
 TEST(ToolDock, ArrangesRowsAndPositions) {
   const ArrangeCase cases[] = {
       // The dock's quicksort exchanges a pair of equal keys: the later window comes first.
-      {"same slot goes one after the other", {{0, 0}, {0, 0}}, false,
-       {{kBarW, 0}, {0, 0}}, kBarH},
-      {"three in one slot come out reversed", {{0, 0}, {0, 0}, {0, 0}}, false,
-       {{2 * kBarW, 0}, {kBarW, 0}, {0, 0}}, kBarH},
+      {"same slot goes one after the other", {{0, 0}, {0, 0}}, false, {{kBarW, 0}, {0, 0}}, kBarH},
+      {"three in one slot come out reversed",
+       {{0, 0}, {0, 0}, {0, 0}},
+       false,
+       {{2 * kBarW, 0}, {kBarW, 0}, {0, 0}},
+       kBarH},
       {"empty rows close up", {{0, 10}, {3, 20}}, false, {{10, 0}, {20, kBarH}}, 2 * kBarH},
       {"one row only", {{0, 0}, {2, 5}}, true, {{0, 0}, {kBarW, 0}}, kBarH},
       {"overflow pulls back", {{0, 390}}, false, {{400 - kBarW, 0}}, kBarH},
@@ -126,9 +128,11 @@ TEST(ToolDock, RowAtCoordinate) {
   f.form->show();
   ASSERT_EQ(f.top->rowSizes(), (std::vector<int>{20, 8}));
   // Row 0 spans 0..23, row 1 spans 24..35.
-  const struct { int coord, row; bool newRow; } cases[] = {
-      {0, 0, true}, {5, 0, true}, {6, 0, false}, {19, 0, false}, {20, 1, true},
-      {29, 1, true}, {30, 1, false}, {31, 1, false}, {32, 2, true}, {100, 2, true}};
+  const struct {
+    int coord, row;
+    bool newRow;
+  } cases[] = {{0, 0, true},  {5, 0, true},   {6, 0, false},  {19, 0, false}, {20, 1, true},
+               {29, 1, true}, {30, 1, false}, {31, 1, false}, {32, 2, true},  {100, 2, true}};
   for (const auto &c : cases) {
     const auto hit = f.top->rowAt(c.coord);
     EXPECT_EQ(hit.row, c.row) << c.coord;
@@ -151,8 +155,7 @@ TEST(ToolDock, PlacementErrors) {
       TToolDock inner(bad);
       FAIL() << "no error";
     } catch (const EInvalidOperation &e) {
-      EXPECT_EQ(e.message(),
-                "A TToolDock control cannot be placed inside a tool window or another TToolDock");
+      EXPECT_EQ(e.message(), "A TToolDock control cannot be placed inside a tool window or another TToolDock");
     }
   }
   QWidget plain(f.form.get());
@@ -263,11 +266,10 @@ TEST(ToolDock, DragRulesThatPreventDocking) {
     Form f;
     auto *b = f.bar(f.top, 0, 0);
     b->setDockableTo(c.dockableTo);
-    QObject::connect(f.bottom, &TToolDock::requestDock,
-                     [&](TCustomToolWindow *bar, bool &accept) {
-                       EXPECT_EQ(bar, b);
-                       if (c.refuse) accept = false;
-                     });
+    QObject::connect(f.bottom, &TToolDock::requestDock, [&](TCustomToolWindow *bar, bool &accept) {
+      EXPECT_EQ(bar, b);
+      if (c.refuse) accept = false;
+    });
     f.form->show();
     drag(b, QPoint(5, 10), f.form->mapToGlobal(QPoint(200, 295)), c.mods);
     EXPECT_EQ(b->dockedTo(), nullptr);
@@ -276,8 +278,7 @@ TEST(ToolDock, DragRulesThatPreventDocking) {
 }
 
 TEST(ToolDock, EscapeAnotherPressOrDoubleClickEndsTheDragWithoutCompleting) {
-  for (const QEvent::Type end :
-       {QEvent::KeyPress, QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+  for (const QEvent::Type end : {QEvent::KeyPress, QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
     SCOPED_TRACE(int(end));
     Form f;
     auto *b = f.bar(f.top, 0, 30);
@@ -329,10 +330,8 @@ TEST(ToolDock, DoubleClickFloatsAndReturnsHome) {
   EXPECT_EQ(f.bottom->height(), kBarH);
 }
 
-
 void key(QWidget *w, QEvent::Type type, int k) {
-  QKeyEvent e(type, k, type == QEvent::KeyPress && k == Qt::Key_Control ? Qt::ControlModifier
-                                                                        : Qt::NoModifier);
+  QKeyEvent e(type, k, type == QEvent::KeyPress && k == Qt::Key_Control ? Qt::ControlModifier : Qt::NoModifier);
   QCoreApplication::sendEvent(w, &e);
 }
 
@@ -359,10 +358,10 @@ TEST(ToolDock, OutlineFollowsTheDragInTheSizeOfWhereTheWindowWouldGo) {
   // Floating: 58x43 (4-pixel sizing frame and 15-pixel caption round 50x20);
   // the grab point (5, 10) keeps its share: (5 * 58 / 63, 10 * 43 / 24).
   const Step steps[] = {
-      {"over the bottom dock", form + QPoint(200, 295), f.bottom,
-       QRect(form + QPoint(195, 285), QSize(kBarW, kBarH)), 1},
-      {"in the open", form + QPoint(200, 150), nullptr,
-       QRect(form + QPoint(200 - 4, 150 - 17), QSize(58, 43)), TCustomToolWindow::kFloatingFrame},
+      {"over the bottom dock", form + QPoint(200, 295), f.bottom, QRect(form + QPoint(195, 285), QSize(kBarW, kBarH)),
+       1},
+      {"in the open", form + QPoint(200, 150), nullptr, QRect(form + QPoint(200 - 4, 150 - 17), QSize(58, 43)),
+       TCustomToolWindow::kFloatingFrame},
   };
   for (const Step &s : steps) {
     SCOPED_TRACE(s.name);
@@ -497,8 +496,8 @@ TEST(ToolDock, BackgroundIsTiledFromTheClientCornerWithItsTransparentColour) {
     int boundLines;
     bool transparent;
   };
-  for (const Case &c : {Case{"plain", 0, false}, Case{"after bound lines", blTop | blLeft, false},
-                        Case{"transparent", blLeft, true}}) {
+  for (const Case &c :
+       {Case{"plain", 0, false}, Case{"after bound lines", blTop | blLeft, false}, Case{"transparent", blLeft, true}}) {
     SCOPED_TRACE(c.name);
     Form f;
     f.top->setBoundLines(c.boundLines);
@@ -534,8 +533,8 @@ TEST(ToolDock, DockedWindowsShowTheDocksTilesAlignedOnTheDock) {
   // Raised outer edge; inside it the tiles, the inner frame and the grip strip included.
   EXPECT_EQ(img.pixel(0, 5), light);
   EXPECT_EQ(img.pixel(kBarW - 1, 5), shadow);
-  for (QPoint p : {QPoint(1, 5), QPoint(5, 1), QPoint(10, 7), QPoint(11, 7), QPoint(40, 12),
-                   QPoint(kBarW - 2, kBarH - 2)})
+  for (QPoint p :
+       {QPoint(1, 5), QPoint(5, 1), QPoint(10, 7), QPoint(11, 7), QPoint(40, 12), QPoint(kBarW - 2, kBarH - 2)})
     EXPECT_EQ(img.pixel(p), tileAt(p.x(), p.y())) << p.x() << "," << p.y();
   // The grip: two raised bars over the client height; the highlight runs to the bar's end.
   const int bottom = kBarH - 3;

@@ -53,8 +53,7 @@ class ToolHookRegistry : public ::testing::Test {
     EXPECT_FALSE(HookFilterInstalled()) << "a test left a procedure registered";
   }
   void moveMouse() {
-    QMouseEvent e(QEvent::MouseMove, QPointF(3, 4), QPointF(3, 4), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(3, 4), QPointF(3, 4), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window.get(), &e);
   }
   std::unique_ptr<QWidget> window;
@@ -87,8 +86,7 @@ TEST_F(ToolHookRegistry, ThrowingProcedureDoesNotStopTheNext) {
 }
 
 TEST_F(ToolHookRegistry, EventsReachTheProceduresOfTheirCodes) {
-  RegisterHookProc(procA, hookCode(hpActivateApp) | hookCode(hpWindowPosChanged) |
-                              hookCode(hpWindowDestroyed));
+  RegisterHookProc(procA, hookCode(hpActivateApp) | hookCode(hpWindowPosChanged) | hookCode(hpWindowDestroyed));
   RegisterHookProc(procB, hookCode(hpMouseMove));
   const auto only = [](QWidget *w, QEvent::Type t, THookProcCode code, char proc) {
     return std::vector<Call>{{proc, code, w, t}};
@@ -113,8 +111,7 @@ TEST_F(ToolHookRegistry, EventsReachTheProceduresOfTheirCodes) {
     g_calls.clear();
     c.act(w);
     // Minimizing may hide the window as well.
-    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), Call{'A', hpWindowPosChanged, w, c.type}),
-              g_calls.end());
+    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), Call{'A', hpWindowPosChanged, w, c.type}), g_calls.end());
   }
 
   // A child widget is no window: its showing is not reported.

@@ -50,14 +50,12 @@ TEST(ToolWindowFloating, HitTestAnswersFrameCaptionCloseBoxAndClient) {
   // 58x43, 4-pixel frame; caption rows 4..17 with its close box at x 40..53;
   // corner zones reach 15 + 4 - 1 = 18 pixels along each edge.
   const Case sizable[] = {
-      {{0, 0}, thTopLeft},       {{17, 0}, thTopLeft},       {{18, 0}, thTop},
-      {{39, 3}, thTop},          {{40, 0}, thTopRight},      {{57, 0}, thTopRight},
-      {{0, 17}, thTopLeft},      {{0, 18}, thLeft},          {{3, 24}, thLeft},
-      {{0, 25}, thBottomLeft},   {{10, 42}, thBottomLeft},   {{30, 39}, thBottom},
-      {{57, 20}, thRight},       {{54, 20}, thRight},        {{54, 25}, thBottomRight},
-      {{20, 8}, thCaption},      {{4, 4}, thCaption},        {{20, 18}, thCaption},
-      {{40, 4}, thClose},        {{53, 17}, thClose},        {{39, 10}, thCaption},
-      {{20, 19}, thClient},      {{4, 38}, thClient},        {{58, 10}, thNowhere},
+      {{0, 0}, thTopLeft},   {{17, 0}, thTopLeft},    {{18, 0}, thTop},          {{39, 3}, thTop},
+      {{40, 0}, thTopRight}, {{57, 0}, thTopRight},   {{0, 17}, thTopLeft},      {{0, 18}, thLeft},
+      {{3, 24}, thLeft},     {{0, 25}, thBottomLeft}, {{10, 42}, thBottomLeft},  {{30, 39}, thBottom},
+      {{57, 20}, thRight},   {{54, 20}, thRight},     {{54, 25}, thBottomRight}, {{20, 8}, thCaption},
+      {{4, 4}, thCaption},   {{20, 18}, thCaption},   {{40, 4}, thClose},        {{53, 17}, thClose},
+      {{39, 10}, thCaption}, {{20, 19}, thClient},    {{4, 38}, thClient},       {{58, 10}, thNowhere},
   };
   Floating f;
   ASSERT_EQ(f.b->size(), QSize(58, 43));
@@ -70,15 +68,13 @@ TEST(ToolWindowFloating, HitTestAnswersFrameCaptionCloseBoxAndClient) {
   ASSERT_EQ(fixed.b->size(), QSize(56, 41));
   const Case fixedCases[] = {{{0, 0}, thBorder},  {{2, 20}, thBorder},  {{55, 40}, thBorder},
                              {{3, 20}, thClient}, {{20, 5}, thCaption}, {{45, 8}, thClose}};
-  for (const Case &c : fixedCases)
-    EXPECT_EQ(fixed.b->hitTest(c.at), c.hit) << c.at.x() << "," << c.at.y();
+  for (const Case &c : fixedCases) EXPECT_EQ(fixed.b->hitTest(c.at), c.hit) << c.at.x() << "," << c.at.y();
 
   // Docked, the whole window is client area.
   Form docked;
   auto *d = docked.bar(docked.top, 0, 0);
   docked.form->show();
-  for (QPoint p : {QPoint(0, 0), QPoint(5, 10), QPoint(kBarW - 1, kBarH - 1)})
-    EXPECT_EQ(d->hitTest(p), thClient);
+  for (QPoint p : {QPoint(0, 0), QPoint(5, 10), QPoint(kBarW - 1, kBarH - 1)}) EXPECT_EQ(d->hitTest(p), thClient);
 }
 
 TEST(ToolWindowFloating, CursorShowsTheSizingDirectionOverTheFrame) {
@@ -86,14 +82,13 @@ TEST(ToolWindowFloating, CursorShowsTheSizingDirectionOverTheFrame) {
   const struct {
     QPoint at;
     Qt::CursorShape shape;
-  } cases[] = {{{57, 20}, Qt::SizeHorCursor},  {{0, 20}, Qt::SizeHorCursor},
-               {{30, 0}, Qt::SizeVerCursor},   {{30, 42}, Qt::SizeVerCursor},
-               {{0, 0}, Qt::SizeFDiagCursor},  {{57, 42}, Qt::SizeFDiagCursor},
-               {{57, 0}, Qt::SizeBDiagCursor}, {{0, 42}, Qt::SizeBDiagCursor},
-               {{20, 8}, Qt::ArrowCursor},     {{20, 30}, Qt::ArrowCursor}};
+  } cases[] = {{{57, 20}, Qt::SizeHorCursor},  {{0, 20}, Qt::SizeHorCursor},   {{30, 0}, Qt::SizeVerCursor},
+               {{30, 42}, Qt::SizeVerCursor},  {{0, 0}, Qt::SizeFDiagCursor},  {{57, 42}, Qt::SizeFDiagCursor},
+               {{57, 0}, Qt::SizeBDiagCursor}, {{0, 42}, Qt::SizeBDiagCursor}, {{20, 8}, Qt::ArrowCursor},
+               {{20, 30}, Qt::ArrowCursor}};
   for (const auto &c : cases) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(c.at), QPointF(f.b->mapToGlobal(c.at)), Qt::NoButton,
-                  Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(c.at), QPointF(f.b->mapToGlobal(c.at)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
     QCoreApplication::sendEvent(f.b, &e);
     EXPECT_EQ(f.b->cursor().shape(), c.shape) << c.at.x() << "," << c.at.y();
   }
@@ -117,8 +112,7 @@ TEST(ToolWindowFloating, ResizingFromTheFrameMovesTheEdgesAndHoldsTheMinimum) {
       {"top-right", {57, 0}, thTopRight, {10, -6}, {300, 194, 68, 49}},
       {"left held at the minimum", {0, 20}, thLeft, {100, 0}, {340, 200, 18, 43}},
       {"top held at the minimum", {30, 0}, thTop, {0, 100}, {300, 210, 58, 33}},
-      {"bottom-right held at the minimum", {57, 42}, thBottomRight, {-100, -100},
-       {300, 200, 18, 33}},
+      {"bottom-right held at the minimum", {57, 42}, thBottomRight, {-100, -100}, {300, 200, 18, 33}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,8 +260,7 @@ TEST(ToolWindowFloating, CaptionTextLosesCharactersBeforeTheEllipsis) {
       {w("T..."), "T..."},
       {0, "T..."},
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(ShortenToolCaption(text, fm, c.width), QString::fromLatin1(c.shown)) << c.width;
+  for (const auto &c : cases) EXPECT_EQ(ShortenToolCaption(text, fm, c.width), QString::fromLatin1(c.shown)) << c.width;
 }
 
 TEST(ToolWindowFloating, FrameCaptionAndCloseBoxPixels) {

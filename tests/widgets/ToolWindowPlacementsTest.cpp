@@ -104,10 +104,8 @@ TEST_F(ToolWindowPlacements, ErrorsStopTheSavingAndKeepWhatWasWritten) {
     const char *message;
   };
   const Case cases[] = {
-      {"window without a name", false,
-       "Cannot save tool window's position because Name property is not set"},
-      {"dock without a name", true,
-       "Cannot save tool window's position because DockedTo's Name property not set"},
+      {"window without a name", false, "Cannot save tool window's position because Name property is not set"},
+      {"dock without a name", true, "Cannot save tool window's position because DockedTo's Name property not set"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -70,7 +70,8 @@ TEST_F(ProjectCloseTest, YesSavesUnderTheProjectsNameAndCloses) {
   EXPECT_TRUE(window.isNull());
   const QByteArray written = readAll(path("a.qm1"));
   EXPECT_NE(written, saved);
-  EXPECT_EQ(written, QByteArray(reinterpret_cast<const char *>(expected.data()), static_cast<qsizetype>(expected.size())));
+  EXPECT_EQ(written,
+            QByteArray(reinterpret_cast<const char *>(expected.data()), static_cast<qsizetype>(expected.size())));
   EXPECT_TRUE(scripted().fileDialogs.empty());
 }
 
@@ -84,8 +85,7 @@ TEST_F(ProjectCloseTest, YesOnAnUnnamedProjectAsksForAName) {
   ASSERT_FALSE(window.isNull());
   ASSERT_EQ(scripted().fileDialogs.size(), 1u);
   EXPECT_EQ(scripted().fileDialogs[0].defaultExt, "qm1");
-  EXPECT_EQ(scripted().fileDialogs[0].filter,
-            "QuartzMint Files|*.qm1|Old QuartzMint Files (1.x)|*.tqm|All Files|*.*");
+  EXPECT_EQ(scripted().fileDialogs[0].filter, "QuartzMint Files|*.qm1|Old QuartzMint Files (1.x)|*.tqm|All Files|*.*");
   EXPECT_TRUE(window->project().modified());
 
   scripted().answers = {MsgResult::Yes};

@@ -59,13 +59,15 @@ TEST_F(ProjectWindowTest, CommandsActOnlyOnTheirKindOfSelection) {
       pluginRow("image plug-in", "mnImages", kImagePlugins, {item, item, "", image, image, run, image, image}),
       pluginRow("page plug-in", "mnPages", kPagePlugins, {item, item, "", page, page, page, run, page}),
       pluginRow("banner plug-in", "mnBanners", kBannerPlugins, {item, item, "", banner, banner, banner, banner, run}),
-      {"clip art", [this] { trigger("miBtnClipArt"); },
+      {"clip art",
+       [this] { trigger("miBtnClipArt"); },
        [this](const std::string &) { return services.clipArtRuns == 1; },
        {item, item, "", run, button, button, button, button}},
       exportRow("GIF export", "GIF89aExport1", ImageFileFormat::GIF, {item, item, "", run, run, run, "", run}),
       exportRow("JPEG export", "JPEGExport1", ImageFileFormat::JPEG, {item, item, "", run, run, run, "", run}),
       exportRow("BMP export", "BMPExport1", ImageFileFormat::BMP, {item, item, "", run, run, run, "", run}),
-      {"delete object", [this] { trigger("miDeleteObject"); },
+      {"delete object",
+       [this] { trigger("miDeleteObject"); },
        [&](const std::string &selected) {
          if (window->project().objects().size() != objectsBefore - 1) return false;
          EXPECT_EQ(node(QString::fromStdString(selected)), nullptr);
@@ -145,9 +147,10 @@ TEST_F(ProjectWindowTest, PluginMenusListEveryPluginAfterTheLastSeparator) {
     merged.emplace_back(m.menu->title(), m.group);
     EXPECT_EQ(m.menu->menuAction()->isVisible(), m.menu->title() != "Pa&ges");
   }
-  EXPECT_EQ(merged, (std::vector<std::pair<QString, int>>{{"&Project", 9}, {"Pa&ges", 10},
-                                                          {"&Buttons", 10}, {"&Labels", 10},
-                                                          {"&Images", 10}, {"&Banners", 10}}));
+  EXPECT_EQ(
+      merged,
+      (std::vector<std::pair<QString, int>>{
+          {"&Project", 9}, {"Pa&ges", 10}, {"&Buttons", 10}, {"&Labels", 10}, {"&Images", 10}, {"&Banners", 10}}));
 }
 
 TEST_F(ProjectWindowTest, APluginRunThatChangesTheObjectMarksTheProject) {

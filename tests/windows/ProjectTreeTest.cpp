@@ -43,8 +43,8 @@ TEST_F(ProjectWindowTest, TreeListsUngroupedObjectsThenFoldersLastFirst) {
     int image, selected;
     bool editable;
   };
-  for (Images i : {Images{"noname.qm1", 0, 0, false}, Images{"A", 0, 1, true},
-                   Images{"U1", 2, 4, true}, Images{"P", 3, 4, true}, Images{"a2", 2, 4, true}}) {
+  for (Images i : {Images{"noname.qm1", 0, 0, false}, Images{"A", 0, 1, true}, Images{"U1", 2, 4, true},
+                   Images{"P", 3, 4, true}, Images{"a2", 2, 4, true}}) {
     QTreeWidgetItem *n = node(i.node);
     EXPECT_EQ(n->data(0, kImageRole).toInt(), i.image) << i.node;
     EXPECT_EQ(n->data(0, kSelectedImageRole).toInt(), i.selected) << i.node;
@@ -172,8 +172,7 @@ TEST_F(ProjectWindowTest, RenamingMovesFoldersAndRefusesEmptyOrTakenNames) {
   struct Refused {
     const char *name, *message;
   };
-  for (Refused r : {Refused{"", "A folder needs a name."},
-                    Refused{"B", "Group with this name already exist."}}) {
+  for (Refused r : {Refused{"", "A folder needs a name."}, Refused{"B", "Group with this name already exist."}}) {
     scripted().boxes.clear();
     rename(tree(), node("X"), r.name);
     EXPECT_EQ(boxTexts(), QStringList({r.message}));

@@ -22,15 +22,13 @@ void TModuleBox::fireDestroyOnce() {
   guarded([this] { emit destroying(); });
 }
 
-std::vector<std::pair<QString, int>> writeLayoutProperties(const TModuleBox &self,
-                                                           const TModuleBox *ancestor) {
+std::vector<std::pair<QString, int>> writeLayoutProperties(const TModuleBox &self, const TModuleBox *ancestor) {
   std::vector<std::pair<QString, int>> out;
   auto size = [&](const char *name, int value, int inherited) {
     if (!ancestor || value != inherited) out.emplace_back(QString::fromLatin1(name), value);
   };
   auto offset = [&](const char *name, int value, int inherited) {
-    if (ancestor ? value != inherited : value != 0)
-      out.emplace_back(QString::fromLatin1(name), value);
+    if (ancestor ? value != inherited : value != 0) out.emplace_back(QString::fromLatin1(name), value);
   };
   size("Height", self.height(), ancestor ? ancestor->height() : 0);
   offset("HorizontalOffset", self.horizontalOffset(), ancestor ? ancestor->horizontalOffset() : 0);

@@ -85,13 +85,10 @@ class TModuleBox : public QObject {
 // Height, HorizontalOffset, VerticalOffset, Width: sizes when there is no
 // ancestor or they differ from it; offsets when they differ from the
 // ancestor or, without one, are non-zero.
-std::vector<std::pair<QString, int>> writeLayoutProperties(const TModuleBox &self,
-                                                           const TModuleBox *ancestor);
+std::vector<std::pair<QString, int>> writeLayoutProperties(const TModuleBox &self, const TModuleBox *ancestor);
 
 // Registers a module box class for layouts, made through TModuleBox::create.
-#define QM_REGISTER_MODULE_BOX(T)                          \
-  QM_REGISTER_FACTORY(#T, [](QObject *owner) -> QObject * { \
-    return ::qm::TModuleBox::create<T>(owner);              \
-  })
+#define QM_REGISTER_MODULE_BOX(T) \
+  QM_REGISTER_FACTORY(#T, [](QObject *owner) -> QObject * { return ::qm::TModuleBox::create<T>(owner); })
 
 }  // namespace qm

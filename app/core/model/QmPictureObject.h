@@ -20,9 +20,7 @@ class TqmPictureObject final : public TqmObject {
   const TBitmap *picture() const override { return &Bitmap; }
   void saveToStream(ByteWriter &out, RecordForm form) const override;
   void loadFromStream(ByteReader &in, RecordForm form) override;
-  void assign(const TqmObject &source) override {
-    *this = dynamic_cast<const TqmPictureObject &>(source);
-  }
+  void assign(const TqmObject &source) override { *this = dynamic_cast<const TqmPictureObject &>(source); }
 
   // A copy: the caller keeps its own bitmap.
   void setBitmap(const TBitmap &bitmap) { Bitmap = bitmap; }

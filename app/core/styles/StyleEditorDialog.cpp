@@ -24,9 +24,7 @@ namespace {
 // whatever order the texts would sort in.
 constexpr int kNameRole = Qt::UserRole;
 
-std::string rowName(const QListWidgetItem *item) {
-  return item->data(kNameRole).toByteArray().toStdString();
-}
+std::string rowName(const QListWidgetItem *item) { return item->data(kNameRole).toByteArray().toStdString(); }
 
 }  // namespace
 
@@ -51,8 +49,7 @@ void TfrmStyleEditor::build() {
   stlNormal_ = layoutChild<TStyles>(this, "stlNormal");
   controls_.attach(this);
   layoutChild<QPushButton>(this, "btnOk")->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-  layoutChild<QPushButton>(this, "btnCancel")
-      ->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  layoutChild<QPushButton>(this, "btnCancel")->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
   setFixedSize(size());
   previewPanel_->setBackgroundRole(QPalette::Base);
   // A plain frame would take the text's colour: the single border is drawn
@@ -69,8 +66,8 @@ void TfrmStyleEditor::build() {
   preview_.color = systemColor(kColorWindowText);
   showPreview();
 
-  const char *order[] = {"lbStyles", "btnAdd", "btnChange", "btnDelete", "btnColor",
-                         "btnOk",    "btnCancel", "cbFName", "edName", "cbFSize"};
+  const char *order[] = {"lbStyles", "btnAdd",    "btnChange", "btnDelete", "btnColor",
+                         "btnOk",    "btnCancel", "cbFName",   "edName",    "cbFSize"};
   QWidget *prev = nullptr;
   for (const char *name : order) {
     auto *w = layoutChild<QWidget>(this, QString::fromLatin1(name));
@@ -169,9 +166,8 @@ void TfrmStyleEditor::SpectrMouseUp(TColor color) {
 }
 
 bool TfrmStyleEditor::addFromControls(int32_t size) {
-  return stlNormal_->add(toAnsi(edName_->text()), toAnsi(controls_.fontName()), size,
-                        preview_.color, controls_.bold(), controls_.italic(),
-                        controls_.underline());
+  return stlNormal_->add(toAnsi(edName_->text()), toAnsi(controls_.fontName()), size, preview_.color, controls_.bold(),
+                         controls_.italic(), controls_.underline());
 }
 
 void TfrmStyleEditor::btnAddClick() {

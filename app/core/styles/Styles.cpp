@@ -16,8 +16,7 @@ namespace qm {
 
 namespace {
 
-constexpr std::array<uint8_t, 14> kSignature = {13,  'Q', 'M', ' ', 'S', 'T', 'Y',
-                                                'L', 'E', 'S', ' ', '1', '.', '0'};
+constexpr std::array<uint8_t, 14> kSignature = {13, 'Q', 'M', ' ', 'S', 'T', 'Y', 'L', 'E', 'S', ' ', '1', '.', '0'};
 constexpr size_t kReservedAt = 144;
 
 // Reads up to n bytes; fewer only at the end of the data.
@@ -76,9 +75,7 @@ std::vector<uint8_t> StyleList::saveToBytes() const {
   return out.take();
 }
 
-void StyleList::saveToFile(const QString &fileName) const {
-  saveFileAtomic(pathOf(fileName), saveToBytes());
-}
+void StyleList::saveToFile(const QString &fileName) const { saveFileAtomic(pathOf(fileName), saveToBytes()); }
 
 const StyleRecord &StyleList::getStyle(int index) const {
   if (index < 0 || index >= count()) throw EListError(index);
@@ -91,8 +88,8 @@ int StyleList::indexOf(std::string_view name) const {
   return -1;
 }
 
-bool StyleList::add(std::string_view name, std::string_view fontName, int32_t size, uint32_t color,
-                  bool bold, bool italic, bool underline) {
+bool StyleList::add(std::string_view name, std::string_view fontName, int32_t size, uint32_t color, bool bold,
+                    bool italic, bool underline) {
   if (indexOf(name) >= 0) return false;
   StyleRecord r;
   r.setName(name);

@@ -53,8 +53,8 @@ class StyleList {
   // False, changing nothing, when a style is named exactly `name` (uncut).
   // Otherwise appends a record with the name cut to 80 bytes and the font
   // name to 50, and sorts the list by byte order of the names.
-  bool add(std::string_view name, std::string_view fontName, int32_t size, uint32_t color,
-           bool bold, bool italic, bool underline);
+  bool add(std::string_view name, std::string_view fontName, int32_t size, uint32_t color, bool bold, bool italic,
+           bool underline);
   // Removes the first style named exactly `name`; no match changes nothing.
   void deleteStyle(std::string_view name);
 

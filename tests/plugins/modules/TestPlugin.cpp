@@ -54,9 +54,7 @@ QM_PLUGIN_EXPORT unsigned char Start(const char *exchangeFile, const char **erro
 #endif
 
 #ifndef QM_TEST_NO_GET_NAME
-QM_PLUGIN_EXPORT void GetName(const char **displayName) {
-  qm::reportPluginName(displayName, QM_TEST_NAME);
-}
+QM_PLUGIN_EXPORT void GetName(const char **displayName) { qm::reportPluginName(displayName, QM_TEST_NAME); }
 #endif
 
 QM_PLUGIN_EXPORT void About() {}
