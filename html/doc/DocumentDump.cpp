@@ -111,9 +111,8 @@ class Dumper {
 
   void section(const TSection &s, int depth) {
     std::string head = dynamic_cast<const TPreFormated *>(&s) ? "pre" : "section";
-    if (s.ListType == lt::Ordered) {
-      auto *o = dynamic_cast<const TOListItem *>(&s);
-      head = "item ordered " + std::string(1, o ? o->NumberStyle : '1') + std::to_string(s.ItemNumber);
+    if (auto *o = dynamic_cast<const TOListItem *>(&s)) {
+      head = "item ordered " + std::string(1, o->NumberStyle) + std::to_string(o->ItemNumber);
     } else if (s.ListType == lt::Bulleted) {
       auto *u = dynamic_cast<const TUListItem *>(&s);
       head = u && u->NoBullet ? "item plain" : "item bullet";

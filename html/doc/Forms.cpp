@@ -391,15 +391,17 @@ void TTextAreaFormControlObj::setSize() {
 // ---- TFormControlList ---------------------------------------------------
 
 TFormControlObj *TFormControlList::at(int pos) const {
+  const auto &items = items_.items();
   auto it =
-      std::lower_bound(items_.begin(), items_.end(), pos, [](const TFormControlObj *c, int p) { return c->Pos < p; });
-  return it != items_.end() && (*it)->Pos == pos ? *it : nullptr;
+      std::lower_bound(items.begin(), items.end(), pos, [](const TFormControlObj *c, int p) { return c->Pos < p; });
+  return it != items.end() && (*it)->Pos == pos ? *it : nullptr;
 }
 
 int TFormControlList::nextAt(int pos) const {
+  const auto &items = items_.items();
   auto it =
-      std::lower_bound(items_.begin(), items_.end(), pos, [](const TFormControlObj *c, int p) { return c->Pos < p; });
-  return it == items_.end() ? kNoObject : (*it)->Pos;
+      std::lower_bound(items.begin(), items.end(), pos, [](const TFormControlObj *c, int p) { return c->Pos < p; });
+  return it == items.end() ? kNoObject : (*it)->Pos;
 }
 
 }  // namespace qm

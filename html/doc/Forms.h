@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "html/doc/Attributes.h"
+#include "html/doc/LazyVector.h"
 #include "html/host/ViewerHost.h"
 
 namespace qm {
@@ -202,17 +203,17 @@ class TTextAreaFormControlObj : public TFormControlObj {
 class TFormControlList {
  public:
   void add(TFormControlObj *control) { items_.push_back(control); }
-  size_t count() const { return items_.size(); }
-  TFormControlObj *operator[](size_t i) const { return items_.at(i); }
+  size_t count() const { return items_.items().size(); }
+  TFormControlObj *operator[](size_t i) const { return items_.items().at(i); }
   // The control at a text position, or null.
   TFormControlObj *at(int pos) const;
   // The position of the first control at or after pos, or kNoObject.
   int nextAt(int pos) const;
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
+  auto begin() const { return items_.items().begin(); }
+  auto end() const { return items_.items().end(); }
 
  private:
-  std::vector<TFormControlObj *> items_;
+  LazyVector<TFormControlObj *> items_;
 };
 
 }  // namespace qm

@@ -292,24 +292,27 @@ void TImageObj::drawBox(ViewerCanvas &canvas, const QRect &image, TColor runColo
 }
 
 TImageObj &TImageObjList::add(std::unique_ptr<TImageObj> image) {
+  TImageObj &added = *image;
   items_.push_back(std::move(image));
-  return *items_.back();
+  return added;
 }
 
 TImageObj *TImageObjList::at(int pos) const {
-  auto it = std::lower_bound(items_.begin(), items_.end(), pos,
+  const auto &items = items_.items();
+  auto it = std::lower_bound(items.begin(), items.end(), pos,
                              [](const std::unique_ptr<TImageObj> &i, int p) { return i->Pos < p; });
-  return it != items_.end() && (*it)->Pos == pos ? it->get() : nullptr;
+  return it != items.end() && (*it)->Pos == pos ? it->get() : nullptr;
 }
 
 int TImageObjList::nextAt(int pos) const {
-  auto it = std::lower_bound(items_.begin(), items_.end(), pos,
+  const auto &items = items_.items();
+  auto it = std::lower_bound(items.begin(), items.end(), pos,
                              [](const std::unique_ptr<TImageObj> &i, int p) { return i->Pos < p; });
-  return it == items_.end() ? kNoObject : (*it)->Pos;
+  return it == items.end() ? kNoObject : (*it)->Pos;
 }
 
 TImageObj *TImageObjList::imageAt(int x, int y, int &dx, int &dy) const {
-  for (const auto &image : items_)
+  for (const auto &image : items_.items())
     if (x >= image->DrawX && x < image->DrawX + image->ImageWidth && y >= image->DrawY &&
         y < image->DrawY + image->ImageHeight) {
       dx = x - image->DrawX;

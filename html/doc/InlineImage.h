@@ -16,6 +16,7 @@
 
 #include "html/doc/Attributes.h"
 #include "html/doc/IndentManager.h"
+#include "html/doc/LazyVector.h"
 #include "html/host/ViewerHost.h"
 
 namespace qm {
@@ -158,14 +159,14 @@ struct ImageClick {
 class TImageObjList {
  public:
   TImageObj &add(std::unique_ptr<TImageObj> image);
-  size_t count() const { return items_.size(); }
-  TImageObj &operator[](size_t i) const { return *items_.at(i); }
+  size_t count() const { return items_.items().size(); }
+  TImageObj &operator[](size_t i) const { return *items_.items().at(i); }
   // The image at a text position, or null.
   TImageObj *at(int pos) const;
   // The position of the first image at or after pos, or kNoObject.
   int nextAt(int pos) const;
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
+  auto begin() const { return items_.items().begin(); }
+  auto end() const { return items_.items().end(); }
 
   // The image whose last drawn picture holds the point (window x,
   // document y), with the point's offsets inside it; null when none.
@@ -174,7 +175,7 @@ class TImageObjList {
   bool click(int x, int y, const std::vector<std::unique_ptr<TMapItem>> &maps, ImageClick &out) const;
 
  private:
-  std::vector<std::unique_ptr<TImageObj>> items_;
+  LazyVector<std::unique_ptr<TImageObj>> items_;
 };
 
 }  // namespace qm

@@ -20,21 +20,14 @@ std::string lowerPrefix(std::string_view s, size_t n) {
   return out;
 }
 
-std::unique_ptr<TMyFont> copyOf(const TMyFont &font) {
-  auto copy = std::make_unique<TMyFont>();
-  copy->assign(font);
-  return copy;
-}
-
 }  // namespace
 
 TSection::TSection(TSectionList *owner, int listLevel, uint8_t align, const TUrlTarget &link, const TMyFont &font,
                    uint8_t styleBits)
     : TSectionBase(owner), ListLevel(listLevel), ListIndent(listLevel * kListStep), Align(align) {
-  auto first = copyOf(font);
-  first->Style = static_cast<uint8_t>(first->Style | styleBits);
-  FirstFont.assign(*first);
-  auto run = std::make_unique<TFontObj>(std::move(first), 0, owner->measurer());
+  TMyFont first = font;
+  first.Style = static_cast<uint8_t>(first.Style | styleBits);
+  auto run = std::make_unique<TFontObj>(first, 0, owner->measurer());
   run->UrlTarget = link;
   Fonts.add(std::move(run));
 }
@@ -69,7 +62,7 @@ void TSection::ChangeFont(const TMyFont &font, RunStyle style) {
   if (run->Pos == CharCount) {
     run->font().assign(font);
   } else {
-    auto next = std::make_unique<TFontObj>(copyOf(font), CharCount, Owner->measurer());
+    auto next = std::make_unique<TFontObj>(font, CharCount, Owner->measurer());
     next->UrlTarget = run->UrlTarget;
     run = next.get();
     Fonts.add(std::move(next));
@@ -123,7 +116,7 @@ TFormControlObj *TSection::AddFormControl(Symbol tag, TCell *cell, const TAttrib
     // Drawn and hit as an image only; it has no widget of its own.
     if (TImageObj *image = AddImage(attributes, cell)) image->FormControl = &control;
   } else if (type == "hidden") {
-    HiddenControls.push_back(&control);
+    HiddenControls.add(&control);
   } else {
     Controls.add(&control);
     Text += kControlChar;
@@ -265,7 +258,6 @@ void TSection::RefreshFonts() {
       run.font().changed();
     }
   }
-  FirstFont.applyDefaults(Owner->Defaults, Owner->Defaults.FontColour);
   prefixFresh_ = false;
   RefreshOwn();
 }

@@ -72,12 +72,10 @@ class TSection : public TSectionBase {
   TFontList Fonts;
   TImageObjList Images;
   TFormControlList Controls;
-  std::vector<TFormControlObj *> HiddenControls;  // hidden inputs: no character
+  TFormControlList HiddenControls;  // hidden inputs: no character
   int ListLevel = 0;
   int ListIndent = 0;
-  int64_t ItemNumber = 0;
   std::vector<LineRec> Lines;
-  TMyFont FirstFont;
   uint8_t ListType = lt::None;
   uint8_t Align = al::Left;
   uint8_t ClearMode = cm::None;

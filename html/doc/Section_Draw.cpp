@@ -42,11 +42,12 @@ void TSection::drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, 
   const int y0 = Owner->YOffset;
   if (ListType == lt::Ordered) {
     const auto *item = dynamic_cast<const TOListItem *>(this);
-    const std::string marker = listMarkerText(item ? item->NumberStyle : '1', ItemNumber);
-    const ViewerFont font = FirstFont.viewerFont();
+    if (!item) return;
+    const std::string marker = listMarkerText(item->NumberStyle, item->ItemNumber);
+    const ViewerFont font = item->MarkerFont.viewerFont();
     const int right = cellX + StartIndent - 5;
     canvas.drawText(right - Owner->measurer().width(font, marker), baseline - y0, marker, font,
-                    Owner->resolve(FirstFont.Color), std::nullopt);
+                    Owner->resolve(item->MarkerFont.Color), std::nullopt);
   } else if (ListType == lt::Bulleted) {
     const auto *item = dynamic_cast<const TUListItem *>(this);
     if (item && item->NoBullet) return;

@@ -133,9 +133,14 @@ TDListItem::TDListItem(TSectionList *owner, int listLevel, const TUrlTarget &lin
 
 TOListItem::TOListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font,
                        uint8_t styleBits, char style, int64_t number)
-    : TUListItem(owner, listLevel, link, font, styleBits), NumberStyle(style) {
+    : TUListItem(owner, listLevel, link, font, styleBits), NumberStyle(style), ItemNumber(number) {
   ListType = lt::Ordered;
-  ItemNumber = number;
+  MarkerFont.assign(Fonts[0].font());
+}
+
+void TOListItem::RefreshFonts() {
+  TUListItem::RefreshFonts();
+  MarkerFont.applyDefaults(Owner->Defaults, Owner->Defaults.FontColour);
 }
 
 }  // namespace qm

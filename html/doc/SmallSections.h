@@ -70,6 +70,10 @@ class TOListItem : public TUListItem {
   TOListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font, uint8_t styleBits,
              char style, int64_t number);
   char NumberStyle;
+  int64_t ItemNumber;
+  // The section's first font before any change: the number is drawn in it.
+  TMyFont MarkerFont;
+  void RefreshFonts() override;
 };
 
 }  // namespace qm

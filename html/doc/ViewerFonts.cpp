@@ -32,14 +32,18 @@ void TMyFont::applyDefaults(const FontDefaults &doc, TColor color) {
   changed();
 }
 
-TFontObj::TFontObj(std::unique_ptr<TMyFont> font, int start, const TextMeasurer &measurer)
-    : Pos(start), font_(std::move(font)), measurer_(measurer) {
-  font_->OnChange = [this] { fontChanged(); };
+void TMyFont::changed() const {
+  if (owner_.run) owner_.run->fontChanged();
+}
+
+TFontObj::TFontObj(const TMyFont &font, int start, const TextMeasurer &measurer)
+    : Pos(start), font_(font), measurer_(measurer) {
+  font_.owner_.run = this;
   fontChanged();
 }
 
 void TFontObj::fontChanged() {
-  measure_ = &measurer_.measure(font_->viewerFont());
+  measure_ = &measurer_.measure(font_.viewerFont());
   tmHeight = measure_->metrics.height;
   FontHeight = measure_->metrics.lineHeight;
   Descent = measure_->metrics.descent;

@@ -3,7 +3,6 @@
 // asked for at a default size of 12, so a new default size (or new default
 // names and colours) can be applied to a finished document.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +27,8 @@ struct FontDefaults {
   TColor HotSpotColour = 0xFF0000;
 };
 
+class TFontObj;
+
 class TMyFont {
  public:
   std::string Name = "Times New Roman";
@@ -37,24 +38,34 @@ class TMyFont {
   int Charset = 0;
   int NominalSize = 12;  // points at a default size of 12
   bool Fixed = false;    // follows the fixed-pitch default name
-  std::function<void()> OnChange;
 
   void assign(const TMyFont &source);
   void setNominalSize(const FontDefaults &doc, int n);
   void applyDefaults(const FontDefaults &doc, TColor color);
-  // After changing fields directly.
-  void changed() const {
-    if (OnChange) OnChange();
-  }
+  // After changing fields directly: the run holding the font re-measures.
+  void changed() const;
   // The font as it is measured and drawn.
   ViewerFont viewerFont() const { return {Name, Size, Style, Charset}; }
+
+ private:
+  friend class TFontObj;
+  // The run holding the font. A pointer, not a callback: every section
+  // holds a run, and a page may hold half a million sections. A copy
+  // belongs to no run.
+  struct RunLink {
+    TFontObj *run = nullptr;
+    RunLink() = default;
+    RunLink(const RunLink &) {}
+    RunLink &operator=(const RunLink &) { return *this; }
+  };
+  RunLink owner_;
 };
 
 // One font run of a text section. Its metrics come from the measurer and
 // follow every change of its font.
 class TFontObj {
  public:
-  TFontObj(std::unique_ptr<TMyFont> font, int start, const TextMeasurer &measurer);
+  TFontObj(const TMyFont &font, int start, const TextMeasurer &measurer);
   TFontObj(const TFontObj &) = delete;
   TFontObj &operator=(const TFontObj &) = delete;
 
@@ -66,8 +77,8 @@ class TFontObj {
   uint8_t SScript = 0;  // 0 normal, 1 subscript, 2 superscript
   TUrlTarget UrlTarget;
 
-  TMyFont &font() { return *font_; }
-  const TMyFont &font() const { return *font_; }
+  TMyFont &font() { return font_; }
+  const TMyFont &font() const { return font_; }
   void getHeight(int &height, int &descent) const {
     height = FontHeight;
     descent = Descent;
@@ -77,7 +88,7 @@ class TFontObj {
   const FontMeasure &measure() const { return *measure_; }
 
  private:
-  std::unique_ptr<TMyFont> font_;
+  TMyFont font_;
   const TextMeasurer &measurer_;
   const FontMeasure *measure_ = nullptr;
 };

@@ -41,7 +41,7 @@ inline void outlineCell(const TCell &cell, std::vector<std::string> &out, const 
       if (dynamic_cast<const TPreFormated *>(s)) {
         head = "PRE";
       } else if (auto *o = dynamic_cast<const TOListItem *>(s)) {
-        head = "OL" + std::to_string(s->ListLevel) + "#" + std::to_string(s->ItemNumber) + "(" + o->NumberStyle + ")";
+        head = "OL" + std::to_string(s->ListLevel) + "#" + std::to_string(o->ItemNumber) + "(" + o->NumberStyle + ")";
       } else if (s->ListType == lt::Definition) {
         head = "DL" + std::to_string(s->ListLevel);
       } else if (auto *u = dynamic_cast<const TUListItem *>(s)) {

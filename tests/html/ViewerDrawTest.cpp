@@ -196,6 +196,28 @@ TEST(ViewerDrawing, ListNumbersEndFiveLeftOfTheIndent) {
                                       "text '10.' 12,25 12 #000000", "text 'b' 35,25 12 #000000"}));
 }
 
+// The number keeps the font the item started in, whatever its first word
+// changes to, and follows new defaults (size and text colour).
+TEST(ViewerDrawing, ListNumbersKeepTheItemsFirstFont) {
+  ParsedDoc p("<OL><LI><B><FONT SIZE=5 COLOR=red>a</FONT></B></OL>");
+  p.layOut(200);
+  RecordingCanvas canvas;
+  p.doc.DrawDocument(canvas, QRect(0, 0, 200, 100), 0, 0, 200);
+  const auto before = canvas.only("text");
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(before[0].substr(0, before[0].find(',')), "text '1.' 18");
+  EXPECT_EQ(before[0].substr(before[0].find(' ', 12)), " 12 #000000");
+  p.doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0x000080, 10);
+  p.layOut(200);
+  canvas.log.clear();
+  p.doc.DrawDocument(canvas, QRect(0, 0, 200, 100), 0, 0, 200);
+  const auto after = canvas.only("text");
+  ASSERT_EQ(after.size(), 2u);
+  // "1." is 10 wide at 10 points and ends at 30.
+  EXPECT_EQ(after[0].substr(0, after[0].find(',')), "text '1.' 20");
+  EXPECT_EQ(after[0].substr(after[0].find(' ', 12)), " 10 #800000");
+}
+
 TEST(ViewerDrawing, PreformattedLinesAreClippedToTheCell) {
   ParsedDoc p("<PRE>" + std::string(300, 'p') + "</PRE>");
   int maxWidth = 0;

@@ -8,10 +8,10 @@ namespace {
 
 const QtTextMeasurer measurer;
 
-std::unique_ptr<TMyFont> font(const FontDefaults &doc, int nominal, bool fixed = false) {
-  auto f = std::make_unique<TMyFont>();
-  f->Fixed = fixed;
-  f->setNominalSize(doc, nominal);
+TMyFont font(const FontDefaults &doc, int nominal, bool fixed = false) {
+  TMyFont f;
+  f.Fixed = fixed;
+  f.setNominalSize(doc, nominal);
   return f;
 }
 
@@ -68,15 +68,37 @@ TEST(ViewerFonts, AssignCopiesNominalSizeAndPitch) {
   FontDefaults doc;
   doc.DefFontSize = 9;
   auto pre = font(doc, 30, true);
-  pre->Style = fs::Bold | fs::StrikeOut;
+  pre.Style = fs::Bold | fs::StrikeOut;
   TMyFont copy;
-  copy.assign(*pre);
+  copy.assign(pre);
   EXPECT_EQ(copy.NominalSize, 30);
   EXPECT_TRUE(copy.Fixed);
   EXPECT_EQ(copy.Size, 23);  // 22.5 rounds up
   EXPECT_TRUE(qtFont(copy.viewerFont()).bold());
   EXPECT_TRUE(qtFont(copy.viewerFont()).strikeOut());
   EXPECT_FALSE(qtFont(copy.viewerFont()).italic());
+}
+
+// A run re-measures when its own font changes; a copy of that font belongs
+// to no run, so changing the copy leaves the run as it was.
+TEST(ViewerFonts, RunFollowsItsFontButNotCopies) {
+  FontDefaults doc;
+  TFontList runs;
+  runs.add(std::make_unique<TFontObj>(font(doc, 12), 0, measurer));
+  TFontObj &run = runs[0];
+  const int height = run.FontHeight;
+  TMyFont copy = run.font();
+  copy.Size = 40;
+  copy.changed();
+  TMyFont assigned;
+  assigned = run.font();
+  assigned.setNominalSize(doc, 40);
+  EXPECT_EQ(run.FontHeight, height);
+  EXPECT_EQ(run.font().Size, 12);
+  run.font().Size = 40;
+  run.font().changed();
+  EXPECT_GT(run.FontHeight, height);
+  EXPECT_EQ(&run.measure(), &measurer.measure(run.font().viewerFont()));
 }
 
 }  // namespace
