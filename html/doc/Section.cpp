@@ -24,12 +24,10 @@ std::string lowerPrefix(std::string_view s, size_t n) {
 
 TSection::TSection(TSectionList *owner, int listLevel, uint8_t align, const TUrlTarget &link, const TMyFont &font,
                    uint8_t styleBits)
-    : TSectionBase(owner), ListLevel(listLevel), ListIndent(listLevel * kListStep), Align(align) {
+    : TSectionBase(owner), Align(align), ListLevel(listLevel), ListIndent(listLevel * kListStep) {
   TMyFont first = font;
   first.Style = static_cast<uint8_t>(first.Style | styleBits);
-  auto run = std::make_unique<TFontObj>(first, 0, owner->measurer());
-  run->UrlTarget = link;
-  Fonts.add(std::move(run));
+  Fonts.add(first, 0, owner->measurer()).UrlTarget = link;
 }
 
 TSection::~TSection() = default;
@@ -57,15 +55,19 @@ void TSection::MakeNonEmpty() {
   CharCount = 1;
 }
 
+void TSection::Compact() {
+  Text.shrink_to_fit();
+  Fonts.shrink();
+}
+
 void TSection::ChangeFont(const TMyFont &font, RunStyle style) {
   TFontObj *run = &Fonts[Fonts.count() - 1];
   if (run->Pos == CharCount) {
     run->font().assign(font);
   } else {
-    auto next = std::make_unique<TFontObj>(font, CharCount, Owner->measurer());
-    next->UrlTarget = run->UrlTarget;
-    run = next.get();
-    Fonts.add(std::move(next));
+    TUrlTarget link = run->UrlTarget;
+    run = &Fonts.add(font, CharCount, Owner->measurer());
+    run->UrlTarget = std::move(link);
   }
   TMyFont &f = run->font();
   f.Style = static_cast<uint8_t>(f.Style | style.styleBits);
@@ -152,8 +154,12 @@ int TSection::pieceEnd(int pos, int end) const {
 }
 
 void TSection::ensurePrefix() const {
-  if (prefix_.size() == size_t(CharCount) + 1 && prefixFresh_) return;
-  prefix_.assign(size_t(CharCount) + 1, 0);
+  if (prefix_ && prefixCount_ == CharCount && prefixFresh_) return;
+  if (!prefix_ || prefixCount_ != CharCount) {
+    prefix_ = std::make_unique<int[]>(size_t(CharCount) + 1);
+    prefixCount_ = CharCount;
+  }
+  prefix_[0] = 0;
   size_t run = 0;
   for (int i = 0; i < CharCount; ++i) {
     while (run + 1 < Fonts.count() && Fonts[run + 1].Pos <= i) ++run;

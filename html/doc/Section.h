@@ -68,6 +68,10 @@ class TSection : public TSectionBase {
            uint8_t styleBits);
   ~TSection() override;
 
+  // First, where they fill the end of the block's fields.
+  uint8_t ListType = lt::None;
+  uint8_t Align = al::Left;
+  uint8_t ClearMode = cm::None;
   std::string Text;
   TFontList Fonts;
   TImageObjList Images;
@@ -76,9 +80,6 @@ class TSection : public TSectionBase {
   int ListLevel = 0;
   int ListIndent = 0;
   std::vector<LineRec> Lines;
-  uint8_t ListType = lt::None;
-  uint8_t Align = al::Left;
-  uint8_t ClearMode = cm::None;
   int StartIndent = 0;
 
   // Slot 12. Appends text, dropping a leading blank after a blank, at the
@@ -88,6 +89,8 @@ class TSection : public TSectionBase {
   bool full() const { return CharCount > kMaxChars; }
   // An empty section gets one blank, so a line break keeps its height.
   void MakeNonEmpty();
+  // The section is complete: its text and runs drop the room kept for more.
+  void Compact();
   // A new run from the font (or the last run's font replaced when it
   // starts at the end), keeping the link.
   void ChangeFont(const TMyFont &font, RunStyle style);
@@ -157,9 +160,10 @@ class TSection : public TSectionBase {
   // The line under y (relative to the block top), or -1; its top too.
   int lineAtY(int y, int &lineTop) const;
 
-  // Advance sums of the text characters (objects count 0), CharCount + 1
+  // Advance sums of the text characters (objects count 0), prefixCount_ + 1
   // entries; rebuilt when the text or the fonts change.
-  mutable std::vector<int> prefix_;
+  mutable std::unique_ptr<int[]> prefix_;
+  mutable int prefixCount_ = 0;
   mutable bool prefixFresh_ = false;
 };
 

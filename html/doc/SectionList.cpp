@@ -43,7 +43,10 @@ TCell::~TCell() = default;
 
 void TCell::AddBlock(std::unique_ptr<TSectionBase> block) {
   if (!block) return;
-  if (auto *pre = dynamic_cast<TPreFormated *>(block.get()); pre && pre->CharCount == 0) pre->AddText(" ");
+  if (auto *section = dynamic_cast<TSection *>(block.get())) {
+    if (section->isPreformatted() && section->CharCount == 0) section->AddText(" ");
+    section->Compact();
+  }
   block->Owner = Owner;
   block->RefreshOwn();
   blocks_.push_back(std::move(block));

@@ -42,6 +42,20 @@ TFontObj::TFontObj(const TMyFont &font, int start, const TextMeasurer &measurer)
   fontChanged();
 }
 
+TFontObj::TFontObj(TFontObj &&other) noexcept
+    : Pos(other.Pos),
+      FontHeight(other.FontHeight),
+      tmHeight(other.tmHeight),
+      Overhang(other.Overhang),
+      Descent(other.Descent),
+      SScript(other.SScript),
+      UrlTarget(std::move(other.UrlTarget)),
+      font_(other.font_),
+      measurer_(other.measurer_),
+      measure_(other.measure_) {
+  font_.owner_.run = this;
+}
+
 void TFontObj::fontChanged() {
   measure_ = &measurer_.measure(font_.viewerFont());
   tmHeight = measure_->metrics.height;
@@ -50,31 +64,31 @@ void TFontObj::fontChanged() {
   Overhang = measure_->metrics.overhang;
 }
 
-TFontObj *TFontList::getFontObjAt(int pos, int &index) const {
+const TFontObj *TFontList::getFontObjAt(int pos, int &index) const {
   index = -1;
   if (runs_.empty()) return nullptr;
-  const auto after = std::upper_bound(runs_.begin(), runs_.end(), pos,
-                                      [](int p, const std::unique_ptr<TFontObj> &run) { return p < run->Pos; });
+  const auto after =
+      std::upper_bound(runs_.begin(), runs_.end(), pos, [](int p, const TFontObj &run) { return p < run.Pos; });
   index = std::max(0, int(after - runs_.begin()) - 1);
-  return runs_[size_t(index)].get();
+  return &runs_[size_t(index)];
 }
 
-TMyFont *TFontList::getFontAt(int pos, int &overhang) const {
+const TMyFont *TFontList::getFontAt(int pos, int &overhang) const {
   int index;
-  TFontObj *run = getFontObjAt(pos, index);
+  const TFontObj *run = getFontObjAt(pos, index);
   overhang = run ? run->Overhang : 0;
   return run ? &run->font() : nullptr;
 }
 
 int TFontList::getFontCountAt(int pos, int length) const {
-  const auto after = std::upper_bound(runs_.begin(), runs_.end(), pos,
-                                      [](int p, const std::unique_ptr<TFontObj> &run) { return p < run->Pos; });
-  return after == runs_.end() ? length - pos : (*after)->Pos - pos;
+  const auto after =
+      std::upper_bound(runs_.begin(), runs_.end(), pos, [](int p, const TFontObj &run) { return p < run.Pos; });
+  return after == runs_.end() ? length - pos : after->Pos - pos;
 }
 
 void TFontList::setDefaults(const FontDefaults &doc) {
-  for (const auto &run : runs_)
-    run->font().applyDefaults(doc, run->UrlTarget.Url.empty() ? doc.FontColour : doc.HotSpotColour);
+  for (TFontObj &run : runs_)
+    run.font().applyDefaults(doc, run.UrlTarget.Url.empty() ? doc.FontColour : doc.HotSpotColour);
 }
 
 }  // namespace qm

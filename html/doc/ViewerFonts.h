@@ -34,10 +34,10 @@ class TMyFont {
   std::string Name = "Times New Roman";
   int Size = 12;  // points
   TColor Color = 0;
-  uint8_t Style = 0;
   int Charset = 0;
   int NominalSize = 12;  // points at a default size of 12
-  bool Fixed = false;    // follows the fixed-pitch default name
+  uint8_t Style = 0;
+  bool Fixed = false;  // follows the fixed-pitch default name
 
   void assign(const TMyFont &source);
   void setNominalSize(const FontDefaults &doc, int n);
@@ -66,8 +66,9 @@ class TMyFont {
 class TFontObj {
  public:
   TFontObj(const TMyFont &font, int start, const TextMeasurer &measurer);
-  TFontObj(const TFontObj &) = delete;
-  TFontObj &operator=(const TFontObj &) = delete;
+  // Runs live in their list's array: a move takes the font along.
+  TFontObj(TFontObj &&other) noexcept;
+  TFontObj &operator=(TFontObj &&) = delete;
 
   int Pos;             // index of the run's first character
   int FontHeight = 0;  // height plus external leading
@@ -93,22 +94,29 @@ class TFontObj {
   const FontMeasure *measure_ = nullptr;
 };
 
+// The runs of a section in one array: most sections hold a single run.
+// Adding a run may move the others.
 class TFontList {
  public:
-  void add(std::unique_ptr<TFontObj> run) { runs_.push_back(std::move(run)); }
+  TFontObj &add(const TMyFont &font, int start, const TextMeasurer &measurer) {
+    return runs_.emplace_back(font, start, measurer);
+  }
   size_t count() const { return runs_.size(); }
-  TFontObj &operator[](size_t i) const { return *runs_.at(i); }
+  TFontObj &operator[](size_t i) { return runs_.at(i); }
+  const TFontObj &operator[](size_t i) const { return runs_.at(i); }
+  // Drops the room kept for more runs once the section is complete.
+  void shrink() { runs_.shrink_to_fit(); }
   // The last run starting at or before the position (the first run when
   // all start after it); null for an empty list.
-  TFontObj *getFontObjAt(int pos, int &index) const;
-  TMyFont *getFontAt(int pos, int &overhang) const;
+  const TFontObj *getFontObjAt(int pos, int &index) const;
+  const TMyFont *getFontAt(int pos, int &overhang) const;
   // Characters from the position to the next run's start, or to `length`.
   int getFontCountAt(int pos, int length) const;
   // Link runs take the link colour, the others the text colour.
   void setDefaults(const FontDefaults &doc);
 
  private:
-  std::vector<std::unique_ptr<TFontObj>> runs_;
+  std::vector<TFontObj> runs_;
 };
 
 }  // namespace qm

@@ -19,9 +19,9 @@ TEST(ViewerFonts, NominalSizesFollowTheDefaultSize) {
   FontDefaults doc;
   doc.DefFontSize = 10;
   TFontList runs;
-  runs.add(std::make_unique<TFontObj>(font(doc, 24), 0, measurer));        // H1
-  runs.add(std::make_unique<TFontObj>(font(doc, 10, true), 5, measurer));  // PRE
-  runs.add(std::make_unique<TFontObj>(font(doc, 8), 9, measurer));
+  runs.add(font(doc, 24), 0, measurer);        // H1
+  runs.add(font(doc, 10, true), 5, measurer);  // PRE
+  runs.add(font(doc, 8), 9, measurer);
   EXPECT_EQ(runs[0].font().Size, 20);
   EXPECT_EQ(runs[1].font().Size, 8);  // 8.33
   EXPECT_EQ(runs[2].font().Size, 7);  // 6.67
@@ -49,10 +49,10 @@ TEST(ViewerFonts, RunLookup) {
   int index = 7, overhang = 7;
   EXPECT_EQ(runs.getFontObjAt(0, index), nullptr);
   EXPECT_EQ(index, -1);
-  runs.add(std::make_unique<TFontObj>(font(doc, 12), 0, measurer));
+  runs.add(font(doc, 12), 0, measurer);
   EXPECT_EQ(runs.getFontObjAt(0, index), &runs[0]);
-  runs.add(std::make_unique<TFontObj>(font(doc, 18), 4, measurer));
-  runs.add(std::make_unique<TFontObj>(font(doc, 8), 10, measurer));
+  runs.add(font(doc, 18), 4, measurer);
+  runs.add(font(doc, 8), 10, measurer);
   const struct {
     int pos, index, toNext;
   } cases[] = {{0, 0, 4}, {3, 0, 1}, {4, 1, 6}, {9, 1, 1}, {10, 2, 5}, {14, 2, 1}, {40, 2, -25}};
@@ -79,12 +79,15 @@ TEST(ViewerFonts, AssignCopiesNominalSizeAndPitch) {
   EXPECT_FALSE(qtFont(copy.viewerFont()).italic());
 }
 
-// A run re-measures when its own font changes; a copy of that font belongs
-// to no run, so changing the copy leaves the run as it was.
+// A run re-measures when its own font changes, also after later runs moved
+// it; a copy of that font belongs to no run, so changing the copy leaves
+// the run as it was.
 TEST(ViewerFonts, RunFollowsItsFontButNotCopies) {
   FontDefaults doc;
   TFontList runs;
-  runs.add(std::make_unique<TFontObj>(font(doc, 12), 0, measurer));
+  for (int i = 0; i < 20; ++i) runs.add(font(doc, 12), i, measurer);
+  runs.shrink();
+  runs.add(font(doc, 12), 20, measurer);
   TFontObj &run = runs[0];
   const int height = run.FontHeight;
   TMyFont copy = run.font();
@@ -99,6 +102,7 @@ TEST(ViewerFonts, RunFollowsItsFontButNotCopies) {
   run.font().changed();
   EXPECT_GT(run.FontHeight, height);
   EXPECT_EQ(&run.measure(), &measurer.measure(run.font().viewerFont()));
+  EXPECT_EQ(runs[20].FontHeight, height);
 }
 
 }  // namespace
