@@ -4,7 +4,8 @@
 // a storm of 100 resizes and in 100 scroll steps, each painted, beside
 // QTextBrowser showing the same page. Then two table pages, a page
 // of tables nested 6 deep and a table of 2,000 rows, laid out again and
-// again by both at widths one pixel apart.
+// again by both at widths one pixel apart. And the heap a document of tiny
+// blocks holds.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -12,6 +13,8 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <algorithm>
+#include <malloc.h>
 #include <random>
 #include <string>
 
@@ -161,6 +164,51 @@ void BM_QTextDocumentLayOutTables(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_QTextDocumentLayOutTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Hostile pages of 1 MB made of tiny blocks: 0, 524,000 one-line PRE
+// sections; 1, 210,000 short paragraphs; 2, the period page. Each
+// iteration parses and lays out a fresh document; the heap it holds
+// afterwards (malloc's own count, padding and headers included) is shown
+// per block and in all.
+const std::string &tinyBlockPage(int which) {
+  static const std::string pages[] = {
+      [] {
+        std::string html = "<pre>\n";
+        while (html.size() < (1 << 20)) html += "x\n";
+        return html + "</pre>";
+      }(),
+      [] {
+        std::string html;
+        while (html.size() < (1 << 20)) html += "<p>x\n";
+        return html;
+      }(),
+      periodPage(),
+  };
+  return pages[which];
+}
+
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+void BM_ViewerDocumentMemory(benchmark::State &state) {
+  HeadlessQtHost host;
+  const std::string &page = tinyBlockPage(int(state.range(0)));
+  double held = 0, blocks = 0;
+  for (auto _ : state) {
+    const size_t before = heapInUse();
+    TSectionList doc(host);
+    setDefaults(doc);
+    HtmlParser(doc).ParseHtmlFromBuffer(page);
+    int maxWidth = 0;
+    benchmark::DoNotOptimize(doc.LayOutDocument(5, 600, maxWidth));
+    held = double(heapInUse() - before);
+    blocks = double(doc.count());
+  }
+  state.counters["heap_MB"] = held / (1 << 20);
+  state.counters["blocks"] = blocks;
+  state.counters["bytes_per_block"] = held / std::max(1.0, blocks);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+}
+BENCHMARK(BM_ViewerDocumentMemory)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // ---- through the control, beside QTextBrowser ----
 
