@@ -91,17 +91,18 @@ void QtViewerCanvas::fillRect(const QRect &r, TColor colour) { painter_.fillRect
 
 void QtViewerCanvas::drawText(int x, int baseline, std::string_view text, const ViewerFont &font, TColor ink,
                               std::optional<TColor> opaqueBackground) {
-  const FontMeasure &m = measurer_.measure(font);
+  const QtTextMeasurer::Entry &entry = measurer_.font(font);
+  const FontMeasure &m = entry.measure;
   if (opaqueBackground)
     painter_.fillRect(QRect(x, baseline - m.metrics.ascent, m.width(text), m.metrics.height),
                       qcolor(*opaqueBackground));
-  const QRawFont &raw = measurer_.rawFont(font);
+  const QRawFont &raw = entry.raw;
   QList<quint32> glyphs;
   QList<QPointF> positions;
   glyphs.reserve(qsizetype(text.size()));
   positions.reserve(qsizetype(text.size()));
   int at = 0;
-  const auto &glyphOf = measurer_.glyphs(font);
+  const auto &glyphOf = entry.glyphs;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (const auto &g = glyphOf[byte]) {

@@ -30,13 +30,16 @@ class QtTextMeasurer : public TextMeasurer {
   // every byte (none for bytes that show nothing).
   const QRawFont &rawFont(const ViewerFont &font) const;
   const std::array<std::optional<quint32>, 256> &glyphs(const ViewerFont &font) const;
-
- private:
+  // All three at once, for drawing, which would otherwise look the font up
+  // three times a piece of text.
   struct Entry {
     FontMeasure measure;
     QRawFont raw;
     std::array<std::optional<quint32>, 256> glyphs;
   };
+  const Entry &font(const ViewerFont &font) const { return entry(font); }
+
+ private:
   Entry &entry(const ViewerFont &font) const;
   mutable std::unordered_map<std::string, std::unique_ptr<Entry>> fonts_;
 };

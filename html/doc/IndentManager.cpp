@@ -18,6 +18,7 @@ constexpr size_t npos = SIZE_MAX;
 // ---- IndentSide ---------------------------------------------------------
 
 void IndentSide::clear() {
+  last_.reset();
   records_.clear();
   bottoms_.clear();
   leaves_ = 0;
@@ -25,12 +26,14 @@ void IndentSide::clear() {
 }
 
 void IndentSide::setLeaf(size_t i, int bottom) {
+  last_.reset();
   size_t node = leaves_ + i;
   bottoms_[node] = bottom;
   for (node /= 2; node > 0; node /= 2) bottoms_[node] = std::max(bottoms_[2 * node], bottoms_[2 * node + 1]);
 }
 
 size_t IndentSide::add(const IndentRec &record, bool widening) {
+  last_.reset();
   if (!widening || (!records_.empty() && record.Top < records_.back().Top)) ordered_ = false;
   records_.push_back(record);
   if (records_.size() > leaves_) {
@@ -47,6 +50,7 @@ size_t IndentSide::add(const IndentRec &record, bool widening) {
 }
 
 void IndentSide::close(size_t i, int bottom) {
+  last_.reset();
   IndentRec &r = records_[i];
   // A record that grows may now cover a newer one that did not see it.
   if (bottom > r.Bottom) ordered_ = false;
@@ -65,6 +69,13 @@ size_t IndentSide::newestReaching(size_t node, size_t from, size_t to, size_t en
 }
 
 int IndentSide::indentAt(int y, bool left) const {
+  if (last_ && last_->y == y && last_->left == left) return last_->x;
+  const int x = findIndent(y, left);
+  last_ = LastQuery{y, left, x};
+  return x;
+}
+
+int IndentSide::findIndent(int y, bool left) const {
   int x = 0;
   if (!ordered_) {
     for (const IndentRec &r : records_) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qm {
@@ -46,12 +47,21 @@ class IndentSide {
   // The newest record before `end` whose bottom lies below y, or npos.
   size_t newestReaching(size_t node, size_t from, size_t to, size_t end, int y) const;
   void setLeaf(size_t i, int bottom);
+  int findIndent(int y, bool left) const;
 
   std::vector<IndentRec> records_;
   std::vector<int> bottoms_;  // max-tree over the records' bottoms, leaves from `leaves_`
   size_t leaves_ = 0;
   bool ordered_ = true;
   mutable uint64_t work_ = 0;
+  // The last answer: a line asks for the same y while it is fitted and
+  // again while it is finished. Any change of the records forgets it.
+  struct LastQuery {
+    int y = 0;
+    bool left = false;
+    int x = 0;
+  };
+  mutable std::optional<LastQuery> last_;
 };
 
 class IndentManagerBasic {

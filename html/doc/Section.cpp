@@ -74,6 +74,7 @@ void TSection::ChangeFont(const TMyFont &font, RunStyle style) {
   run->SScript = style.subSup;
   if (style.subSup != 0) f.Size = int(mulDiv(f.Size, 3, 4));
   f.changed();
+  prefixFresh_ = false;
 }
 
 void TSection::ChangeLink(const TMyFont &font, RunStyle style, const TUrlTarget *link) {

@@ -161,7 +161,10 @@ class TSection : public TSectionBase {
   int lineAtY(int y, int &lineTop) const;
 
   // Advance sums of the text characters (objects count 0), prefixCount_ + 1
-  // entries; rebuilt when the text or the fonts change.
+  // entries. They depend on the text and the runs' fonts only, not on the
+  // width, so layouts at new widths keep them; text only grows, and the
+  // runs' fonts change only through ChangeFont and RefreshFonts, which
+  // mark the sums stale.
   mutable std::unique_ptr<int[]> prefix_;
   mutable int prefixCount_ = 0;
   mutable bool prefixFresh_ = false;

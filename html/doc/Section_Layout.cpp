@@ -70,11 +70,13 @@ void TSection::finishLine(int start, int n, std::vector<TImageObj *> &pending, i
   // 2. and 3. Room for images and controls above and below the text.
   int above = 0, below = 0;
   for (int p = start; p < end; ++p) {
+    const char ch = Text[size_t(p)];
+    if (ch != kImageChar && ch != kControlChar) continue;
     if (const TImageObj *image = imageAt(p)) {
       const LineSpace space = image->lineSpace(line.TextHeight, line.Descent);
       above = std::max(above, space.above);
       below = std::max(below, space.below);
-    } else if (TFormControlObj *control = Controls.at(p); control && Text[size_t(p)] == kControlChar) {
+    } else if (TFormControlObj *control = ch == kControlChar ? Controls.at(p) : nullptr) {
       int c = control->height() - line.TextHeight;
       if (control->baselineAligned()) c += line.Descent;
       above = std::max(above, c);
@@ -112,7 +114,6 @@ int TSection::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &float
   BlockHeight = 0;
   Lines.clear();
   floats.setLevel(y, ListLevel);
-  prefixFresh_ = false;
   // 2.
   if (CharCount == 0) {
     BlockHeight = PaintHeight = ClearHeight(y, floats);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
 #include <map>
 
 #include "ParsedDoc.h"
+#include "html/control/QtViewerHost.h"
 #include "html/doc/DocumentDump.h"
 
 namespace qm::test {
@@ -54,6 +56,53 @@ TEST(GoldenDumps, PagesAtTwoWidths) {
       dump.pop_back();
       EXPECT_EQ(dump, expected) << name << " at " << width;
     }
+  }
+}
+
+// What a document keeps from one layout to the next must follow what
+// changed since: laid out at one width, changed, and laid out at another,
+// a page gives the dump of the same page changed and laid out only once.
+TEST(GoldenDumps, LayingOutAgainAfterAChangeMatchesAFreshLayout) {
+  const QtTextMeasurer fonts;
+  struct Change {
+    const char *what;
+    bool showImages;  // before the change
+    std::function<void(TSectionList &)> apply;
+  };
+  const Change changes[] = {
+      {"width only", true, [](TSectionList &) {}},
+      {"font size", true,
+       [](TSectionList &d) { d.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 16); }},
+      {"font names", true,
+       [](TSectionList &d) { d.SetDefaults("Arial", "Times New Roman", 0xFFFFFF, 0xFF0000, 0, 12); }},
+      {"pictures shown", false, [](TSectionList &d) { d.ShowImages = true; }},
+  };
+  constexpr int kFirstWidth = 400, kWidth = 90;
+  for (const Change &change : changes) {
+    bool seen = false;  // the change shows in some page
+    for (const char *name : {"floats.page", "lists.page"}) {
+      const PageFile page = readPage(QString::fromLatin1(name));
+      auto made = [&](bool changed) {
+        auto p = std::make_unique<ParsedDoc>();
+        p->host.realFonts = &fonts;
+        p->host.addPicture("f.gif", 20, 30);
+        p->doc.ShowImages = change.showImages;
+        p->parse(page.html);
+        if (changed) change.apply(p->doc);
+        return p;
+      };
+      std::unique_ptr<ParsedDoc> again = made(false);
+      again->layOut(kFirstWidth);
+      change.apply(again->doc);
+      again->layOut(kWidth);
+      std::unique_ptr<ParsedDoc> once = made(true), unchanged = made(false);
+      once->layOut(kWidth);
+      unchanged->layOut(&change == &changes[0] ? kFirstWidth : kWidth);
+      const std::string dump = dumpDocument(once->doc, {true});
+      EXPECT_EQ(dumpDocument(again->doc, {true}), dump) << name << ", " << change.what;
+      seen = seen || dumpDocument(unchanged->doc, {true}) != dump;
+    }
+    EXPECT_TRUE(seen) << change.what << " changes nothing";
   }
 }
 
