@@ -179,6 +179,10 @@ int TSection::overhangAt(int pos) const {
 
 int TSection::TextWidth(int start, int count, bool stripTrailing) const {
   ensurePrefix();
+  return widthOf(start, count, stripTrailing);
+}
+
+int TSection::widthOf(int start, int count, bool stripTrailing) const {
   start = std::clamp(start, 0, CharCount);
   count = std::clamp(count, 0, CharCount - start);
   if (stripTrailing)
@@ -280,12 +284,13 @@ void TSection::MinMaxWidths(int &min, int &max) {
     if (image->floats()) floatSum += image->ObjWidth + image->HSpace;
     else min = std::max(min, image->ObjWidth);
   }
-  max = addExtent(floatSum + TextWidth(0, CharCount, false), ListIndent);
+  ensurePrefix();
+  max = addExtent(floatSum + widthOf(0, CharCount, false), ListIndent);
   for (int p = 0; p < CharCount;) {
     while (p < CharCount && (Text[size_t(p)] == ' ' || imageAt(p))) ++p;
     int q = p;
     while (q < CharCount && Text[size_t(q)] != ' ' && !imageAt(q)) ++q;
-    if (q > p) min = std::max(min, TextWidth(p, q - p, false));
+    if (q > p) min = std::max(min, widthOf(p, q - p, false));
     p = q;
   }
   min = addExtent(min + floatSum, ListIndent);

@@ -144,6 +144,8 @@ class TSection : public TSectionBase {
   // Width of text between two positions of one run.
   int extent(int from, int to) const { return prefix_[size_t(to)] - prefix_[size_t(from)]; }
   void ensurePrefix() const;
+  // TextWidth over sums known to be current.
+  int widthOf(int start, int count, bool stripTrailing) const;
   int overhangAt(int pos) const;
   // How many characters of a text piece fit the room (binary search).
   int fitPiece(int from, int length, int room) const;

@@ -50,6 +50,7 @@ void TCell::AddBlock(std::unique_ptr<TSectionBase> block) {
   block->Owner = Owner;
   block->RefreshOwn();
   blocks_.push_back(std::move(block));
+  drawIndex_.usable = false;
 }
 
 int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
@@ -79,6 +80,7 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
   }
   // 3.
   CharCount = index - FirstIndex;
+  indexForDrawing();
   // 4. Floats reaching below the last block lengthen the cell.
   return std::max(height, Floats.getFloatBottom() - y);
 }
@@ -94,16 +96,56 @@ void TCell::MinMaxWidths(int &min, int &max) {
   }
 }
 
+void TCell::indexForDrawing() {
+  DrawIndex &d = drawIndex_;
+  d.tops.assign(blocks_.size(), 0);
+  d.reach.assign(blocks_.size(), 0);
+  d.usable = true;
+  int64_t top = 0, reach = 0;
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    const TSectionBase &b = *blocks_[i];
+    d.tops[i] = top;
+    if (!b.Failed) {
+      // A block a paint would place elsewhere than its layout did, or that
+      // would record a new top, is painted by the plain walk.
+      if (b.BlockHeight < 0 || b.PaintHeight < 0 || b.BlockTop != addExtent(BlockTop, top)) d.usable = false;
+      reach = std::max(reach, top + std::max(b.BlockHeight, b.PaintHeight));
+      top += b.BlockHeight;
+    }
+    d.reach[i] = reach;
+  }
+  d.height = top;
+}
+
+bool TCell::blocksInClip(const QRect &clip, int y, size_t &first, size_t &last) const {
+  const DrawIndex &d = drawIndex_;
+  if (!d.usable || y != BlockTop || y < -kMaxExtent || d.tops.size() != blocks_.size()) return false;
+  // Window rows: a block is left alone when all it covers lies above the
+  // clip or it starts below it.
+  const int64_t offset = int64_t(y) - Owner->YOffset;
+  first = size_t(std::partition_point(d.reach.begin(), d.reach.end(),
+                                      [&](int64_t reach) { return offset + reach <= clip.top(); }) -
+                 d.reach.begin());
+  last = size_t(std::partition_point(d.tops.begin() + std::ptrdiff_t(first), d.tops.end(),
+                                     [&](int64_t top) { return offset + top <= clip.bottom(); }) -
+                d.tops.begin());
+  return true;
+}
+
 int TCell::Draw(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth) {
   Floats.reset(x, x + Floats.Width);
   Floats.ClipWidth = clipWidth;
-  for (const auto &block : blocks_) {
+  size_t first = 0, last = blocks_.size();
+  const int y0 = y;
+  const bool indexed = blocksInClip(clip, y, first, last);
+  if (indexed && first < blocks_.size()) y = addExtent(y0, drawIndex_.tops[first]);
+  for (size_t i = first; i < last; ++i) {
     // What was laid out at the extent piles up there, out of reach of the
     // scroll bar: it is not drawn.
     if (y >= kMaxExtent) break;
-    if (!block->Failed) y = block->Draw(canvas, clip, Floats, x, y);
+    if (!blocks_[i]->Failed) y = blocks_[i]->Draw(canvas, clip, Floats, x, y);
   }
-  return y;
+  return indexed ? addExtent(y0, drawIndex_.height) : y;
 }
 
 bool TCell::LinkAt(int x, int y, LinkHit &hit) {

@@ -146,10 +146,27 @@ class TCell {
   void RefreshFonts();
 
  protected:
-  void clearBlocks() { blocks_.clear(); }
+  void clearBlocks() {
+    blocks_.clear();
+    drawIndex_ = {};
+  }
 
  private:
+  // The blocks' places from the last layout, so a paint visits only those
+  // that reach its clip rather than every block of a long page.
+  struct DrawIndex {
+    std::vector<int64_t> tops;   // below the cell's top, failed blocks taking no room
+    std::vector<int64_t> reach;  // the lowest bottom of any block up to this one
+    int64_t height = 0;
+    bool usable = false;
+  };
+  void indexForDrawing();
+  // The blocks [first, last) that may paint inside the clip, when the index
+  // answers for a paint from y.
+  bool blocksInClip(const QRect &clip, int y, size_t &first, size_t &last) const;
+
   std::vector<std::unique_ptr<TSectionBase>> blocks_;
+  DrawIndex drawIndex_;
 };
 
 // An image that waits for the host to deliver its picture; a null image

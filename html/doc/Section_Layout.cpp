@@ -88,7 +88,7 @@ void TSection::finishLine(int start, int n, std::vector<TImageObj *> &pending, i
   if (Align == al::Left || preformatted_) {
     line.Indent = left;
   } else {
-    const int w = TextWidth(start, n, true);
+    const int w = widthOf(start, n, true);
     line.Indent = Align == al::Centre ? std::max(left, (right + left - w) / 2) : right - w - 1;
   }
   // 5.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <functional>
 #include <QPainter>
 
 #include "ParsedDoc.h"
@@ -244,6 +245,56 @@ TEST(ViewerDrawing, ScrollingMovesEverythingUpAndSkipsWhatIsAbove) {
   p.doc.DrawDocument(canvas, QRect(0, 0, 200, 20), 0, 0, 200);
   // "one" (0..14) lies above the view; "two" starts at 28, "three" at 56.
   EXPECT_EQ(canvas.only("text"), (std::vector<std::string>{"text 'two' 0,11 12 #000000"}));
+}
+
+// A long page with what reaches below its own block (a floating picture,
+// a floating table) and what stands beside floats.
+std::string longPage() {
+  std::string html;
+  for (int i = 0; i < 12; ++i) {
+    const std::string n = std::to_string(i);
+    html += "<H2>Part " + n + "</H2><P><IMG SRC=f.gif ALIGN=left>Words beside the picture " + n +
+            " run on past it.<P>More words<UL><LI>one<LI>two " + n + "</UL>" +
+            "<TABLE ALIGN=right BORDER=1><TR><TD>cell " + n + "<TR><TD>below<TR><TD>and below</TABLE>" +
+            "Text flowing beside the table.<HR><PRE>pre " + n + "\nline</PRE>";
+  }
+  return html;
+}
+
+// A paint of a band of the page shows what a paint of the whole page shows
+// there, also after the page was laid out before at another width, in
+// other fonts or without pictures.
+TEST(ViewerPixels, ABandOfThePageShowsWhatTheWholePageShowsThere) {
+  struct Change {
+    const char *what;
+    bool showImages;  // before the change
+    std::function<void(TSectionList &)> apply;
+  };
+  const Change changes[] = {
+      {"width only", true, [](TSectionList &) {}},
+      {"font size", true,
+       [](TSectionList &d) { d.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 16); }},
+      {"pictures shown", false, [](TSectionList &d) { d.ShowImages = true; }},
+  };
+  constexpr int kWidth = 260, kBand = 90;
+  for (const Change &change : changes) {
+    PixelDoc p;
+    p.host.addPicture("f.gif", 20, 30);
+    p.doc.ShowImages = change.showImages;
+    p.parse(longPage());
+    p.render(500, 50);
+    change.apply(p.doc);
+    int maxWidth = 0;
+    const int height = p.doc.LayOutDocument(0, kWidth, maxWidth);
+    ASSERT_GT(height, 8 * kBand) << change.what;
+    const QImage whole = p.render(kWidth, height);
+    for (const int top : {0, 37, height / 3, height / 2 + 11, height - kBand}) {
+      p.doc.SetYOffset(top);
+      const QImage band = p.render(kWidth, kBand);
+      p.doc.SetYOffset(0);
+      EXPECT_EQ(band, whole.copy(0, top, kWidth, kBand)) << change.what << " at " << top;
+    }
+  }
 }
 
 }  // namespace
