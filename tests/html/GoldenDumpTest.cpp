@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <functional>
 #include <map>
 
+#include "LayoutChanges.h"
 #include "ParsedDoc.h"
 #include "html/control/QtViewerHost.h"
 #include "html/doc/DocumentDump.h"
@@ -64,21 +64,9 @@ TEST(GoldenDumps, PagesAtTwoWidths) {
 // a page gives the dump of the same page changed and laid out only once.
 TEST(GoldenDumps, LayingOutAgainAfterAChangeMatchesAFreshLayout) {
   const QtTextMeasurer fonts;
-  struct Change {
-    const char *what;
-    bool showImages;  // before the change
-    std::function<void(TSectionList &)> apply;
-  };
-  const Change changes[] = {
-      {"width only", true, [](TSectionList &) {}},
-      {"font size", true,
-       [](TSectionList &d) { d.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 16); }},
-      {"font names", true,
-       [](TSectionList &d) { d.SetDefaults("Arial", "Times New Roman", 0xFFFFFF, 0xFF0000, 0, 12); }},
-      {"pictures shown", false, [](TSectionList &d) { d.ShowImages = true; }},
-  };
+  const std::vector<LayoutChange> changes = layoutChanges();
   constexpr int kFirstWidth = 400, kWidth = 90;
-  for (const Change &change : changes) {
+  for (const LayoutChange &change : changes) {
     bool seen = false;  // the change shows in some page
     for (const char *name : {"floats.page", "lists.page"}) {
       const PageFile page = readPage(QString::fromLatin1(name));
@@ -97,7 +85,7 @@ TEST(GoldenDumps, LayingOutAgainAfterAChangeMatchesAFreshLayout) {
       again->layOut(kWidth);
       std::unique_ptr<ParsedDoc> once = made(true), unchanged = made(false);
       once->layOut(kWidth);
-      unchanged->layOut(&change == &changes[0] ? kFirstWidth : kWidth);
+      unchanged->layOut(&change == &changes.front() ? kFirstWidth : kWidth);
       const std::string dump = dumpDocument(once->doc, {true});
       EXPECT_EQ(dumpDocument(again->doc, {true}), dump) << name << ", " << change.what;
       seen = seen || dumpDocument(unchanged->doc, {true}) != dump;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <functional>
 #include <QPainter>
 
+#include "LayoutChanges.h"
 #include "ParsedDoc.h"
 #include "html/control/QtViewerHost.h"
 
@@ -265,19 +265,8 @@ std::string longPage() {
 // there, also after the page was laid out before at another width, in
 // other fonts or without pictures.
 TEST(ViewerPixels, ABandOfThePageShowsWhatTheWholePageShowsThere) {
-  struct Change {
-    const char *what;
-    bool showImages;  // before the change
-    std::function<void(TSectionList &)> apply;
-  };
-  const Change changes[] = {
-      {"width only", true, [](TSectionList &) {}},
-      {"font size", true,
-       [](TSectionList &d) { d.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 16); }},
-      {"pictures shown", false, [](TSectionList &d) { d.ShowImages = true; }},
-  };
   constexpr int kWidth = 260, kBand = 90;
-  for (const Change &change : changes) {
+  for (const LayoutChange &change : layoutChanges()) {
     PixelDoc p;
     p.host.addPicture("f.gif", 20, 30);
     p.doc.ShowImages = change.showImages;
