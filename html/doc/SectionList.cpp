@@ -62,10 +62,19 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
   FirstIndex = index;
   int height = 0;
   maxWidth = 0;
+  DrawIndex &d = drawIndex_;
+  d.tops.assign(blocks_.size(), 0);
+  d.reach.assign(blocks_.size(), 0);
+  d.usable = false;  // until every block is in place
+  bool usable = true;
+  int64_t top = 0, reach = 0;
   // 2. The blocks in order; one that fails keeps no height.
-  for (const auto &block : blocks_) {
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    TSectionBase *block = blocks_[i].get();
+    d.tops[i] = top;
     if (block->Failed) {
       block->FirstIndex = index;
+      d.reach[i] = reach;
       continue;
     }
     int blockMax = 0;
@@ -77,10 +86,19 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
       block->Failed = true;
       block->BlockHeight = block->PaintHeight = 0;
     }
+    if (!block->Failed) {
+      // A block a paint would place elsewhere than its layout did, or that
+      // would record a new top, is painted by the plain walk.
+      if (block->BlockHeight < 0 || block->PaintHeight < 0 || block->BlockTop != addExtent(y, top)) usable = false;
+      reach = std::max(reach, top + std::max(block->BlockHeight, block->PaintHeight));
+      top += block->BlockHeight;
+    }
+    d.reach[i] = reach;
   }
+  d.height = top;
+  d.usable = usable;
   // 3.
   CharCount = index - FirstIndex;
-  indexForDrawing();
   // 4. Floats reaching below the last block lengthen the cell.
   return std::max(height, Floats.getFloatBottom() - y);
 }
@@ -94,27 +112,6 @@ void TCell::MinMaxWidths(int &min, int &max) {
     min = std::max(min, bmin);
     max = std::max(max, bmax);
   }
-}
-
-void TCell::indexForDrawing() {
-  DrawIndex &d = drawIndex_;
-  d.tops.assign(blocks_.size(), 0);
-  d.reach.assign(blocks_.size(), 0);
-  d.usable = true;
-  int64_t top = 0, reach = 0;
-  for (size_t i = 0; i < blocks_.size(); ++i) {
-    const TSectionBase &b = *blocks_[i];
-    d.tops[i] = top;
-    if (!b.Failed) {
-      // A block a paint would place elsewhere than its layout did, or that
-      // would record a new top, is painted by the plain walk.
-      if (b.BlockHeight < 0 || b.PaintHeight < 0 || b.BlockTop != addExtent(BlockTop, top)) d.usable = false;
-      reach = std::max(reach, top + std::max(b.BlockHeight, b.PaintHeight));
-      top += b.BlockHeight;
-    }
-    d.reach[i] = reach;
-  }
-  d.height = top;
 }
 
 bool TCell::blocksInClip(const QRect &clip, int y, size_t &first, size_t &last) const {

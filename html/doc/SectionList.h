@@ -160,7 +160,6 @@ class TCell {
     int64_t height = 0;
     bool usable = false;
   };
-  void indexForDrawing();
   // The blocks [first, last) that may paint inside the clip, when the index
   // answers for a paint from y.
   bool blocksInClip(const QRect &clip, int y, size_t &first, size_t &last) const;

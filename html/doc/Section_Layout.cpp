@@ -69,7 +69,8 @@ void TSection::finishLine(int start, int n, std::vector<TImageObj *> &pending, i
   }
   // 2. and 3. Room for images and controls above and below the text.
   int above = 0, below = 0;
-  for (int p = start; p < end; ++p) {
+  const bool objects = Images.count() > 0 || Controls.count() > 0;
+  for (int p = start; objects && p < end; ++p) {
     const char ch = Text[size_t(p)];
     if (ch != kImageChar && ch != kControlChar) continue;
     if (const TImageObj *image = imageAt(p)) {
