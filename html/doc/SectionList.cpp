@@ -63,7 +63,6 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
   int height = 0;
   maxWidth = 0;
   DrawIndex &d = drawIndex_;
-  d.tops.assign(blocks_.size(), 0);
   d.reach.assign(blocks_.size(), 0);
   d.usable = false;  // until every block is in place
   bool usable = true;
@@ -71,10 +70,9 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
   // 2. The blocks in order; one that fails keeps no height.
   for (size_t i = 0; i < blocks_.size(); ++i) {
     TSectionBase *block = blocks_[i].get();
-    d.tops[i] = top;
     if (block->Failed) {
       block->FirstIndex = index;
-      d.reach[i] = reach;
+      d.reach[i] = int(reach);
       continue;
     }
     int blockMax = 0;
@@ -92,10 +90,11 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
       if (block->BlockHeight < 0 || block->PaintHeight < 0 || block->BlockTop != addExtent(y, top)) usable = false;
       reach = std::max(reach, top + std::max(block->BlockHeight, block->PaintHeight));
       top += block->BlockHeight;
+      if (reach > kMaxExtent) usable = false;
     }
-    d.reach[i] = reach;
+    d.reach[i] = int(std::min<int64_t>(reach, kMaxExtent));
   }
-  d.height = top;
+  d.height = int(std::min<int64_t>(top, kMaxExtent));
   d.usable = usable;
   // 3.
   CharCount = index - FirstIndex;
@@ -114,33 +113,38 @@ void TCell::MinMaxWidths(int &min, int &max) {
   }
 }
 
-bool TCell::blocksInClip(const QRect &clip, int y, size_t &first, size_t &last) const {
+bool TCell::firstInClip(const QRect &clip, int y, size_t &first) const {
   const DrawIndex &d = drawIndex_;
-  if (!d.usable || y != BlockTop || y < -kMaxExtent || d.tops.size() != blocks_.size()) return false;
-  // Window rows: a block is left alone when all it covers lies above the
-  // clip or it starts below it.
+  if (!d.usable || y != BlockTop || y < -kMaxExtent || d.reach.size() != blocks_.size()) return false;
+  // In window rows: the blocks before the first left alone cover nothing
+  // below the clip's top.
   const int64_t offset = int64_t(y) - Owner->YOffset;
-  first = size_t(std::partition_point(d.reach.begin(), d.reach.end(),
-                                      [&](int64_t reach) { return offset + reach <= clip.top(); }) -
-                 d.reach.begin());
-  last = size_t(std::partition_point(d.tops.begin() + std::ptrdiff_t(first), d.tops.end(),
-                                     [&](int64_t top) { return offset + top <= clip.bottom(); }) -
-                d.tops.begin());
+  first = size_t(
+      std::partition_point(d.reach.begin(), d.reach.end(), [&](int reach) { return offset + reach <= clip.top(); }) -
+      d.reach.begin());
   return true;
 }
 
 int TCell::Draw(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth) {
   Floats.reset(x, x + Floats.Width);
   Floats.ClipWidth = clipWidth;
-  size_t first = 0, last = blocks_.size();
+  size_t first = 0;
   const int y0 = y;
-  const bool indexed = blocksInClip(clip, y, first, last);
-  if (indexed && first < blocks_.size()) y = addExtent(y0, drawIndex_.tops[first]);
-  for (size_t i = first; i < last; ++i) {
+  const bool indexed = firstInClip(clip, y, first);
+  // Painted from elsewhere, blocks may note other tops than their layout's.
+  if (!indexed && y != BlockTop) drawIndex_.usable = false;
+  for (size_t i = first; i < blocks_.size(); ++i) {
+    if (blocks_[i]->Failed) continue;
+    if (indexed) {
+      // Laid out from this same top, the block starts where it was laid
+      // out; once one starts below the clip, so do all after it.
+      y = blocks_[i]->BlockTop;
+      if (int64_t(y) - Owner->YOffset > clip.bottom()) break;
+    }
     // What was laid out at the extent piles up there, out of reach of the
     // scroll bar: it is not drawn.
     if (y >= kMaxExtent) break;
-    if (!blocks_[i]->Failed) y = blocks_[i]->Draw(canvas, clip, Floats, x, y);
+    y = blocks_[i]->Draw(canvas, clip, Floats, x, y);
   }
   return indexed ? addExtent(y0, drawIndex_.height) : y;
 }

@@ -154,15 +154,16 @@ class TCell {
  private:
   // The blocks' places from the last layout, so a paint visits only those
   // that reach its clip rather than every block of a long page.
+  // Where they start is their BlockTop, which a paint from the cell's own
+  // top would give them again.
   struct DrawIndex {
-    std::vector<int64_t> tops;   // below the cell's top, failed blocks taking no room
-    std::vector<int64_t> reach;  // the lowest bottom of any block up to this one
-    int64_t height = 0;
+    std::vector<int> reach;  // the lowest bottom of any block up to this one, below the cell's top
+    int height = 0;          // of the blocks, failed ones taking no room
     bool usable = false;
   };
-  // The blocks [first, last) that may paint inside the clip, when the index
-  // answers for a paint from y.
-  bool blocksInClip(const QRect &clip, int y, size_t &first, size_t &last) const;
+  // The first block that may paint inside the clip, when the index answers
+  // for a paint from y.
+  bool firstInClip(const QRect &clip, int y, size_t &first) const;
 
   std::vector<std::unique_ptr<TSectionBase>> blocks_;
   DrawIndex drawIndex_;
