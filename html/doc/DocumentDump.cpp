@@ -136,8 +136,8 @@ class Dumper {
       t += " " + colour(f.Color);
       if (r.SScript == 1) t += " sub";
       if (r.SScript == 2) t += " sup";
-      if (!r.UrlTarget.Url.empty() || !r.UrlTarget.Target.empty())
-        t += " link='" + r.UrlTarget.Url + "'" + (r.UrlTarget.Target.empty() ? "" : " target=" + r.UrlTarget.Target);
+      if (const TUrlTarget &link = r.UrlTarget(); !link.Url.empty() || !link.Target.empty())
+        t += " link='" + link.Url + "'" + (link.Target.empty() ? "" : " target=" + link.Target);
       line(depth + 1, t);
     }
     for (const auto &image : s.Images) {

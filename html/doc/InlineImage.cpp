@@ -202,7 +202,7 @@ void TImageObj::Measure(int availableWidth, const TFontObj *run) {
     ImageHeight = size.height;
     Sized = size.final;
   }
-  HasBorder = run && !run->UrlTarget.Url.empty() && !NoBorder;
+  HasBorder = run && !run->UrlTarget().Url.empty() && !NoBorder;
   ObjWidth = ImageWidth + (HasBorder ? 2 : 0);
   ObjHeight = ImageHeight + (HasBorder ? 2 : 0);
 }

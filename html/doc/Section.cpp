@@ -27,7 +27,7 @@ TSection::TSection(TSectionList *owner, int listLevel, uint8_t align, const TUrl
     : TSectionBase(owner), Align(align), ListLevel(listLevel), ListIndent(listLevel * kListStep) {
   TMyFont first = font;
   first.Style = static_cast<uint8_t>(first.Style | styleBits);
-  Fonts.add(first, 0, owner->measurer()).UrlTarget = link;
+  Fonts.add(first, 0, owner->measurer()).setUrlTarget(link);
 }
 
 TSection::~TSection() = default;
@@ -65,9 +65,9 @@ void TSection::ChangeFont(const TMyFont &font, RunStyle style) {
   if (run->Pos == CharCount) {
     run->font().assign(font);
   } else {
-    TUrlTarget link = run->UrlTarget;
-    run = &Fonts.add(font, CharCount, Owner->measurer());
-    run->UrlTarget = std::move(link);
+    TFontObj &next = Fonts.add(font, CharCount, Owner->measurer());
+    next.shareUrlTarget(Fonts[Fonts.count() - 2]);
+    run = &next;
   }
   TMyFont &f = run->font();
   f.Style = static_cast<uint8_t>(f.Style | style.styleBits);
@@ -80,8 +80,7 @@ void TSection::ChangeFont(const TMyFont &font, RunStyle style) {
 void TSection::ChangeLink(const TMyFont &font, RunStyle style, const TUrlTarget *link) {
   ChangeFont(font, style);
   TFontObj &run = Fonts[Fonts.count() - 1];
-  run.UrlTarget.clear();
-  if (link) run.UrlTarget.assign(link->Url, link->Target);
+  run.setUrlTarget(link ? *link : TUrlTarget());
 }
 
 TImageObj *TSection::AddImage(const TAttributeList &attributes, TCell *cell) {

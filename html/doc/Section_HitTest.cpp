@@ -35,8 +35,8 @@ bool TSection::LinkAt(int x, int y, LinkHit &hit) {
     }
     int run = 0;
     const TFontObj *font = Fonts.getFontObjAt(image.pos, run);
-    if (font && !font->UrlTarget.Url.empty()) {
-      hit.target = font->UrlTarget;
+    if (font && !font->UrlTarget().Url.empty()) {
+      hit.target = font->UrlTarget();
       if (image.isMap) hit.target.Url += "?" + std::to_string(image.x) + "," + std::to_string(image.y);
       return true;
     }
@@ -56,8 +56,8 @@ bool TSection::LinkAt(int x, int y, LinkHit &hit) {
   if (k >= line.CharsOnLine) return false;
   int run = 0;
   const TFontObj *font = Fonts.getFontObjAt(line.FirstChar + k, run);
-  if (!font || font->UrlTarget.Url.empty()) return false;
-  hit.target = font->UrlTarget;
+  if (!font || font->UrlTarget().Url.empty()) return false;
+  hit.target = font->UrlTarget();
   return true;
 }
 

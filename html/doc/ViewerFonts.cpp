@@ -49,11 +49,21 @@ TFontObj::TFontObj(TFontObj &&other) noexcept
       Overhang(other.Overhang),
       Descent(other.Descent),
       SScript(other.SScript),
-      UrlTarget(std::move(other.UrlTarget)),
+      link_(std::move(other.link_)),
       font_(other.font_),
       measurer_(other.measurer_),
       measure_(other.measure_) {
   font_.owner_.run = this;
+}
+
+const TUrlTarget &TFontObj::noLink() {
+  static const TUrlTarget none;
+  return none;
+}
+
+void TFontObj::setUrlTarget(const TUrlTarget &target) {
+  if (target.Url.empty() && target.Target.empty()) link_.reset();
+  else link_ = std::make_shared<const TUrlTarget>(target);
 }
 
 void TFontObj::fontChanged() {
@@ -88,7 +98,7 @@ int TFontList::getFontCountAt(int pos, int length) const {
 
 void TFontList::setDefaults(const FontDefaults &doc) {
   for (TFontObj &run : runs_)
-    run.font().applyDefaults(doc, run.UrlTarget.Url.empty() ? doc.FontColour : doc.HotSpotColour);
+    run.font().applyDefaults(doc, run.UrlTarget().Url.empty() ? doc.FontColour : doc.HotSpotColour);
 }
 
 }  // namespace qm

@@ -76,7 +76,11 @@ class TFontObj {
   int Overhang = 0;
   int Descent = 0;
   uint8_t SScript = 0;  // 0 normal, 1 subscript, 2 superscript
-  TUrlTarget UrlTarget;
+
+  // The run's link; most runs have none, and runs of one link share it.
+  const TUrlTarget &UrlTarget() const { return link_ ? *link_ : noLink(); }
+  void setUrlTarget(const TUrlTarget &target);
+  void shareUrlTarget(const TFontObj &run) { link_ = run.link_; }
 
   TMyFont &font() { return font_; }
   const TMyFont &font() const { return font_; }
@@ -89,6 +93,9 @@ class TFontObj {
   const FontMeasure &measure() const { return *measure_; }
 
  private:
+  static const TUrlTarget &noLink();
+
+  std::shared_ptr<const TUrlTarget> link_;
   TMyFont font_;
   const TextMeasurer &measurer_;
   const FontMeasure *measure_ = nullptr;

@@ -101,7 +101,7 @@ inline std::string runsOf(const TSection &s) {
     if (r.font().Style & fs::StrikeOut) style += 'S';
     if (r.SScript == 1) style += "sub";
     if (r.SScript == 2) style += "sup";
-    if (!r.UrlTarget.Url.empty()) style += "@" + r.UrlTarget.Url;
+    if (!r.UrlTarget().Url.empty()) style += "@" + r.UrlTarget().Url;
     if (!out.empty()) out += " ";
     out += s.Text.substr(size_t(r.Pos), size_t(end - r.Pos)) + ":" + style;
   }

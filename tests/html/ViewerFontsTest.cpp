@@ -26,7 +26,7 @@ TEST(ViewerFonts, NominalSizesFollowTheDefaultSize) {
   EXPECT_EQ(runs[1].font().Size, 8);  // 8.33
   EXPECT_EQ(runs[2].font().Size, 7);  // 6.67
   const int smallHeight = runs[0].FontHeight;
-  runs[1].UrlTarget.Url = "a.htm";
+  runs[1].setUrlTarget({"a.htm", ""});
   doc.DefFontSize = 12;
   doc.DefFontName = "Arial";
   doc.DefPreFontName = "Courier New";
