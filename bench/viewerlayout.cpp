@@ -5,7 +5,8 @@
 // QTextBrowser showing the same page. Then two table pages, a page
 // of tables nested 6 deep and a table of 2,000 rows, laid out again and
 // again by both at widths one pixel apart. And the heap a document of tiny
-// blocks holds.
+// blocks holds; and 1,000 hit tests at points spread over a page of
+// paragraphs and one of preformatted lines.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -209,6 +210,50 @@ void BM_ViewerDocumentMemory(benchmark::State &state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
 }
 BENCHMARK(BM_ViewerDocumentMemory)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// ---- hit tests ----
+
+// About 1 MB: 0, short paragraphs with links; 1, one preformatted block of
+// short lines.
+const std::string &hitTestPage(int which) {
+  static const std::string pages[] = {
+      [] {
+        std::string html = "<HTML><BODY>";
+        for (int i = 0; html.size() < (1 << 20); ++i)
+          html += "<P>Paragraph " + std::to_string(i) + " with <A HREF=\"p" + std::to_string(i) + ".htm\">a link</A>\n";
+        return html + "</BODY></HTML>";
+      }(),
+      [] {
+        std::string html = "<HTML><BODY><PRE>";
+        for (int i = 0; html.size() < (1 << 20); ++i) html += "line " + std::to_string(i) + " of preformatted text\n";
+        return html + "</PRE></BODY></HTML>";
+      }(),
+  };
+  return pages[which];
+}
+
+// 1,000 link and 1,000 character hit tests at points spread over the page,
+// as mouse moves over it ask.
+void BM_ViewerHitTests(benchmark::State &state) {
+  HeadlessQtHost host;
+  TSectionList doc(host);
+  setDefaults(doc);
+  HtmlParser(doc).ParseHtmlFromBuffer(hitTestPage(int(state.range(0))));
+  int maxWidth = 0;
+  const int height = doc.LayOutDocument(0, 600, maxWidth);
+  std::mt19937 random(1200);
+  std::vector<QPoint> points;
+  for (int i = 0; i < 1000; ++i) points.emplace_back(int(random() % 600), int(random() % uint32_t(height)));
+  for (auto _ : state)
+    for (const QPoint &p : points) {
+      LinkHit link;
+      benchmark::DoNotOptimize(doc.LinkAt(p.x(), p.y(), link));
+      IndexHit hit;
+      benchmark::DoNotOptimize(doc.IndexAt(p.x(), p.y(), hit));
+    }
+  state.counters["blocks"] = double(doc.count());
+}
+BENCHMARK(BM_ViewerHitTests)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---- through the control, beside QTextBrowser ----
 

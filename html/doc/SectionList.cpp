@@ -49,6 +49,7 @@ void TCell::AddBlock(std::unique_ptr<TSectionBase> block) {
   }
   block->Owner = Owner;
   block->RefreshOwn();
+  extents_.clear();
   blocks_.push_back(std::move(block));
   drawIndex_.usable = false;
 }
@@ -60,6 +61,7 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
   Floats.Width = width;
   BlockTop = y;
   FirstIndex = index;
+  extents_.clear();
   int height = 0;
   maxWidth = 0;
   DrawIndex &d = drawIndex_;
@@ -98,6 +100,7 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
   d.usable = usable;
   // 3.
   CharCount = index - FirstIndex;
+  extents_.clear();
   // 4. Floats reaching below the last block lengthen the cell.
   return std::max(height, Floats.getFloatBottom() - y);
 }
@@ -149,38 +152,31 @@ int TCell::Draw(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipW
   return indexed ? addExtent(y0, drawIndex_.height) : y;
 }
 
+const BlockExtents &TCell::extents() const {
+  if (!extents_.built()) extents_.build(blocks_);
+  return extents_;
+}
+
+void TCell::clearBlocks() {
+  extents_.clear();
+  blocks_.clear();
+  drawIndex_ = {};
+}
+
 bool TCell::LinkAt(int x, int y, LinkHit &hit) {
-  int top = 0;
-  for (const auto &block : blocks_) {
-    if (block->Failed) continue;
-    if (y >= top && y < addExtent(top, block->PaintHeight) && block->LinkAt(x, y - top, hit)) return true;
-    top = addExtent(top, block->BlockHeight);
-  }
-  return false;
+  return extents().visitPainted(y, [&](size_t i, int top) { return blocks_[i]->LinkAt(x, y - top, hit); });
 }
 
 bool TCell::ImageAt(int x, int y, ImageHit &hit) {
-  int top = 0;
-  for (const auto &block : blocks_) {
-    if (block->Failed) continue;
-    if (y >= top && y < addExtent(top, block->PaintHeight) && block->ImageAt(x, y - top, hit)) return true;
-    top = addExtent(top, block->BlockHeight);
-  }
-  return false;
+  return extents().visitPainted(y, [&](size_t i, int top) { return blocks_[i]->ImageAt(x, y - top, hit); });
 }
 
 TSectionBase *TCell::SectionAtY(int y, int &blockTop, int &blockNumber) const {
-  int top = 0;
-  for (size_t i = 0; i < blocks_.size(); ++i) {
-    const int bottom = addExtent(top, blocks_[i]->BlockHeight);
-    if (!blocks_[i]->Failed && bottom > y) {
-      blockTop = top;
-      blockNumber = int(i);
-      return blocks_[i].get();
-    }
-    top = bottom;
-  }
-  return nullptr;
+  const int i = extents().firstPassing(y);
+  if (i < 0) return nullptr;
+  blockTop = extents().top(size_t(i));
+  blockNumber = i;
+  return blocks_[size_t(i)].get();
 }
 
 int TCell::IndexAt(int x, int y, IndexHit &hit) {
@@ -199,17 +195,15 @@ int TCell::FindText(int from, std::string_view text, bool matchCase) const {
   return -1;
 }
 
+// A block places only its own characters, so only the blocks holding the
+// index are asked.
 bool TCell::IndexToPoint(int index, QPoint &point) const {
-  for (const auto &block : blocks_)
-    if (!block->Failed && block->IndexToPoint(index, point)) return true;
-  return false;
+  return extents().visitHolding(
+      index, [&](size_t i) { return !blocks_[i]->Failed && blocks_[i]->IndexToPoint(index, point); });
 }
 
 bool TCell::CharAt(int index, char &ch, const TSectionBase *&found) const {
-  for (const auto &block : blocks_)
-    if (index >= block->FirstIndex && index <= block->FirstIndex + block->CharCount && block->CharAt(index, ch, found))
-      return true;
-  return false;
+  return extents().visitHolding(index, [&](size_t i) { return blocks_[i]->CharAt(index, ch, found); });
 }
 
 std::string TCell::CopySelection() const {
@@ -294,9 +288,7 @@ void TSectionList::SetYOffset(int y) {
 
 int TSectionList::SectionTop(int n) const {
   const int last = std::min(n, int(count()) - 1);
-  int y = 0;
-  for (int i = 0; i < last; ++i) y = addExtent(y, block(size_t(i)).BlockHeight);
-  return y;
+  return last > 0 ? extents().top(size_t(last)) : 0;
 }
 
 ImageFetch TSectionList::GetImage(const std::string &name, Transparency requested) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "html/doc/Attributes.h"
+#include "html/doc/BlockExtents.h"
 #include "html/doc/HtmlErrors.h"
 #include "html/doc/IndentManager.h"
 #include "html/doc/ViewerFonts.h"
@@ -146,10 +147,10 @@ class TCell {
   void RefreshFonts();
 
  protected:
-  void clearBlocks() {
-    blocks_.clear();
-    drawIndex_ = {};
-  }
+  void clearBlocks();
+  // The blocks indexed by extent and characters, built after a layout at the
+  // first hit test.
+  const BlockExtents &extents() const;
 
  private:
   // The blocks' places from the last layout, so a paint visits only those
@@ -167,6 +168,7 @@ class TCell {
 
   std::vector<std::unique_ptr<TSectionBase>> blocks_;
   DrawIndex drawIndex_;
+  mutable BlockExtents extents_;
 };
 
 // An image that waits for the host to deliver its picture; a null image
