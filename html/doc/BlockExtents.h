@@ -1,18 +1,15 @@
 #pragma once
-// Finds the blocks of a cell under a y or holding a character index without
-// walking them all, so hit tests stay quick on pages of many blocks.
-//
-// Blocks are kept in buckets of a few blocks under a binary tree whose nodes
-// hold the lowest start and the highest end of their blocks' extents. A
-// query goes down only into nodes whose span may hold the point, and visits
-// the blocks in order, as a plain walk would: floats and floating tables
-// that reach below their block, or extents that overlap, are still found.
+// The blocks of a cell indexed by their extents and characters, so hit tests
+// on pages of many blocks ask only the blocks that may answer, in the order
+// a plain walk over the blocks would ask them.
 //
 // The index reads what layout left in the blocks; it must be rebuilt when a
 // block is added or laid out again.
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "html/doc/ExtentTree.h"
 
 namespace qm {
 
@@ -42,23 +39,8 @@ class BlockExtents {
   bool visitHolding(int index, const std::function<bool(size_t)> &visit) const;
 
  private:
-  struct Node {
-    int minTop, maxPaintEnd, maxBlockEnd;  // of blocks that are not failed
-    int minFirst, maxLast;                 // every block
-  };
-  // Leaf data of one block.
-  Node leafOf(size_t i) const;
-  static Node merge(const Node &a, const Node &b);
-  static Node none();
-  // Depth-first over the node's buckets, left to right; `fits` says whether a
-  // node may hold an answer, `scan` tries the blocks of one bucket.
-  bool descend(size_t node, const std::function<bool(const Node &)> &fits,
-               const std::function<bool(size_t first, size_t end)> &scan) const;
-
-  const Blocks *blocks_ = nullptr;
   std::vector<int> tops_;
-  std::vector<Node> tree_;  // heap order, leaves are buckets
-  size_t leaves_ = 0;
+  ExtentTree painted_, passing_, holding_;
   bool built_ = false;
 };
 

@@ -1,0 +1,39 @@
+#pragma once
+// Finds, in order, the items whose extent [start, end) holds a value without
+// walking them all: blocks of a cell by their painted extent, rows of a table
+// by the height their cells span.
+//
+// Items are kept in buckets of a few under a binary tree whose nodes hold
+// the lowest start and the highest end of their items. A query goes down
+// only into nodes that may hold the value, left to right, so extents that
+// reach far below their place in the order or overlap are still found, and
+// in order.
+#include <cstddef>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace qm {
+
+class ExtentTree {
+ public:
+  struct Extent {
+    int start, end;  // empty when end <= start
+  };
+
+  void clear();
+  void build(size_t count, const std::function<Extent(size_t)> &extentOf);
+  size_t size() const { return extents_.size(); }
+  // Visits the items holding the value in order; stops at the first visit
+  // that answers true and returns true.
+  bool visit(int value, const std::function<bool(size_t)> &visit) const;
+
+ private:
+  bool descend(size_t node, int value, const std::function<bool(size_t)> &visit) const;
+
+  std::vector<Extent> extents_;
+  std::vector<Extent> tree_;  // heap order; a node holds the lowest start and highest end below it
+  size_t leaves_ = 0;
+};
+
+}  // namespace qm
