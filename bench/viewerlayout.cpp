@@ -6,7 +6,7 @@
 // of tables nested 6 deep and a table of 2,000 rows, laid out again and
 // again by both at widths one pixel apart. And the heap a document of tiny
 // blocks holds; and 1,000 hit tests at points spread over a page of
-// paragraphs and one of preformatted lines.
+// paragraphs, one of preformatted lines and the table.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -214,8 +214,9 @@ BENCHMARK(BM_ViewerDocumentMemory)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMil
 // ---- hit tests ----
 
 // About 1 MB: 0, short paragraphs with links; 1, one preformatted block of
-// short lines.
+// short lines; 2, the table of 2,000 rows.
 const std::string &hitTestPage(int which) {
+  if (which == 2) return tablePage(1);
   static const std::string pages[] = {
       [] {
         std::string html = "<HTML><BODY>";
@@ -253,7 +254,7 @@ void BM_ViewerHitTests(benchmark::State &state) {
     }
   state.counters["blocks"] = double(doc.count());
 }
-BENCHMARK(BM_ViewerHitTests)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerHitTests)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // ---- through the control, beside QTextBrowser ----
 

@@ -401,6 +401,9 @@ int ThtmlTable::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &flo
     height += row.RowHeight;
     rowTop_.push_back(heightOf(height - CaptionHeight));
   }
+  rowExtents_.build(Rows.size(), [this](size_t k) {
+    return ExtentTree::Extent{rowTop(int(k)), addExtent(rowTop(int(k)), Rows[k]->SpanHeight)};
+  });
   // 9.
   height += CellSpacing;
   GridHeight = heightOf(height - CaptionHeight);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "html/doc/ExtentTree.h"
 #include "html/doc/SectionList.h"
 #include "html/doc/TableColumns.h"
 
@@ -169,6 +170,9 @@ class ThtmlTable : public TSectionBase {
 
   std::vector<int> columnLeft_{0};
   std::vector<int> rowTop_{0};
+  // The rows by the height their cells span from their tops, as last laid
+  // out.
+  ExtentTree rowExtents_;
   int captionPaintX_ = 0;
 };
 

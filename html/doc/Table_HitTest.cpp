@@ -20,10 +20,10 @@ ThtmlTable::Part ThtmlTable::partAt(int x, int &y) const {
 }
 
 TCellObj *ThtmlTable::cellAt(int x, int y, int &contentTop) const {
-  for (size_t k = 0; k < Rows.size(); ++k) {
+  // Only rows whose cells reach down to y, spans included, are looked at.
+  TCellObj *found = nullptr;
+  rowExtents_.visit(y, [&](size_t k) {
     const int top = rowTop(int(k));
-    // Cells of earlier rows that reach down here were met already.
-    if (top > y) break;
     const auto &cells = Rows[k]->Cells;
     for (size_t i = 0; i < cells.size(); ++i) {
       TCellObj &cell = *cells[i];
@@ -31,11 +31,13 @@ TCellObj *ThtmlTable::cellAt(int x, int y, int &contentTop) const {
       const int left = addExtent(PaintX, columnLeft(int(i)));
       if (x >= left && x < addExtent(left, cell.CellWidth) && y >= top && y < addExtent(top, cell.CellHeight)) {
         contentTop = addExtent(top, int64_t(CellPadding) + CellSpacing + cell.VOffset);
-        return &cell;
+        found = &cell;
+        return true;
       }
     }
-  }
-  return nullptr;
+    return false;
+  });
+  return found;
 }
 
 TCell *ThtmlTable::contentAt(int x, int &y, int &top) const {

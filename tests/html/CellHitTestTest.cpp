@@ -209,6 +209,39 @@ TEST(CellHitTests, AnswerAsAPlainWalkOverTheBlocks) {
   EXPECT_GT(total.images, 20);
 }
 
+// A cell spanning every row from the first reaches down to the last: points
+// far below its row still find it, and the rows beside it their own cells.
+TEST(CellHitTests, TableCellsAreFoundBelowTheRowsTheySpanFrom) {
+  std::string html = "<TABLE BORDER=1><TR><TD ROWSPAN=300 VALIGN=bottom><A HREF=span.htm>spanning link</A>";
+  for (int row = 0; row < 300; ++row)
+    html += (row ? "<TR>" : "") + std::string("<TD><A HREF=r") + std::to_string(row) + ".htm>row " +
+            std::to_string(row) + "</A>";
+  ParsedDoc p(html + "</TABLE>");
+  p.layOut(400);
+  RecordingCanvas canvas;
+  p.doc.DrawDocument(canvas, QRect(0, 0, 400, kMaxExtent), 0, 0, 400);
+  int checked = 0, spanning = 0;
+  for (int i = 0; i < p.doc.CharCount; ++i) {
+    char ch = 0;
+    const TSectionBase *block = nullptr;
+    if (!p.doc.CharAt(i, ch, block) || ch == ' ') continue;
+    const auto &section = dynamic_cast<const TSection &>(*block);
+    int run = 0;
+    const std::string url = section.Fonts.getFontObjAt(i - section.FirstIndex, run)->UrlTarget().Url;
+    QPoint at;
+    ASSERT_TRUE(p.doc.IndexToPoint(i, at)) << i;
+    LinkHit link;
+    ASSERT_TRUE(p.doc.LinkAt(at.x() + 1, at.y() + 1, link)) << url << " '" << ch << "'";
+    EXPECT_EQ(link.target.Url, url);
+    IndexHit hit;
+    EXPECT_EQ(p.doc.IndexAt(at.x() + 1, at.y() + 1, hit), i) << url << " '" << ch << "'";
+    spanning += url == "span.htm";
+    ++checked;
+  }
+  EXPECT_EQ(spanning, 12);
+  EXPECT_GT(checked, 1500);
+}
+
 // A block of ten characters and ten pixels that counts the character
 // queries it is asked.
 struct CountingBlock : TSectionBase {
