@@ -9,16 +9,7 @@
 
 namespace qm {
 
-void BlockExtents::clear() {
-  tops_.clear();
-  painted_.clear();
-  passing_.clear();
-  holding_.clear();
-  built_ = false;
-}
-
-void BlockExtents::build(const Blocks &blocks) {
-  clear();
+BlockExtents::BlockExtents(const Blocks &blocks) {
   tops_.resize(blocks.size());
   int top = 0;
   for (size_t i = 0; i < blocks.size(); ++i) {
@@ -36,7 +27,6 @@ void BlockExtents::build(const Blocks &blocks) {
     const int64_t last = int64_t(blocks[i]->FirstIndex) + blocks[i]->CharCount;
     return ExtentTree::Extent{blocks[i]->FirstIndex, int(std::min<int64_t>(last + 1, INT_MAX))};
   });
-  built_ = true;
 }
 
 bool BlockExtents::visitPainted(int y, const std::function<bool(size_t, int)> &visit) const {

@@ -3,8 +3,8 @@
 // on pages of many blocks ask only the blocks that may answer, in the order
 // a plain walk over the blocks would ask them.
 //
-// The index reads what layout left in the blocks; it must be rebuilt when a
-// block is added or laid out again.
+// The index reads what layout left in the blocks; it must be made again when
+// a block is added or laid out again.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,11 +19,9 @@ class BlockExtents {
  public:
   using Blocks = std::vector<std::unique_ptr<TSectionBase>>;
 
-  bool built() const { return built_; }
-  void clear();
   // Tops run through the blocks as the sum of their BlockHeights (failed
   // blocks keep no height).
-  void build(const Blocks &blocks);
+  explicit BlockExtents(const Blocks &blocks);
 
   // The running top of block i.
   int top(size_t i) const { return tops_[i]; }
@@ -41,7 +39,6 @@ class BlockExtents {
  private:
   std::vector<int> tops_;
   ExtentTree painted_, passing_, holding_;
-  bool built_ = false;
 };
 
 }  // namespace qm

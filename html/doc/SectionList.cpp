@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "html/doc/BlockExtents.h"
 #include "html/doc/Extent.h"
 #include "html/doc/Forms.h"
 #include "html/doc/ImageMap.h"
@@ -49,7 +50,7 @@ void TCell::AddBlock(std::unique_ptr<TSectionBase> block) {
   }
   block->Owner = Owner;
   block->RefreshOwn();
-  extents_.clear();
+  extents_.reset();
   blocks_.push_back(std::move(block));
   drawIndex_.usable = false;
 }
@@ -61,7 +62,7 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
   Floats.Width = width;
   BlockTop = y;
   FirstIndex = index;
-  extents_.clear();
+  extents_.reset();
   int height = 0;
   maxWidth = 0;
   DrawIndex &d = drawIndex_;
@@ -100,7 +101,7 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
   d.usable = usable;
   // 3.
   CharCount = index - FirstIndex;
-  extents_.clear();
+  extents_.reset();
   // 4. Floats reaching below the last block lengthen the cell.
   return std::max(height, Floats.getFloatBottom() - y);
 }
@@ -153,12 +154,12 @@ int TCell::Draw(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipW
 }
 
 const BlockExtents &TCell::extents() const {
-  if (!extents_.built()) extents_.build(blocks_);
-  return extents_;
+  if (!extents_) extents_ = std::make_unique<BlockExtents>(blocks_);
+  return *extents_;
 }
 
 void TCell::clearBlocks() {
-  extents_.clear();
+  extents_.reset();
   blocks_.clear();
   drawIndex_ = {};
 }

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "html/doc/Attributes.h"
-#include "html/doc/BlockExtents.h"
 #include "html/doc/HtmlErrors.h"
 #include "html/doc/IndentManager.h"
 #include "html/doc/ViewerFonts.h"
@@ -33,6 +32,7 @@
 
 namespace qm {
 
+class BlockExtents;
 class TCell;
 class TSectionList;
 class TSection;
@@ -168,7 +168,7 @@ class TCell {
 
   std::vector<std::unique_ptr<TSectionBase>> blocks_;
   DrawIndex drawIndex_;
-  mutable BlockExtents extents_;
+  mutable std::unique_ptr<BlockExtents> extents_;  // none until a hit test asks
 };
 
 // An image that waits for the host to deliver its picture; a null image
