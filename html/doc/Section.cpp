@@ -24,7 +24,7 @@ std::string lowerPrefix(std::string_view s, size_t n) {
 
 TSection::TSection(TSectionList *owner, int listLevel, uint8_t align, const TUrlTarget &link, const TMyFont &font,
                    uint8_t styleBits)
-    : TSectionBase(owner), Align(align), ListLevel(listLevel), ListIndent(listLevel * kListStep) {
+    : TSectionBase(owner), Align(align), ListLevel(listLevel) {
   TMyFont first = font;
   first.Style = static_cast<uint8_t>(first.Style | styleBits);
   Fonts.add(first, 0, owner->measurer()).setUrlTarget(link);
@@ -284,7 +284,7 @@ void TSection::MinMaxWidths(int &min, int &max) {
     else min = std::max(min, image->ObjWidth);
   }
   ensurePrefix();
-  max = addExtent(floatSum + widthOf(0, CharCount, false), ListIndent);
+  max = addExtent(floatSum + widthOf(0, CharCount, false), listIndent());
   for (int p = 0; p < CharCount;) {
     while (p < CharCount && (Text[size_t(p)] == ' ' || imageAt(p))) ++p;
     int q = p;
@@ -292,7 +292,7 @@ void TSection::MinMaxWidths(int &min, int &max) {
     if (q > p) min = std::max(min, widthOf(p, q - p, false));
     p = q;
   }
-  min = addExtent(min + floatSum, ListIndent);
+  min = addExtent(min + floatSum, listIndent());
 }
 
 int TSection::FindText(int from, std::string_view text, bool matchCase) const {

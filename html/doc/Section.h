@@ -78,9 +78,8 @@ class TSection : public TSectionBase {
   TFormControlList Controls;
   TFormControlList HiddenControls;  // hidden inputs: no character
   int ListLevel = 0;
-  int ListIndent = 0;
-  std::vector<LineRec> Lines;
   int StartIndent = 0;
+  std::vector<LineRec> Lines;
 
   // Slot 12. Appends text, dropping a leading blank after a blank, at the
   // start or after leading floats; nothing once the section is full.
@@ -126,9 +125,7 @@ class TSection : public TSectionBase {
   // The line width the section lays out at, given the room at y.
   virtual int lineWidth(int room) const { return room; }
   bool isPreformatted() const { return preformatted_; }
-
- protected:
-  bool preformatted_ = false;
+  int listIndent() const { return ListLevel * kListStep; }
 
  private:
   friend class SectionLayout;
@@ -170,6 +167,9 @@ class TSection : public TSectionBase {
   mutable std::unique_ptr<int[]> prefix_;
   mutable int prefixCount_ = 0;
   mutable bool prefixFresh_ = false;
+
+ protected:
+  bool preformatted_ = false;
 };
 
 }  // namespace qm

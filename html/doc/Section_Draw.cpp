@@ -101,8 +101,8 @@ void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, 
       int index = 0;
       const TFontObj &run = *Fonts.getFontObjAt(p, index);
       int shift = 0;
-      if (run.SScript == 2) shift = -(run.FontHeight / 3);
-      if (run.SScript == 1) shift = run.Descent / 2 + 1;
+      if (run.SScript == 2) shift = -(run.FontHeight() / 3);
+      if (run.SScript == 1) shift = run.Descent() / 2 + 1;
       TColor ink = Owner->resolve(run.font().Color);
       std::optional<TColor> opaque;
       if (selecting && p >= selStart && p < selEnd) {
@@ -113,10 +113,10 @@ void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, 
       if (clipped)
         canvas.pushClip(QRect(floats.LeftEdge, lineTop - y0, floats.ClipWidth,
                               line.TextHeight + line.SpaceAbove + line.SpaceBelow));
-      canvas.drawText(x - run.Overhang / 2, baseline + shift - y0,
+      canvas.drawText(x - run.Overhang() / 2, baseline + shift - y0,
                       std::string_view(Text).substr(size_t(p), size_t(q - p)), run.font().viewerFont(), ink, opaque);
       if (clipped) canvas.popClip();
-      x += extent(p, q) - run.Overhang;
+      x += extent(p, q) - run.Overhang();
       lineStarted = true;
       p = q;
     }

@@ -63,8 +63,8 @@ void TSection::finishLine(int start, int n, std::vector<TImageObj *> &pending, i
     int index = 0;
     Fonts.getFontObjAt(start, index);
     for (size_t r = size_t(index); r < Fonts.count() && Fonts[r].Pos < end; ++r) {
-      line.TextHeight = std::max(line.TextHeight, Fonts[r].FontHeight);
-      line.Descent = std::max(line.Descent, Fonts[r].Descent);
+      line.TextHeight = std::max(line.TextHeight, Fonts[r].FontHeight());
+      line.Descent = std::max(line.Descent, Fonts[r].Descent());
     }
   }
   // 2. and 3. Room for images and controls above and below the text.
@@ -128,9 +128,9 @@ int TSection::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &float
   for (const auto &image : Images) {
     int run = 0;
     image->Measure(room, Fonts.getFontObjAt(image->Pos, run));
-    maxWidth = std::max(maxWidth, image->ObjWidth + ListIndent);
+    maxWidth = std::max(maxWidth, image->ObjWidth + listIndent());
   }
-  for (const TFormControlObj *control : Controls) maxWidth = std::max(maxWidth, control->width() + ListIndent);
+  for (const TFormControlObj *control : Controls) maxWidth = std::max(maxWidth, control->width() + listIndent());
   ensurePrefix();
   // 4. The lines.
   std::vector<TImageObj *> pending;

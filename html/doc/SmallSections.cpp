@@ -115,7 +115,7 @@ void TPreFormated::AddText(std::string_view text) {
 }
 
 void TPreFormated::MinMaxWidths(int &min, int &max) {
-  max = addExtent(TextWidth(0, CharCount, false), ListIndent);
+  max = addExtent(TextWidth(0, CharCount, false), listIndent());
   min = std::min(max, kMinWidthCap);
 }
 

@@ -44,10 +44,6 @@ TFontObj::TFontObj(const TMyFont &font, int start, const TextMeasurer &measurer)
 
 TFontObj::TFontObj(TFontObj &&other) noexcept
     : Pos(other.Pos),
-      FontHeight(other.FontHeight),
-      tmHeight(other.tmHeight),
-      Overhang(other.Overhang),
-      Descent(other.Descent),
       SScript(other.SScript),
       link_(std::move(other.link_)),
       font_(other.font_),
@@ -66,13 +62,7 @@ void TFontObj::setUrlTarget(const TUrlTarget &target) {
   else link_ = std::make_shared<const TUrlTarget>(target);
 }
 
-void TFontObj::fontChanged() {
-  measure_ = &measurer_.measure(font_.viewerFont());
-  tmHeight = measure_->metrics.height;
-  FontHeight = measure_->metrics.lineHeight;
-  Descent = measure_->metrics.descent;
-  Overhang = measure_->metrics.overhang;
-}
+void TFontObj::fontChanged() { measure_ = &measurer_.measure(font_.viewerFont()); }
 
 const TFontObj *TFontList::getFontObjAt(int pos, int &index) const {
   index = -1;
@@ -86,7 +76,7 @@ const TFontObj *TFontList::getFontObjAt(int pos, int &index) const {
 const TMyFont *TFontList::getFontAt(int pos, int &overhang) const {
   int index;
   const TFontObj *run = getFontObjAt(pos, index);
-  overhang = run ? run->Overhang : 0;
+  overhang = run ? run->Overhang() : 0;
   return run ? &run->font() : nullptr;
 }
 

@@ -70,12 +70,15 @@ class TFontObj {
   TFontObj(TFontObj &&other) noexcept;
   TFontObj &operator=(TFontObj &&) = delete;
 
-  int Pos;             // index of the run's first character
-  int FontHeight = 0;  // height plus external leading
-  int tmHeight = 0;
-  int Overhang = 0;
-  int Descent = 0;
+  int Pos;              // index of the run's first character
   uint8_t SScript = 0;  // 0 normal, 1 subscript, 2 superscript
+
+  // Metrics of the run's font, read from the measurer's entry rather than
+  // copied into every run.
+  int FontHeight() const { return measure_->metrics.lineHeight; }  // height plus external leading
+  int tmHeight() const { return measure_->metrics.height; }
+  int Overhang() const { return measure_->metrics.overhang; }
+  int Descent() const { return measure_->metrics.descent; }
 
   // The run's link; most runs have none, and runs of one link share it.
   const TUrlTarget &UrlTarget() const { return link_ ? *link_ : noLink(); }
@@ -85,8 +88,8 @@ class TFontObj {
   TMyFont &font() { return font_; }
   const TMyFont &font() const { return font_; }
   void getHeight(int &height, int &descent) const {
-    height = FontHeight;
-    descent = Descent;
+    height = FontHeight();
+    descent = Descent();
   }
   void fontChanged();
   // Metrics and advances of the run's font.

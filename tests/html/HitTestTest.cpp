@@ -164,7 +164,7 @@ TEST(Widths, NewDefaultsReachEveryRun) {
   EXPECT_EQ(s[0]->Fonts[1].font().Name, "Arial");
   EXPECT_EQ(s[1]->Fonts[0].font().Size, 20);
   EXPECT_EQ(s[2]->Fonts[0].font().Color, 0x02800000u);  // FONT COLOR gives way to the default
-  EXPECT_EQ(s[0]->Fonts[0].FontHeight, fixedMeasure(10).metrics.lineHeight);
+  EXPECT_EQ(s[0]->Fonts[0].FontHeight(), fixedMeasure(10).metrics.lineHeight);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(ViewerFonts, NominalSizesFollowTheDefaultSize) {
   EXPECT_EQ(runs[0].font().Size, 20);
   EXPECT_EQ(runs[1].font().Size, 8);  // 8.33
   EXPECT_EQ(runs[2].font().Size, 7);  // 6.67
-  const int smallHeight = runs[0].FontHeight;
+  const int smallHeight = runs[0].FontHeight();
   runs[1].setUrlTarget({"a.htm", ""});
   doc.DefFontSize = 12;
   doc.DefFontName = "Arial";
@@ -38,9 +38,9 @@ TEST(ViewerFonts, NominalSizesFollowTheDefaultSize) {
   EXPECT_EQ(runs[1].font().Name, "Courier New");
   EXPECT_EQ(runs[0].font().Color, 0x02000080u);
   EXPECT_EQ(runs[1].font().Color, 0x02FF0000u);
-  EXPECT_GT(runs[0].FontHeight, smallHeight);  // metrics follow the change
-  EXPECT_GE(runs[0].FontHeight, runs[0].tmHeight);
-  EXPECT_GT(runs[0].Descent, 0);
+  EXPECT_GT(runs[0].FontHeight(), smallHeight);  // metrics follow the change
+  EXPECT_GE(runs[0].FontHeight(), runs[0].tmHeight());
+  EXPECT_GT(runs[0].Descent(), 0);
 }
 
 TEST(ViewerFonts, RunLookup) {
@@ -89,20 +89,20 @@ TEST(ViewerFonts, RunFollowsItsFontButNotCopies) {
   runs.shrink();
   runs.add(font(doc, 12), 20, measurer);
   TFontObj &run = runs[0];
-  const int height = run.FontHeight;
+  const int height = run.FontHeight();
   TMyFont copy = run.font();
   copy.Size = 40;
   copy.changed();
   TMyFont assigned;
   assigned = run.font();
   assigned.setNominalSize(doc, 40);
-  EXPECT_EQ(run.FontHeight, height);
+  EXPECT_EQ(run.FontHeight(), height);
   EXPECT_EQ(run.font().Size, 12);
   run.font().Size = 40;
   run.font().changed();
-  EXPECT_GT(run.FontHeight, height);
+  EXPECT_GT(run.FontHeight(), height);
   EXPECT_EQ(&run.measure(), &measurer.measure(run.font().viewerFont()));
-  EXPECT_EQ(runs[20].FontHeight, height);
+  EXPECT_EQ(runs[20].FontHeight(), height);
 }
 
 }  // namespace
