@@ -256,6 +256,29 @@ void BM_ViewerHitTests(benchmark::State &state) {
 }
 BENCHMARK(BM_ViewerHitTests)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The point and the character of 1,000 indexes spread over the table of
+// 2,000 rows, as a double click on a word asks for each character around it.
+void BM_ViewerTableCharacters(benchmark::State &state) {
+  HeadlessQtHost host;
+  TSectionList doc(host);
+  setDefaults(doc);
+  HtmlParser(doc).ParseHtmlFromBuffer(tablePage(1));
+  int maxWidth = 0;
+  doc.LayOutDocument(0, 600, maxWidth);
+  std::mt19937 random(1300);
+  std::vector<int> indexes;
+  for (int i = 0; i < 1000; ++i) indexes.push_back(int(random() % uint32_t(doc.CharCount)));
+  for (auto _ : state)
+    for (const int index : indexes) {
+      QPoint point;
+      benchmark::DoNotOptimize(doc.IndexToPoint(index, point));
+      char ch = 0;
+      const TSectionBase *block = nullptr;
+      benchmark::DoNotOptimize(doc.CharAt(index, ch, block));
+    }
+}
+BENCHMARK(BM_ViewerTableCharacters)->Unit(benchmark::kMillisecond);
+
 // ---- through the control, beside QTextBrowser ----
 
 constexpr int kStormWidths = 100;

@@ -2,6 +2,7 @@
 #include "html/doc/Table.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "html/doc/ColourNames.h"
@@ -149,6 +150,15 @@ ThtmlTable::ThtmlTable(TSectionList *document, int listLevel, TCell *container, 
   }
   if (Border && spacingGiven) CellSpacing = std::max(1, CellSpacing + 2);
 }
+
+struct ThtmlTable::CharIndex {
+  struct Entry {
+    const TCell *cell;
+    int column;  // -1 for the caption
+  };
+  std::vector<Entry> entries;
+  ExtentTree holding;
+};
 
 ThtmlTable::~ThtmlTable() = default;
 
@@ -348,6 +358,7 @@ void ThtmlTable::placeCells(TCellList &row, int y, int &index) {
 }
 
 int ThtmlTable::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &floats) {
+  charIndex_.reset();
   BlockTop = y;
   FirstIndex = index;
   CharCount = 0;
@@ -456,27 +467,45 @@ int ThtmlTable::contentLeft(int column) const {
   return column < 0 ? X : addExtent(GridX, int64_t(columnLeft(column)) + CellSpacing + CellPadding);
 }
 
+const ThtmlTable::CharIndex &ThtmlTable::charIndex() const {
+  if (charIndex_) return *charIndex_;
+  auto index = std::make_unique<CharIndex>();
+  if (CaptionOnTop) index->entries.push_back({CaptionCell->Content.get(), -1});
+  forEachGridCell([&](TCellObj &cell, int column) { index->entries.push_back({cell.Content.get(), column}); });
+  if (!CaptionOnTop) index->entries.push_back({CaptionCell->Content.get(), -1});
+  // A cell answers only for the characters of its blocks, each block's end
+  // included, wherever its layout last numbered them.
+  index->holding.build(index->entries.size(), [&](size_t i) {
+    ExtentTree::Extent extent{0, 0};
+    for (const auto &block : index->entries[i].cell->blocks()) {
+      const int end = int(std::min<int64_t>(int64_t(block->FirstIndex) + block->CharCount + 1, INT_MAX));
+      extent = extent.start < extent.end
+                   ? ExtentTree::Extent{std::min(extent.start, block->FirstIndex), std::max(extent.end, end)}
+                   : ExtentTree::Extent{block->FirstIndex, end};
+    }
+    return extent;
+  });
+  charIndex_ = std::move(index);
+  return *charIndex_;
+}
+
 bool ThtmlTable::IndexToPoint(int index, QPoint &point) const {
   if (Failed) return false;
-  auto inCell = [&](const TCell &cell, int left) {
-    if (!cell.IndexToPoint(index, point)) return false;
-    point.rx() = addExtent(point.x(), left);
+  const CharIndex &cells = charIndex();
+  return cells.holding.visit(index, [&](size_t i) {
+    const int column = cells.entries[i].column;
+    if (column >= ColumnCount || !cells.entries[i].cell->IndexToPoint(index, point)) return false;
+    point.rx() = addExtent(point.x(), contentLeft(column));
     return true;
-  };
-  if (CaptionOnTop && inCell(*CaptionCell->Content, contentLeft(-1))) return true;
-  for (const auto &row : Rows)
-    for (size_t i = 0; i < row->Cells.size(); ++i)
-      if (!row->Cells[i]->isFiller() && int(i) < ColumnCount && inCell(*row->Cells[i]->Content, contentLeft(int(i))))
-        return true;
-  return !CaptionOnTop && inCell(*CaptionCell->Content, contentLeft(-1));
+  });
 }
 
 bool ThtmlTable::CharAt(int index, char &ch, const TSectionBase *&block) const {
   if (Failed || index < FirstIndex || index >= FirstIndex + CharCount) return false;
   if (CaptionCell->Content->CharAt(index, ch, block)) return true;
-  for (TCell *cell : readingOrder())
-    if (cell != CaptionCell->Content.get() && cell->CharAt(index, ch, block)) return true;
-  return false;
+  const CharIndex &cells = charIndex();
+  return cells.holding.visit(
+      index, [&](size_t i) { return cells.entries[i].column >= 0 && cells.entries[i].cell->CharAt(index, ch, block); });
 }
 
 void ThtmlTable::RefreshFonts() {

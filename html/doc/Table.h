@@ -154,6 +154,10 @@ class ThtmlTable : public TSectionBase {
   std::vector<TCell *> readingOrder() const;
   // The x of a cell's content from the table's container cell.
   int contentLeft(int column) const;
+  // The content cells in reading order indexed by the characters their
+  // blocks hold, built at the first query after a layout.
+  struct CharIndex;
+  const CharIndex &charIndex() const;
 
   void drawRow(ViewerCanvas &canvas, const QRect &clip, const TCellList &row, int top, QRegion *border);
   enum class Part { None, Caption, Grid };
@@ -174,6 +178,7 @@ class ThtmlTable : public TSectionBase {
   // out.
   ExtentTree rowExtents_;
   int captionPaintX_ = 0;
+  mutable std::unique_ptr<CharIndex> charIndex_;  // none until a query asks
 };
 
 }  // namespace qm
