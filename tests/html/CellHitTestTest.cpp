@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "CharacterQueries.h"
 #include "ParsedDoc.h"
 #include "html/doc/Extent.h"
 #include "html/doc/Forms.h"
@@ -132,19 +133,12 @@ void compareCell(TCell &cell, int width, std::mt19937 &random, Counts &counts, c
     EXPECT_EQ(cell.SectionAtY(y, fastTop, fastNumber), walkSectionAtY(cell, y, plainTop, plainNumber));
     EXPECT_EQ(QPoint(fastTop, fastNumber), QPoint(plainTop, plainNumber));
   }
-  for (int index = cell.FirstIndex - 2; index <= cell.FirstIndex + cell.CharCount + 2; ++index) {
-    SCOPED_TRACE(what + " index " + std::to_string(index));
-    QPoint fastPoint(-1, -1), plainPoint(-1, -1);
-    const bool placed = cell.IndexToPoint(index, fastPoint);
-    ASSERT_EQ(placed, walkIndexToPoint(cell, index, plainPoint));
-    EXPECT_EQ(fastPoint, plainPoint);
-    counts.points += placed;
-    char fastCh = 0, plainCh = 0;
-    const TSectionBase *fastBlock = nullptr, *plainBlock = nullptr;
-    ASSERT_EQ(cell.CharAt(index, fastCh, fastBlock), walkCharAt(cell, index, plainCh, plainBlock));
-    EXPECT_EQ(fastCh, plainCh);
-    EXPECT_EQ(fastBlock, plainBlock);
-  }
+  CharacterCounts characters;
+  compareCharacters(
+      cell, cell.FirstIndex - 2, cell.FirstIndex + cell.CharCount + 2, what,
+      [&](int index, QPoint &point) { return walkIndexToPoint(cell, index, point); },
+      [&](int index, char &ch, const TSectionBase *&block) { return walkCharAt(cell, index, ch, block); }, characters);
+  counts.points += characters.points;
 }
 
 TEST(CellHitTests, AnswerAsAPlainWalkOverTheBlocks) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CharacterQueries.h"
 #include "ParsedDoc.h"
 #include "html/doc/Extent.h"
 
@@ -53,26 +54,11 @@ void collectTables(const TCell &cell, std::vector<const ThtmlTable *> &out) {
   }
 }
 
-struct Counts {
-  int points = 0, chars = 0;
-};
-
-void compareTable(const ThtmlTable &table, Counts &counts, const std::string &what) {
-  for (int index = table.FirstIndex - 2; index <= table.FirstIndex + table.CharCount + 2; ++index) {
-    SCOPED_TRACE(what + " index " + std::to_string(index));
-    QPoint fastPoint(-1, -1), plainPoint(-1, -1);
-    const bool placed = table.IndexToPoint(index, fastPoint);
-    ASSERT_EQ(placed, plainIndexToPoint(table, index, plainPoint));
-    EXPECT_EQ(fastPoint, plainPoint);
-    counts.points += placed;
-    char fastCh = 0, plainCh = 0;
-    const TSectionBase *fastBlock = nullptr, *plainBlock = nullptr;
-    const bool found = table.CharAt(index, fastCh, fastBlock);
-    ASSERT_EQ(found, plainCharAt(table, index, plainCh, plainBlock));
-    EXPECT_EQ(fastCh, plainCh);
-    EXPECT_EQ(fastBlock, plainBlock);
-    counts.chars += found;
-  }
+void compareTable(const ThtmlTable &table, CharacterCounts &counts, const std::string &what) {
+  compareCharacters(
+      table, table.FirstIndex - 2, table.FirstIndex + table.CharCount + 2, what,
+      [&](int index, QPoint &point) { return plainIndexToPoint(table, index, point); },
+      [&](int index, char &ch, const TSectionBase *&block) { return plainCharAt(table, index, ch, block); }, counts);
 }
 
 std::string nested(int depth) {
@@ -117,7 +103,7 @@ TEST(TableCharacters, AnswerAsAPlainWalkOverTheCells) {
       std::vector<const ThtmlTable *> tables;
       collectTables(p.doc, tables);
       ASSERT_EQ(int(tables.size()), page.tables) << page.name;
-      Counts counts;
+      CharacterCounts counts;
       bool sawFailed = false;
       for (const ThtmlTable *table : tables) {
         compareTable(*table, counts, std::string(page.name) + " @" + std::to_string(width));
