@@ -145,7 +145,7 @@ int TColorQuantizer::newNode(int level) {
   if (!free_.empty()) {
     i = free_.back();
     free_.pop_back();
-    nodes_[size_t(i)] = Node{};
+    nodes_[size_t(i)] = TOctreeNode{};
   } else {
     i = int(nodes_.size());
     nodes_.emplace_back();
@@ -164,7 +164,7 @@ void TColorQuantizer::addColor(uint8_t r, uint8_t g, uint8_t b) {
   if (root_ < 0) root_ = newNode(0);
   int node = root_;
   for (int level = 0;; ++level) {
-    Node &n = nodes_[size_t(node)];
+    TOctreeNode &n = nodes_[size_t(node)];
     if (n.leaf) {
       ++n.count;
       n.r += r;
@@ -192,8 +192,8 @@ void TColorQuantizer::reduce() {
   int children = 0;
   for (int &c : nodes_[size_t(node)].children) {
     if (c < 0) continue;
-    const Node child = nodes_[size_t(c)];
-    Node &n = nodes_[size_t(node)];
+    const TOctreeNode child = nodes_[size_t(c)];
+    TOctreeNode &n = nodes_[size_t(node)];
     n.count += child.count;
     n.r += child.r;
     n.g += child.g;
@@ -217,7 +217,7 @@ void TColorQuantizer::processImage(const QImage &bgr888) {
 }
 
 void TColorQuantizer::walk(int node, std::vector<std::array<uint8_t, 3>> &out) const {
-  const Node &n = nodes_[size_t(node)];
+  const TOctreeNode &n = nodes_[size_t(node)];
   if (n.leaf) {
     if (n.count == 0) out.push_back({0, 0, 0});
     else out.push_back({uint8_t(n.r / n.count), uint8_t(n.g / n.count), uint8_t(n.b / n.count)});

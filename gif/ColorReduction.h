@@ -138,7 +138,7 @@ class TColorQuantizer {
   int leaves() const { return leaves_; }
 
  private:
-  struct Node {
+  struct TOctreeNode {
     bool leaf = false;
     uint32_t count = 0, r = 0, g = 0, b = 0;
     int next = -1;  // next in its level's reducible list
@@ -148,7 +148,7 @@ class TColorQuantizer {
   void reduce();
   void walk(int node, std::vector<std::array<uint8_t, 3>> &out) const;
 
-  std::vector<Node> nodes_;
+  std::vector<TOctreeNode> nodes_;
   std::vector<int> free_;
   std::array<int, 8> reducible_{-1, -1, -1, -1, -1, -1, -1, -1};
   int root_ = -1;

@@ -66,7 +66,7 @@ void TToolDock::setAllowDrag(bool v) {
   arrange();
 }
 
-void TToolDock::setBoundLines(int v) {
+void TToolDock::setBoundLines(TDockBoundLines v) {
   boundLines_ = v & 15;
   applyMargins();
   arrange();

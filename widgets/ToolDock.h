@@ -13,6 +13,7 @@ class TCustomToolWindow;
 
 enum TDockPosition { dpTop = 0, dpBottom = 1, dpLeft = 2, dpRight = 3 };
 enum TDockBoundLine { blTop = 1, blBottom = 2, blLeft = 4, blRight = 8 };
+using TDockBoundLines = int;  // a set of TDockBoundLine bits
 
 // 0 none, 1 horizontal (top, bottom), 2 vertical (left, right).
 enum DockType { dtNone = 0, dtHorizontal = 1, dtVertical = 2 };
@@ -49,8 +50,8 @@ class TToolDock : public QWidget {
   // top-left corner. Does nothing without a background.
   void paintBackground(QPainter &painter, const QRect &area, QPoint clientOrigin) const;
 
-  int boundLines() const { return boundLines_; }
-  void setBoundLines(int v);
+  TDockBoundLines boundLines() const { return boundLines_; }
+  void setBoundLines(TDockBoundLines v);
   TColor color() const { return color_; }
   void setColor(TColor v);
   bool fixAlign() const { return fixAlign_; }
@@ -107,7 +108,7 @@ class TToolDock : public QWidget {
   // The background ready for tiling (with the transparent colour replaced);
   // built on first use.
   mutable QPixmap tile_;
-  int boundLines_ = 0;
+  TDockBoundLines boundLines_ = 0;
   TColor color_;
   bool fixAlign_ = false;
   bool limitToOneRow_ = false;

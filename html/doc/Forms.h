@@ -160,8 +160,8 @@ struct TOptionObj {
 
 class TListBoxFormControlObj : public TFormControlObj {
  public:
-  TListBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes,
-                         bool combo);
+  TListBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes)
+      : TListBoxFormControlObj(document, form, pos, attributes, false) {}
   bool Combo;
   bool Multiple = false;
   int Rows = 0;  // SIZE, 0 when absent
@@ -173,10 +173,21 @@ class TListBoxFormControlObj : public TFormControlObj {
   void setSize() override;
   bool baselineAligned() const override { return Combo; }
 
+ protected:
+  TListBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes,
+                         bool combo);
+
  private:
   bool multiSelect() const;
   // The option a single choice starts on: the last marked SELECTED, or 0.
   int initialIndex() const;
+};
+
+// SELECT of one row: a drop-down list.
+class TComboFormControlObj final : public TListBoxFormControlObj {
+ public:
+  TComboFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes)
+      : TListBoxFormControlObj(document, form, pos, attributes, true) {}
 };
 
 // TEXTAREA: a memo of ROWS x COLS characters whose lines are submitted one

@@ -108,7 +108,8 @@ TFormControlObj *TSection::AddFormControl(Symbol tag, TCell *cell, const TAttrib
   } else if (tag == SelectSy) {
     const TAttribute *size = attributes.find(SizeSy);
     const bool list = attributes.find(MultipleSy) || (size && size->Value > 1);
-    made = std::make_unique<TListBoxFormControlObj>(Owner, form, CharCount, attributes, !list);
+    if (list) made = std::make_unique<TListBoxFormControlObj>(Owner, form, CharCount, attributes);
+    else made = std::make_unique<TComboFormControlObj>(Owner, form, CharCount, attributes);
   } else {
     made = std::make_unique<TTextAreaFormControlObj>(Owner, form, CharCount, attributes);
   }

@@ -19,14 +19,19 @@ namespace qm {
 
 class ThtmlTable;
 
+// A script's language and text (line ends as CR LF).
+using TScriptEvent = std::function<void(const std::string &language, std::string script)>;
+// BGSOUND: the source, the loop count and false.
+using TSoundType = std::function<void(const std::string &source, int loop, bool terminate)>;
+// META: HTTP-EQUIV, NAME and CONTENT.
+using TMetaType =
+    std::function<void(const std::string &httpEquiv, const std::string &name, const std::string &content)>;
+
 // The document's events, each optional.
 struct ParseEvents {
-  // A script's language and text (line ends as CR LF).
-  std::function<void(const std::string &language, std::string script)> OnScript;
-  // BGSOUND: the source, the loop count and false.
-  std::function<void(const std::string &source, int loop, bool terminate)> OnSoundRequest;
-  // META: HTTP-EQUIV, NAME and CONTENT.
-  std::function<void(const std::string &httpEquiv, const std::string &name, const std::string &content)> OnMeta;
+  TScriptEvent OnScript;
+  TSoundType OnSoundRequest;
+  TMetaType OnMeta;
   TIncludeType OnInclude;
 };
 

@@ -134,6 +134,9 @@ TEST(Forms, OptionsTakeTheirOwnValueAndSelectedMark) {
   EXPECT_EQ(s.Text, "\2after");
   ParsedDoc combo("<SELECT SIZE=1><OPTION>x</SELECT>");
   EXPECT_TRUE(dynamic_cast<const TListBoxFormControlObj *>(sectionsOf(combo.doc).at(0)->Controls[0])->Combo);
+  // One row is a drop-down of its own class; MULTIPLE keeps the list box.
+  EXPECT_TRUE(dynamic_cast<const TComboFormControlObj *>(sectionsOf(combo.doc).at(0)->Controls[0]));
+  EXPECT_FALSE(dynamic_cast<const TComboFormControlObj *>(s.Controls[0]));
 }
 
 TEST(Forms, NothingIsCreatedOnceTheSectionIsFull) {
