@@ -5,11 +5,13 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 #include "platform/base/Exceptions.h"
+#include "platform/io/FileMapping.h"
 
 namespace qm {
 
@@ -44,6 +46,7 @@ std::vector<uint8_t> readWholeFile(const QString &path) {
 }
 
 SharedBytes readWholeFileShared(const QString &path) {
+  if (std::optional<SharedBytes> mapped = mapWholeFile(path)) return *std::move(mapped);
   std::shared_ptr<uint8_t[]> data;
   size_t size = 0;
   readWhole(path, [&](size_t n) {

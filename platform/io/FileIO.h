@@ -24,8 +24,9 @@ struct SharedBytes {
   std::span<const uint8_t> span() const { return {data.get(), size}; }
 };
 
-// As readWholeFile, into a buffer the read fills without clearing it first:
-// a large file is not written over twice.
+// As readWholeFile, shared. A large file is mapped where that is safe (see
+// FileMapping.h), others are read into a buffer the read fills without
+// clearing it first.
 SharedBytes readWholeFileShared(const QString &path);
 
 // Raises EFCreateError when the file cannot be created or committed,
