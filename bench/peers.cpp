@@ -11,8 +11,8 @@
 // - a banner end to end (draw, reduce, write), against PIL drawing the same;
 // - opening and saving a project of 1,000 objects whose pictures are 32-bit
 //   (each in a fresh process, as a user opens one), against the same
-//   project with 24-bit pictures, beside the time of only reading each
-//   file into memory (what opening cannot go below);
+//   project with 24-bit pictures, beside the time of reading each file
+//   whole into memory (what opening cost before large files were mapped);
 // - the resident memory after opening a project of 10,000 objects, against
 //   the file's size.
 // Each comparison alternates ours and the peer's round by round and takes
@@ -107,20 +107,35 @@ QString python() {
   return {};
 }
 
-// A Python script that prints the seconds it measured itself.
-std::optional<double> pilSeconds(const QString &dir, const std::string &body) {
+// The seconds a Python script takes for `work` (a function body that may
+// return False on failure), after `setup` and after one untimed call: our
+// side runs warm in process, so PIL's first-call set-up (plug-in imports,
+// font loading) is not counted against it either.
+std::optional<double> pilSeconds(const QString &dir, const std::string &setup, const std::string &work) {
   const QString py = python();
   if (py.isEmpty()) return std::nullopt;
   const QString script = dir + "/pil.py";
   QFile f(script);
   if (!f.open(QIODevice::WriteOnly)) return std::nullopt;
-  f.write(("import io, sys, time\nfrom PIL import Image, ImageDraw, ImageFont\n" + body).c_str());
+  std::string body = "import io, sys, time\nfrom PIL import Image, ImageDraw, ImageFont\n" + setup + "def work():\n";
+  for (size_t at = 0; at < work.size();) {
+    const size_t end = work.find('\n', at);
+    body += "    " + work.substr(at, end - at) + "\n";
+    at = end == std::string::npos ? work.size() : end + 1;
+  }
+  body +=
+      "work()\n"
+      "t = time.perf_counter()\n"
+      "ok = work()\n"
+      "s = time.perf_counter() - t\n"
+      "print('failed' if ok is False else s)\n";
+  f.write(body.c_str());
   f.close();
   QByteArray out;
   if (!runProcess(py, {script}, &out)) return std::nullopt;
   bool ok = false;
-  const double s = out.trimmed().toDouble(&ok);
-  return ok ? std::optional<double>(s) : std::nullopt;
+  const double seconds = out.trimmed().toDouble(&ok);
+  return ok ? std::optional<double>(seconds) : std::nullopt;
 }
 
 void writeFile(const QString &path, const Bytes &bytes) { qm::saveFileAtomic(path, bytes); }
@@ -257,12 +272,11 @@ long statusKb(const char *key) {
   return 0;
 }
 
-// Only reading a file into memory as opening reads it, in a fresh process:
-// its seconds.
+// Reading a file whole into memory, in a fresh process: its seconds.
 int readAndReport(const QString &file) {
-  qm::SharedBytes bytes;
-  const double read = timed([&] { bytes = qm::readWholeFileShared(file); });
-  std::printf("%.6f %zu\n", read, bytes.size);
+  std::vector<uint8_t> bytes;
+  const double read = timed([&] { bytes = qm::readWholeFile(file); });
+  std::printf("%.6f %zu\n", read, bytes.size());
   return 0;
 }
 
@@ -338,58 +352,49 @@ int main(int argc, char **argv) {
                             "g.DGifOpenFileName.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int)]\n"
                             "g.DGifSlurp.argtypes = [ctypes.c_void_p]\n"
                             "g.DGifCloseFile.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)]\n"
-                            "err = ctypes.c_int()\n"
-                            "t = time.perf_counter()\n"
-                            "f = g.DGifOpenFileName(b'" +
-                                gifFile.toStdString() +
+                            "err = ctypes.c_int()\n",
+                            "f = g.DGifOpenFileName(b'" + gifFile.toStdString() +
                                 "', ctypes.byref(err))\n"
                                 "ok = g.DGifSlurp(f)\n"
-                                "s = time.perf_counter() - t\n"
                                 "g.DGifCloseFile(f, ctypes.byref(err))\n"
-                                "print(s if ok == 1 else 'failed')\n");
+                                "return ok == 1");
         });
     compare(
         "decode " + name + " to RGB", "PIL", rounds, [&] { return timed([&] { decodeToRgb(p.gif); }); },
         [&] {
-          return pilSeconds(dir, "data = open('" + gifFile.toStdString() +
-                                     "', 'rb').read()\n"
-                                     "t = time.perf_counter()\n"
-                                     "Image.open(io.BytesIO(data)).convert('RGB')\n"
-                                     "print(time.perf_counter() - t)\n");
+          return pilSeconds(dir, "data = open('" + gifFile.toStdString() + "', 'rb').read()\n",
+                            "Image.open(io.BytesIO(data)).convert('RGB')");
         });
     compare(
         "reduce and encode " + name, "PIL", rounds, [&] { return timed([&] { encode(p.image); }); },
         [&] {
-          return pilSeconds(dir, "im = Image.open('" + dir.toStdString() + "/" + name +
-                                     ".ppm'); im.load()\n"
-                                     "t = time.perf_counter()\n"
-                                     "p = im.convert('P', palette=Image.Palette.WEB, dither=Image.Dither.NONE)\n"
-                                     "p.save(io.BytesIO(), 'GIF')\n"
-                                     "print(time.perf_counter() - t)\n");
+          return pilSeconds(dir, "im = Image.open('" + dir.toStdString() + "/" + name + ".ppm'); im.load()\n",
+                            "p = im.convert('P', palette=Image.Palette.WEB, dither=Image.Dither.NONE)\n"
+                            "p.save(io.BytesIO(), 'GIF')");
         });
   }
 
-  const std::string bannerScript =
-      "t = time.perf_counter()\n"
-      "im = Image.new('RGB', (468, 60), (0, 51, 102))\n"
-      "d = ImageDraw.Draw(im)\n"
-      "d.rectangle((0, 42, 467, 59), fill=(0, 0, 128))\n"
-      "d.line((0, 41, 467, 41), fill=(255, 255, 255))\n"
+  // Fonts are loaded once on both sides (Qt keeps them).
+  const std::string bannerFonts =
       "try:\n"
       "    big = ImageFont.truetype('LiberationSans-Bold.ttf', 24)\n"
       "    small = ImageFont.truetype('LiberationSans-Regular.ttf', 11)\n"
       "except OSError:\n"
-      "    big = small = ImageFont.load_default()\n"
+      "    big = small = ImageFont.load_default()\n";
+  const std::string bannerScript =
+      "im = Image.new('RGB', (468, 60), (0, 51, 102))\n"
+      "d = ImageDraw.Draw(im)\n"
+      "d.rectangle((0, 42, 467, 59), fill=(0, 0, 128))\n"
+      "d.line((0, 41, 467, 41), fill=(255, 255, 255))\n"
       "d.text((100, 8), 'QuartzMint web graphics', font=big, fill=(255, 255, 0))\n"
       "d.text((4, 45), 'Banner', font=small, fill=(255, 255, 255))\n"
       "d.text((360, 45), 'www.example.com', font=small, fill=(255, 255, 255))\n"
       "p = im.convert('P', palette=Image.Palette.WEB, dither=Image.Dither.NONE)\n"
-      "p.save(io.BytesIO(), 'GIF')\n"
-      "print(time.perf_counter() - t)\n";
+      "p.save(io.BytesIO(), 'GIF')";
   if (!projectsOnly)
     compare(
         "banner: draw, reduce, write", "PIL", rounds * 4, [&] { return timed([&] { encode(banner()); }); },
-        [&] { return pilSeconds(dir, bannerScript); });
+        [&] { return pilSeconds(dir, bannerFonts, bannerScript); });
 
   std::fprintf(stderr, "making the projects...\n");
   const QString p32 = dir + "/p32.qm1", p24 = dir + "/p24.qm1";
@@ -413,7 +418,7 @@ int main(int argc, char **argv) {
       "open 1,000 objects, 32-bit", "same, 24-bit", rounds * 5, [&] { return openSeconds(p32).value_or(0); },
       [&] { return openSeconds(p24); });
   compare(
-      "only read it, 32-bit", "same, 24-bit", rounds * 5, [&] { return readSeconds(p32).value_or(0); },
+      "read it whole, 32-bit", "same, 24-bit", rounds * 5, [&] { return readSeconds(p32).value_or(0); },
       [&] { return readSeconds(p24); });
   compare(
       "save 1,000 objects, 32-bit", "same, 24-bit", rounds * 5, [&] { return saveSeconds(p32).value_or(0); },
@@ -431,9 +436,9 @@ int main(int argc, char **argv) {
   std::printf("\n%-38s %10s %10s  %-14s %7s\n", "what", "ours s", "peer s", "peer", "ratio");
   for (const Row &r : rows) {
     if (r.peer > 0)
-      std::printf("%-38s %10.4f %10.4f  %-14s %7.2f\n", r.what.c_str(), r.ours, r.peer, r.peerName.c_str(),
+      std::printf("%-38s %10.5f %10.5f  %-14s %7.2f\n", r.what.c_str(), r.ours, r.peer, r.peerName.c_str(),
                   r.ours / r.peer);
-    else std::printf("%-38s %10.4f %10s  %-14s %7s\n", r.what.c_str(), r.ours, "-", r.peerName.c_str(), "n/a");
+    else std::printf("%-38s %10.5f %10s  %-14s %7s\n", r.what.c_str(), r.ours, "-", r.peerName.c_str(), "n/a");
   }
   if (memory) {
     std::printf("%-38s %9.0fM %9.0fM  %-14s %7.2f\n", "resident after opening 10,000 objects",
