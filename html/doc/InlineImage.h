@@ -93,7 +93,8 @@ class TImageObj {
   uint8_t ObjAlign = ia::Bottom;
   bool NoBorder = false;
   // Null until obtained; then a cached picture, a private animated copy, or
-  // one of the viewer's own pictures.
+  // one of the viewer's own pictures. Whoever puts another in after a
+  // layout also calls Document->widthsChanged(): table cells keep widths.
   const TGraphic *Picture = nullptr;
   const TBitmap *Mask = nullptr;
   TSectionList *Document;

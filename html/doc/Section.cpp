@@ -47,12 +47,14 @@ void TSection::AddText(std::string_view text) {
   if (text.front() == ' ' && dropsLeadingBlank()) text.remove_prefix(1);
   Text.append(text);
   CharCount = int(Text.size());
+  Owner->widthsChanged();
 }
 
 void TSection::MakeNonEmpty() {
   if (CharCount > 0) return;
   Text.assign(1, ' ');
   CharCount = 1;
+  Owner->widthsChanged();
 }
 
 void TSection::Compact() {
@@ -75,6 +77,7 @@ void TSection::ChangeFont(const TMyFont &font, RunStyle style) {
   if (style.subSup != 0) f.Size = int(mulDiv(f.Size, 3, 4));
   f.changed();
   prefixFresh_ = false;
+  Owner->widthsChanged();
 }
 
 void TSection::ChangeLink(const TMyFont &font, RunStyle style, const TUrlTarget *link) {
@@ -88,6 +91,7 @@ TImageObj *TSection::AddImage(const TAttributeList &attributes, TCell *cell) {
   TImageObj &image = Images.add(std::make_unique<TImageObj>(Owner, cell, CharCount, attributes));
   Text += kImageChar;
   CharCount = int(Text.size());
+  Owner->widthsChanged();
   return &image;
 }
 
@@ -125,6 +129,7 @@ TFormControlObj *TSection::AddFormControl(Symbol tag, TCell *cell, const TAttrib
     Text += kControlChar;
     CharCount = int(Text.size());
   }
+  Owner->widthsChanged();
   return &control;
 }
 
@@ -270,16 +275,23 @@ void TSection::RefreshFonts() {
     }
   }
   prefixFresh_ = false;
+  Owner->widthsChanged();
   RefreshOwn();
+}
+
+void TSection::measureImages(int room) {
+  for (const auto &image : Images) {
+    int run = 0;
+    image->Measure(room, Fonts.getFontObjAt(image->Pos, run));
+  }
 }
 
 void TSection::MinMaxWidths(int &min, int &max) {
   min = max = 0;
   if (CharCount == 0) return;
+  measureImages(0);
   int64_t floatSum = 0;
   for (const auto &image : Images) {
-    int run = 0;
-    image->Measure(0, Fonts.getFontObjAt(image->Pos, run));
     if (image->PercentWidth) continue;
     if (image->floats()) floatSum += image->ObjWidth + image->HSpace;
     else min = std::max(min, image->ObjWidth);

@@ -169,6 +169,10 @@ class TSection : public TSectionBase {
   mutable bool prefixFresh_ = false;
 
  protected:
+  // Sizes every image for the room the section has; with 0, as a table
+  // asks, the widths do not follow the width of the last layout.
+  void measureImages(int room);
+
   bool preformatted_ = false;
 };
 

@@ -50,6 +50,7 @@ void TCell::AddBlock(std::unique_ptr<TSectionBase> block) {
   }
   block->Owner = Owner;
   block->RefreshOwn();
+  Owner->widthsChanged();
   extents_.reset();
   blocks_.push_back(std::move(block));
   drawIndex_.usable = false;
@@ -86,6 +87,7 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
       Owner->LayoutMessages.push_back(e.message());
       block->Failed = true;
       block->BlockHeight = block->PaintHeight = 0;
+      Owner->widthsChanged();
     }
     if (!block->Failed) {
       // A block a paint would place elsewhere than its layout did, or that
@@ -303,8 +305,7 @@ void TSectionList::addAnchor(const std::string &upperName, TSectionBase *section
 
 int TSectionList::LayOutDocument(int y, int width, int &maxWidth) {
   LayoutMessages.clear();
-  for (const auto &form : Forms)
-    for (const auto &control : form->controls()) control->setSize();
+  sizeControls();
   struct PassScope {
     uint64_t &pass;
     ~PassScope() { pass = 0; }
@@ -321,6 +322,19 @@ int TSectionList::LayOutDocument(int y, int width, int &maxWidth) {
   HideControls();
   showLayoutMessages();
   return height;
+}
+
+void TSectionList::sizeControls() {
+  std::vector<QSize> sizes;
+  for (const auto &form : Forms)
+    for (const auto &control : form->controls()) {
+      control->setSize();
+      sizes.push_back(control->Size);
+    }
+  if (sizes == laidOutControlSizes_ && ShowImages == laidOutShowImages_) return;
+  laidOutControlSizes_ = std::move(sizes);
+  laidOutShowImages_ = ShowImages;
+  widthsChanged();
 }
 
 int TSectionList::DrawDocument(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth) {

@@ -14,6 +14,7 @@
 // ClearDocument, which empties the registries first; a block dropped
 // earlier goes through unregisterBlock.
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <climits>
 #include <cstdint>
@@ -218,6 +219,13 @@ class TSectionList : public TCell {
   // cell is laid out again where it goes.
   int Measuring = 0;
 
+  // Moves on with every change that can alter the minimum and maximum
+  // widths of a cell's content: blocks and their text, fonts, pictures,
+  // form control sizes, blocks that fail. Table cells keep those widths
+  // from one document layout to the next while it stays where it was.
+  uint64_t widthsVersion() const { return widthsVersion_; }
+  void widthsChanged() { ++widthsVersion_; }
+
   // Empties the registries, then the blocks, then the forms.
   void ClearDocument();
   // Blocks re-apply the defaults. Font names are kept whole.
@@ -254,10 +262,17 @@ class TSectionList : public TCell {
  private:
   void unregisterSection(TSection &section);
   void showLayoutMessages();
+  // Sizes the form controls; what changed since the last document layout
+  // outside the blocks (control sizes, pictures shown) moves the widths'
+  // version on.
+  void sizeControls();
 
   ViewerHost &host_;
   const TGraphic *background_ = nullptr;
   uint64_t passes_ = 0;
+  uint64_t widthsVersion_ = 1;
+  std::vector<QSize> laidOutControlSizes_;
+  bool laidOutShowImages_ = true;
 };
 
 }  // namespace qm

@@ -125,11 +125,8 @@ int TSection::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &float
   StartIndent = floats.leftIndent(y);
   maxWidth = floats.Width;
   const int room = floats.rightSide(y) - floats.leftIndent(y);
-  for (const auto &image : Images) {
-    int run = 0;
-    image->Measure(room, Fonts.getFontObjAt(image->Pos, run));
-    maxWidth = std::max(maxWidth, image->ObjWidth + listIndent());
-  }
+  measureImages(room);
+  for (const auto &image : Images) maxWidth = std::max(maxWidth, image->ObjWidth + listIndent());
   for (const TFormControlObj *control : Controls) maxWidth = std::max(maxWidth, control->width() + listIndent());
   ensurePrefix();
   // 4. The lines.

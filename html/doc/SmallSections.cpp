@@ -112,9 +112,11 @@ void TPreFormated::AddText(std::string_view text) {
   if (text.empty() || full()) return;
   Text.append(text);
   CharCount = int(Text.size());
+  Owner->widthsChanged();
 }
 
 void TPreFormated::MinMaxWidths(int &min, int &max) {
+  measureImages(0);
   max = addExtent(TextWidth(0, CharCount, false), listIndent());
   min = std::min(max, kMinWidthCap);
 }

@@ -70,12 +70,16 @@ std::unique_ptr<TCellObj> TCellObj::filler(TSectionList *document, int rowSpan) 
 }
 
 void TCellObj::contentMinMax(int &min, int &max) {
-  const uint64_t pass = Content->Owner->LayoutPass;
-  if (pass == 0 || minMaxPass_ != pass) {
+  const TSectionList &doc = *Content->Owner;
+  const uint64_t pass = doc.LayoutPass, version = doc.widthsVersion();
+  if (pass == 0 || (minMaxPass_ != pass && minMaxVersion_ != version)) {
     Content->MinMaxWidths(min_, max_);
     min_ = std::clamp(min_, 0, kMaxColumnExtent);
     max_ = std::clamp(max_, min_, kMaxColumnExtent);
     minMaxPass_ = pass;
+    // Outside a document layout the controls were not sized, nor was what
+    // changed since the last one looked at: such widths are not kept.
+    minMaxVersion_ = pass == 0 ? 0 : version;
   }
   min = min_;
   max = max_;
@@ -164,6 +168,7 @@ ThtmlTable::~ThtmlTable() = default;
 
 void ThtmlTable::fail() {
   Failed = true;
+  Owner->widthsChanged();
   throw EProcessError(QStringLiteral("Table has too many Columns"));
 }
 

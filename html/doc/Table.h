@@ -43,7 +43,8 @@ class TCellObj {
   bool isFiller() const { return ColSpan == 0; }
   bool hasContent() const { return !Content->empty(); }
   bool hasPixelWidth() const { return !WidthIsPercent && WidthAttr > 0; }
-  // The content's minimum and maximum widths, kept for the layout run.
+  // The content's minimum and maximum widths, kept for the layout run and
+  // for the runs after it while the document's widths version stays.
   void contentMinMax(int &min, int &max);
   // The content's height laid out at the width, kept for the layout run;
   // the layout it takes numbers the characters from index on a scratch
@@ -53,6 +54,7 @@ class TCellObj {
  private:
   explicit TCellObj(TSectionList *document);
   uint64_t minMaxPass_ = 0, heightPass_ = 0;
+  uint64_t minMaxVersion_ = 0;  // 0: none kept
   int min_ = 0, max_ = 0, heightWidth_ = 0, height_ = 0;
 };
 

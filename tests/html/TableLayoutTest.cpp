@@ -563,5 +563,93 @@ TEST(TableLayout, RandomTablesLayOutConsistently) {
   }
 }
 
+// What a table keeps of its cells' widths from one layout to the next
+// follows what changed since: a page laid out, changed, and laid out again
+// at the same and at another width gives what the changed page gives laid
+// out only once; each change moves some cell's widths.
+TEST(TableLayout, CellWidthsFollowChangesBetweenLayouts) {
+  // The first section of the innermost cell holding the text.
+  auto sectionWith = [](ParsedDoc &p, const std::string &text) -> TSection & {
+    TSection *found = nullptr;
+    for (ThtmlTable *t : tablesOf(p.doc))
+      t->forEachCell([&](TCell &cell) {
+        for (const auto &b : cell.blocks())
+          if (auto *s = dynamic_cast<TSection *>(b.get()); s && s->Text.find(text) != std::string::npos) found = s;
+      });
+    if (!found) throw std::runtime_error("no cell holds " + text);
+    return *found;
+  };
+  const std::string nested =
+      "<table border=1><tr><td>left side<td><table border=1><tr><td>inner words<td>x</table></table>";
+  struct Change {
+    const char *what;
+    std::string html;
+    std::function<void(ParsedDoc &)> before;  // on every copy, before it is first laid out
+    std::function<void(ParsedDoc &)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"pictures shown", "<table border=1><tr><td>a b<img src=wide.gif>c<td>text in the cell</table>",
+       [](ParsedDoc &p) { p.doc.ShowImages = false; }, [](ParsedDoc &p) { p.doc.ShowImages = true; }},
+      {"font size", nested, [](ParsedDoc &) {},
+       [](ParsedDoc &p) { p.doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 24); }},
+      {"text added deep inside", nested, [](ParsedDoc &) {},
+       [&](ParsedDoc &p) { sectionWith(p, "inner").AddText(" an_unbreakably_long_word_added_later"); }},
+      {"block added to a cell", nested, [](ParsedDoc &) {},
+       [&](ParsedDoc &p) {
+         TSection &inner = sectionWith(p, "inner");
+         for (ThtmlTable *t : tablesOf(p.doc))
+           t->forEachCell([&](TCell &cell) {
+             if (!cell.empty() && &cell.block(0) == &inner) {
+               auto s = std::make_unique<TSection>(&p.doc, 0, al::Left, TUrlTarget(), inner.Fonts[0].font(), 0);
+               s->AddText("another_long_word_in_a_block_of_its_own");
+               cell.AddBlock(std::move(s));
+             }
+           });
+       }},
+      {"control widened", "<table border=1><tr><td>a<textarea cols=4 rows=2></textarea>b<td>text in the cell</table>",
+       [](ParsedDoc &) {},
+       [](ParsedDoc &p) {
+         // The widget's scroll bar goes: the control's outer size shrinks.
+         for (FakeWidget *w : p.host.widgets) w->vBar = false;
+       }},
+  };
+  for (const Change &change : changes) {
+    auto made = [&] {
+      auto p = std::make_unique<ParsedDoc>();
+      p->host.addPicture("wide.gif", 150, 20);
+      p->parse(change.html);
+      change.before(*p);
+      return p;
+    };
+    for (const int second : {500, 100}) {
+      std::unique_ptr<ParsedDoc> again = made(), once = made(), unchanged = made();
+      again->layOut(500);
+      change.apply(*again);
+      again->layOut(500);
+      again->layOut(second);
+      change.apply(*once);
+      once->layOut(second);
+      unchanged->layOut(second);
+      const std::string dump = dumpDocument(once->doc, {true});
+      EXPECT_EQ(dumpDocument(again->doc, {true}), dump) << change.what << " at " << second;
+      EXPECT_NE(dumpDocument(unchanged->doc, {true}), dump) << change.what << " changes nothing at " << second;
+    }
+  }
+}
+
+// A picture in preformatted text widens its cell from the first layout on:
+// laid out again, the page stays as it was.
+TEST(TableLayout, PicturesInPreformattedTextCountFromTheFirstLayout) {
+  ParsedDoc p;
+  p.host.addPicture("wide.gif", 150, 20);
+  p.parse("<table border=1><tr><td><pre>ab<img src=wide.gif></pre><td>x</table>");
+  p.layOut(600);
+  const std::string first = dumpDocument(p.doc, {true});
+  ThtmlTable &table = *tablesOf(p.doc).at(0);
+  EXPECT_GE(table.Widths.at(0), 150 + 4);  // the picture and the cell's padding and spacing
+  p.layOut(600);
+  EXPECT_EQ(dumpDocument(p.doc, {true}), first);
+}
+
 }  // namespace
 }  // namespace qm::test
