@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -13,6 +14,7 @@
 #include "app/model/ProjectFile.h"
 #include "model/RecordBytes.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/FileMapping.h"
 #include "support/FileOpenWatch.h"
 
 namespace qm {
@@ -254,6 +256,32 @@ TEST(Project, OpeningDecodesNoPictureAndSavingWritesTheSameBytes) {
   EXPECT_EQ(readWholeFile(again), readWholeFile(path));
   EXPECT_FALSE(q.objects()[0]->picture()->isDecoded());
   EXPECT_EQ(q.objects()[0]->picture()->image().pixel(6, 4), 0xFF336699u);
+}
+
+// A large project is mapped rather than read; what was opened is still what
+// gets saved after another program rewrote the file.
+TEST(Project, SavesWhatWasOpenedAfterAnotherProgramRewroteTheFile) {
+  QTemporaryDir dir;
+  TProject p;
+  for (int i = 0; i < 3; ++i) {
+    auto image = std::make_unique<TqmImage>();
+    image->Bitmap = TBitmap(400, 300, PixelFormat::Bit32);
+    image->Bitmap.edit().fill(0xFF000000u | uint32_t(0x102030 * (i + 1)));
+    p.addObject("", std::move(image));
+  }
+  const QString path = dir.filePath("large.qm1"), again = dir.filePath("again.qm1");
+  p.saveToFile(path);
+  const Bytes opened = readWholeFile(path);
+  ASSERT_GE(qint64(opened.size()), kMinMappedFileBytes);
+  TProject q;
+  q.loadFromFile(path);
+  QProcess sh;
+  sh.start("sh", {"-c", QString(": > '%1'; printf 'not a project' >> '%1'").arg(path)});
+  ASSERT_TRUE(sh.waitForFinished(20000) && sh.exitCode() == 0);
+  ASSERT_EQ(readWholeFile(path).size(), 13u);
+  q.saveToFile(again);
+  EXPECT_EQ(readWholeFile(again), opened);
+  EXPECT_EQ(q.objects()[2]->picture()->image().pixel(399, 299), 0xFF306090u);
 }
 
 TEST(Project, OldFormLosesGroupsAndReadsBackWithout) {
