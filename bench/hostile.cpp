@@ -1,7 +1,8 @@
 // Peak resident memory and time of one reader on one input, for hostile
 // inputs: bench_hostile KIND FILE, where KIND is bmp, project, tree (a project
 // opened in a project window), gif, gifsave (read and write back), viewergif,
-// jpeg, url (the text of a link) or area (an image map area, "shape|coords").
+// jpeg, url (the text of a link), area (an image map area, "shape|coords") or
+// page (an HTML page loaded into a shown viewer and painted once).
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -15,6 +16,8 @@
 #include "app/windows/ProgramServices.h"
 #include "app/windows/ProjectWindow.h"
 #include "gif/GIFPicture.h"
+#include "html/control/HtmlControl.h"
+#include "html/control/PaintPanel.h"
 #include "html/doc/ImageMap.h"
 #include "html/doc/Symbols.h"
 #include "html/images/PictureLoading.h"
@@ -100,6 +103,14 @@ int main(int argc, char **argv) {
       TMapItem map;
       map.addArea(list);
       result = map.getURL(5, 5) ? "hit" : "miss";
+    } else if (kind == "page") {
+      THtmlControl viewer;
+      viewer.resize(800, 600);
+      viewer.show();
+      viewer.LoadFromFile(path.toStdString());
+      viewer.paintPanel()->repaint();
+      QApplication::processEvents();
+      result = std::to_string(viewer.documentHeight()) + " pixels high";
     } else {
       std::fprintf(stderr, "unknown kind\n");
       return 2;
