@@ -111,7 +111,7 @@ class NullCanvas : public ViewerCanvas {
   void line(QPoint, QPoint, TColor) override {}
   void pushClip(const QRect &) override {}
   void popClip() override {}
-  void placeControl(FormWidget &, QPoint) override {}
+  void placeControl(TFormControlObj &, QPoint) override {}
 };
 
 // The boxes of the cells of every table that was not dropped.

@@ -14,6 +14,7 @@
 
 #include "html/control/PaintPanel.h"
 #include "html/control/QtViewerHost.h"
+#include "html/doc/Forms.h"
 #include "html/doc/HtmlErrors.h"
 #include "html/doc/SectionList.h"
 #include "html/images/ImageCache.h"
@@ -550,9 +551,9 @@ void THtmlControl::paintDocument(QPainter &painter, const QRect &clip) {
   doc_->DrawDocument(canvas, clip, marginWidth_ - hpos_, marginHeight_, std::max(layoutWidth_, docWidth_));
   for (const QtViewerCanvas::Placement &p : canvas.placements()) {
     auto same =
-        std::find_if(placements_.begin(), placements_.end(), [&](const Placement &q) { return q.widget == p.widget; });
+        std::find_if(placements_.begin(), placements_.end(), [&](const Placement &q) { return q.control == p.control; });
     if (same != placements_.end()) same->topLeft = p.topLeft;
-    else placements_.push_back({p.widget, p.topLeft});
+    else placements_.push_back({p.control, p.topLeft});
   }
   // Widgets are moved and shown after the paint, never inside it.
   if ((!placements_.empty() || doc_->ControlsMoved) && !placementsQueued_) {
@@ -568,8 +569,11 @@ void THtmlControl::applyPlacements() {
   std::vector<Placement> placements;
   placements.swap(placements_);
   for (const Placement &p : placements) {
-    if (p.widget->pos() != p.topLeft) p.widget->move(p.topLeft);
-    if (!p.widget->isVisible()) p.widget->setVisible(true);
+    // A control's widget is made the first time it comes into sight.
+    FormWidget *widget = p.control->widget();
+    if (!widget) continue;
+    if (widget->pos() != p.topLeft) widget->move(p.topLeft);
+    if (!widget->isVisible()) widget->setVisible(true);
   }
   doc_->ControlsPlaced();
 }

@@ -24,7 +24,6 @@ class QScrollBar;
 namespace qm {
 
 class TSectionList;
-class FormWidget;
 struct ParseEvents;
 class TImageObj;
 class TFormControlObj;
@@ -317,7 +316,7 @@ class THtmlControl : public QWidget {
 
   // A paint's form widget placements, applied from the event queue.
   struct Placement {
-    FormWidget *widget;
+    TFormControlObj *control;
     QPoint topLeft;
   };
   std::vector<Placement> placements_;

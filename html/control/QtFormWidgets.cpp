@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 
 #include "html/control/QtViewerHost.h"
 #include "platform/picture/Color.h"
@@ -113,19 +114,17 @@ class QtFormWidget final : public QObject, public FormWidget {
     outer_->resize(s);
     if (kind_ == FormWidgetKind::RadioButton) inner_->resize(s);
   }
-  void setClientSize(QSize client) override {
+  // The frame and the scroll bars that always show.
+  QSize frame() const {
     auto *frame = qobject_cast<QFrame *>(outer_.data());
-    if (!frame) {
-      resize(client);
-      return;
-    }
-    QSize outer = client + QSize(2 * frame->frameWidth(), 2 * frame->frameWidth());
+    if (!frame) return {};
+    QSize around(2 * frame->frameWidth(), 2 * frame->frameWidth());
     if (auto *area = qobject_cast<QAbstractScrollArea *>(frame)) {
       const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
-      if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) outer.rwidth() += bar;
-      if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) outer.rheight() += bar;
+      if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) around.rwidth() += bar;
+      if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) around.rheight() += bar;
     }
-    resize(outer);
+    return around;
   }
   void move(QPoint topLeft) override {
     if (outer_) outer_->move(topLeft);
@@ -145,10 +144,13 @@ class QtFormWidget final : public QObject, public FormWidget {
     if (auto *edit = qobject_cast<QLineEdit *>(inner_.data())) return {toAnsi(edit->text())};
     if (auto *button = qobject_cast<QPushButton *>(inner_.data())) return {toAnsi(button->text())};
     if (auto *memo = qobject_cast<QPlainTextEdit *>(inner_.data())) {
-      const QString text = memo->toPlainText();
+      // The raw text keeps no-break spaces, which the plain text turns into
+      // blanks; its lines part at paragraph and line separators.
+      QString text = memo->document()->toRawText();
+      text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
       std::vector<std::string> out;
       if (text.isEmpty()) return out;
-      for (const QString &line : text.split(QLatin1Char('\n'))) out.push_back(toAnsi(line));
+      for (const QString &line : text.split(QChar::ParagraphSeparator)) out.push_back(toAnsi(line));
       return out;
     }
     return {};
@@ -232,6 +234,10 @@ class QtFormWidget final : public QObject, public FormWidget {
     if (auto *list = qobject_cast<QListWidget *>(inner_.data()))
       if (QListWidgetItem *item = list->item(index)) list->scrollToItem(item, QAbstractItemView::PositionAtTop);
   }
+  void setTabAfter(FormWidget &previous) override {
+    auto *before = dynamic_cast<QtFormWidget *>(&previous);
+    if (before && before->inner_ && inner_) QWidget::setTabOrder(before->inner_, inner_);
+  }
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
@@ -267,6 +273,12 @@ class QtFormWidget final : public QObject, public FormWidget {
 
 std::unique_ptr<FormWidget> makeQtFormWidget(FormWidgetKind kind, QWidget *surface) {
   return std::make_unique<QtFormWidget>(kind, surface);
+}
+
+QSize qtFormWidgetFrame(FormWidgetKind kind, bool horizontalBar, bool verticalBar) {
+  QtFormWidget probe(kind, nullptr);
+  probe.setMemoStyle(false, horizontalBar, verticalBar);
+  return probe.frame();
 }
 
 QWidget *qtWidgetOf(FormWidget &widget) {

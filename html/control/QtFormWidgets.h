@@ -13,6 +13,10 @@ namespace qm {
 // A new widget of the kind, a hidden child of the surface.
 std::unique_ptr<FormWidget> makeQtFormWidget(FormWidgetKind kind, QWidget *surface);
 
+// What a widget of the kind adds around its client area: the frame, and the
+// scroll bars asked to show always.
+QSize qtFormWidgetFrame(FormWidgetKind kind, bool horizontalBar, bool verticalBar);
+
 // The widget a handle made by makeQtFormWidget stands for (the panel of a
 // radio button), for tests and for the control's placement.
 QWidget *qtWidgetOf(FormWidget &widget);

@@ -159,7 +159,9 @@ void QtViewerCanvas::pushClip(const QRect &r) {
 
 void QtViewerCanvas::popClip() { painter_.restore(); }
 
-void QtViewerCanvas::placeControl(FormWidget &widget, QPoint topLeft) { placements_.push_back({&widget, topLeft}); }
+void QtViewerCanvas::placeControl(TFormControlObj &control, QPoint topLeft) {
+  placements_.push_back({&control, topLeft});
+}
 
 // ---- the control's host -------------------------------------------------
 
@@ -201,6 +203,13 @@ void QtViewerHost::releaseImage(const std::string &source) {
 
 std::unique_ptr<FormWidget> QtViewerHost::createFormWidget(FormWidgetKind kind) {
   return makeQtFormWidget(kind, control_.paintPanel());
+}
+
+QSize QtViewerHost::formWidgetFrame(FormWidgetKind kind, bool horizontalBar, bool verticalBar) const {
+  const auto key = std::make_tuple(kind, horizontalBar, verticalBar);
+  auto it = frames_.find(key);
+  if (it == frames_.end()) it = frames_.emplace(key, qtFormWidgetFrame(kind, horizontalBar, verticalBar)).first;
+  return it->second;
 }
 
 void QtViewerHost::invalidate(const QRect &rect) { control_.paintPanel()->update(rect); }

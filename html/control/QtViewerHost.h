@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -76,13 +77,13 @@ class QtViewerCanvas : public ViewerCanvas {
   void line(QPoint from, QPoint to, TColor pen) override;
   void pushClip(const QRect &r) override;
   void popClip() override;
-  void placeControl(FormWidget &widget, QPoint topLeft) override;
+  void placeControl(TFormControlObj &control, QPoint topLeft) override;
 
   struct Placement {
-    FormWidget *widget;
+    TFormControlObj *control;
     QPoint topLeft;
   };
-  // The widgets placed during the paint, to be moved after it.
+  // The controls placed during the paint, whose widgets move after it.
   const std::vector<Placement> &placements() const { return placements_; }
 
  private:
@@ -111,6 +112,7 @@ class QtViewerHost : public ViewerHost {
   ImageFetch fetchImage(const std::string &source, Transparency requested) override;
   void releaseImage(const std::string &source) override;
   std::unique_ptr<FormWidget> createFormWidget(FormWidgetKind kind) override;
+  QSize formWidgetFrame(FormWidgetKind kind, bool horizontalBar, bool verticalBar) const override;
   void invalidate(const QRect &documentRect) override;
   void scrollIntoView(int documentY) override;
   void submitForm(FormSubmission submission) override;
@@ -120,6 +122,8 @@ class QtViewerHost : public ViewerHost {
  private:
   THtmlControl &control_;
   SystemPalette palette_;
+  // By kind and bars: the frames are the same for every widget.
+  mutable std::map<std::tuple<FormWidgetKind, bool, bool>, QSize> frames_;
   // Sources fetched from files, by the name they were expanded to, so a
   // release finds the entry the fetch made.
   std::map<std::string, std::string> fileNames_;

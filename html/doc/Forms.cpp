@@ -13,6 +13,8 @@ constexpr size_t kMethodChars = 4;
 constexpr int kEditWidth = 120, kEditHeight = 20;
 constexpr int kCheckSize = 13;
 constexpr int kPreFontPoints = 10;
+// The most characters an edit holds when MAXLENGTH sets no limit.
+constexpr size_t kEditMaxChars = 32767;
 
 std::string textOf(const TAttributeList &attributes, uint8_t which) {
   const TAttribute *a = attributes.find(which);
@@ -85,28 +87,70 @@ TFormControlObj::TFormControlObj(TSectionList *document, ThtmlForm &form, int po
 }
 
 // The widget goes first, while the object it reports to is whole.
-TFormControlObj::~TFormControlObj() { Widget.reset(); }
+TFormControlObj::~TFormControlObj() { widget_.reset(); }
 
 bool TFormControlObj::submission(int, std::string &) const { return false; }
 
-void TFormControlObj::makeWidget(FormWidgetKind kind, FormWidgetEvents events) {
-  Widget = Document->host().createFormWidget(kind);
-  if (Widget) {
-    // Out of sight until a paint places it.
-    Widget->move(QPoint(0, -400));
-    Widget->resize(Size);
-    events.entered = [this] { entered(); };
-    Widget->setEvents(std::move(events));
-  }
+FormWidget *TFormControlObj::widget() {
+  if (widget_ || widgetAsked_) return widget_.get();
+  widgetAsked_ = true;
+  const std::optional<FormWidgetKind> kind = widgetKind();
+  if (!kind) return nullptr;
+  widget_ = Document->host().createFormWidget(*kind);
+  if (!widget_) return nullptr;
+  // Out of sight until a paint places it.
+  widget_->move(QPoint(0, -400));
+  widget_->resize(Size);
+  fillWidget(*widget_);
+  FormWidgetEvents events = widgetEvents();
+  events.entered = [this] { entered(); };
+  widget_->setEvents(std::move(events));
+  takeTabPlace();
+  return widget_.get();
+}
+
+void TFormControlObj::takeTabPlace() {
+  const std::vector<TFormControlObj *> &all = Document->FormControls;
+  const auto self = std::find(all.begin(), all.end(), this);
+  if (self == all.end()) return;
+  for (auto it = self; it != all.begin();)
+    if (FormWidget *previous = (*--it)->existingWidget()) {
+      widget_->setTabAfter(*previous);
+      return;
+    }
+  // The first of the document's widgets: the later ones follow it in order.
+  FormWidget *previous = widget_.get();
+  for (auto it = self + 1; it != all.end(); ++it)
+    if (FormWidget *next = (*it)->existingWidget()) {
+      next->setTabAfter(*previous);
+      previous = next;
+    }
+}
+
+QSize TFormControlObj::framedSize(QSize client, bool horizontalBar, bool verticalBar) const {
+  return client + Document->host().formWidgetFrame(*widgetKind(), horizontalBar, verticalBar);
 }
 
 void TFormControlObj::entered() {
   Document->host().scrollIntoView(YValue);
+  makeNeighbourWidgets();
   for (TFormControlObj *control : Document->FormControls)
-    if (!control->Shown && control->Widget) {
-      control->Widget->setVisible(true);
-      control->Widget->move(QPoint(-4000, control->Widget->pos().y()));
+    if (!control->Shown && control->widget_) {
+      control->widget_->setVisible(true);
+      control->widget_->move(QPoint(-4000, control->widget_->pos().y()));
     }
+}
+
+void TFormControlObj::makeNeighbourWidgets() {
+  const std::vector<TFormControlObj *> &all = Document->FormControls;
+  const auto self = std::find(all.begin(), all.end(), this);
+  if (self == all.end()) return;
+  const auto shows = [](const TFormControlObj *c) { return c->showsWidget(); };
+  if (auto next = std::find_if(self + 1, all.end(), shows); next != all.end()) (*next)->widget();
+  if (auto previous = std::find_if(std::make_reverse_iterator(self), all.rend(), shows); previous != all.rend())
+    (*previous)->widget();
+  if (auto first = std::find_if(all.begin(), all.end(), shows); first != all.end()) (*first)->widget();
+  if (auto last = std::find_if(all.rbegin(), all.rend(), shows); last != all.rend()) (*last)->widget();
 }
 
 bool THiddenFormControlObj::submission(int index, std::string &text) const {
@@ -121,7 +165,10 @@ TEditFormControlObj::TEditFormControlObj(TSectionList *document, ThtmlForm &form
                                          const TAttributeList &attributes, bool password)
     : TFormControlObj(document, form, pos, attributes), Password(password) {
   Size = QSize(kEditWidth, kEditHeight);
-  if (const TAttribute *m = attributes.find(MaxLengthSy)) MaxLength = m->Value;
+  if (const TAttribute *m = attributes.find(MaxLengthSy)) {
+    MaxLength = m->Value;
+    HasMaxLength = true;
+  }
   if (const TAttribute *s = attributes.find(SizeSy)) {
     if (s->Value > 0) {
       Chars = s->Value;
@@ -132,14 +179,22 @@ TEditFormControlObj::TEditFormControlObj(TSectionList *document, ThtmlForm &form
     }
   }
   Chars = std::clamp(Chars, 1, 1000);
+}
+
+std::optional<FormWidgetKind> TEditFormControlObj::widgetKind() const {
+  return Password ? FormWidgetKind::Password : FormWidgetKind::Edit;
+}
+
+FormWidgetEvents TEditFormControlObj::widgetEvents() {
   FormWidgetEvents events;
   events.returnPressed = [this] { returnPressed(); };
-  makeWidget(password ? FormWidgetKind::Password : FormWidgetKind::Edit, std::move(events));
-  if (Widget) {
-    Widget->setFont(preFont(*document));
-    Widget->setLines({Value});
-    if (attributes.find(MaxLengthSy)) Widget->setMaxLength(std::max(0, MaxLength));
-  }
+  return events;
+}
+
+void TEditFormControlObj::fillWidget(FormWidget &widget) {
+  widget.setFont(preFont(*Document));
+  widget.setLines({Value});
+  if (HasMaxLength) widget.setMaxLength(std::max(0, MaxLength));
 }
 
 void TEditFormControlObj::returnPressed() {
@@ -147,19 +202,26 @@ void TEditFormControlObj::returnPressed() {
 }
 
 void TEditFormControlObj::reset() {
-  if (Widget) Widget->setLines({Value});
+  if (FormWidget *w = existingWidget()) w->setLines({Value});
+}
+
+std::string TEditFormControlObj::text() const {
+  if (const FormWidget *w = existingWidget()) {
+    const std::vector<std::string> lines = w->lines();
+    return lines.empty() ? std::string() : lines.front();
+  }
+  return Value.substr(0, MaxLength > 0 ? size_t(MaxLength) : kEditMaxChars);
 }
 
 bool TEditFormControlObj::submission(int index, std::string &text) const {
   if (index != 0) return false;
-  const std::vector<std::string> lines = Widget ? Widget->lines() : std::vector<std::string>{Value};
-  text = Name + "=" + (lines.empty() ? std::string() : lines.front());
+  text = Name + "=" + this->text();
   return true;
 }
 
 void TEditFormControlObj::setSize() {
   Size.setWidth(Document->measurer().width(preFont(*Document), "A") * Chars + 5);
-  if (Widget) Widget->resize(Size);
+  if (FormWidget *w = existingWidget()) w->resize(Size);
 }
 
 // ---- Button, check box, radio button, image -----------------------------
@@ -169,14 +231,18 @@ TButtonFormControlObj::TButtonFormControlObj(TSectionList *document, ThtmlForm &
     : TFormControlObj(document, form, pos, attributes), Type(type) {
   Caption = !Value.empty() ? Value : type == "submit" ? "Submit" : type == "reset" ? "Reset" : "Button";
   OnClick = textOf(attributes, OnClickSy);
+}
+
+FormWidgetEvents TButtonFormControlObj::widgetEvents() {
   FormWidgetEvents events;
   events.clicked = [this] { clicked(); };
-  makeWidget(FormWidgetKind::Button, std::move(events));
-  if (Widget) {
-    // The caption in the font the button's size is measured in.
-    Widget->setFont(dialogFont());
-    Widget->setLines({Caption});
-  }
+  return events;
+}
+
+void TButtonFormControlObj::fillWidget(FormWidget &widget) {
+  // The caption in the font the button's size is measured in.
+  widget.setFont(dialogFont());
+  widget.setLines({Caption});
 }
 
 void TButtonFormControlObj::clicked() {
@@ -196,28 +262,41 @@ void TButtonFormControlObj::clicked() {
 void TButtonFormControlObj::setSize() {
   const FontMeasure &m = Document->measurer().measure(dialogFont());
   Size = QSize(m.width(Caption) + 20, m.metrics.height + 8);
-  if (Widget) Widget->resize(Size);
+  if (FormWidget *w = existingWidget()) w->resize(Size);
 }
 
 TCheckableFormControlObj::TCheckableFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
                                                    const TAttributeList &attributes, FormWidgetKind kind, QSize size)
-    : TFormControlObj(document, form, pos, attributes) {
+    : TFormControlObj(document, form, pos, attributes), kind_(kind) {
   IsCheckable = true;
   InitialChecked = attributes.find(CheckedSy) != nullptr;
+  checked_ = InitialChecked;
   OnClick = textOf(attributes, OnClickSy);
   Size = size;
+}
+
+FormWidgetEvents TCheckableFormControlObj::widgetEvents() {
   FormWidgetEvents events;
   events.clicked = [this] { clicked(); };
-  makeWidget(kind, std::move(events));
-  if (Widget) Widget->setChecked(InitialChecked);
+  return events;
 }
 
-void TCheckableFormControlObj::reset() {
-  if (Widget) Widget->setChecked(InitialChecked);
+void TCheckableFormControlObj::fillWidget(FormWidget &widget) { widget.setChecked(checked_); }
+
+bool TCheckableFormControlObj::checked() const {
+  const FormWidget *w = existingWidget();
+  return w ? w->checked() : checked_;
 }
+
+void TCheckableFormControlObj::setChecked(bool checked) {
+  if (FormWidget *w = existingWidget()) w->setChecked(checked);
+  else checked_ = checked;
+}
+
+void TCheckableFormControlObj::reset() { setChecked(InitialChecked); }
 
 bool TCheckableFormControlObj::submission(int index, std::string &text) const {
-  if (index != 0 || !(Widget ? Widget->checked() : InitialChecked)) return false;
+  if (index != 0 || !checked()) return false;
   text = Name + "=" + Value;
   return true;
 }
@@ -240,8 +319,7 @@ void TRadioButtonFormControlObj::clicked() {
   if (!Name.empty())
     for (const auto &control : Form->controls()) {
       auto *radio = dynamic_cast<TRadioButtonFormControlObj *>(control.get());
-      if (radio && radio != this && radio->Widget && sameNameIgnoringCase(radio->Name, Name))
-        radio->Widget->setChecked(false);
+      if (radio && radio != this && sameNameIgnoringCase(radio->Name, Name)) radio->setChecked(false);
     }
   TCheckableFormControlObj::clicked();
 }
@@ -271,8 +349,15 @@ TListBoxFormControlObj::TListBoxFormControlObj(TSectionList *document, ThtmlForm
     : TFormControlObj(document, form, pos, attributes), Combo(combo) {
   Multiple = attributes.find(MultipleSy) != nullptr;
   if (const TAttribute *s = attributes.find(SizeSy)) Rows = std::clamp(s->Value, 0, 1000);
-  makeWidget(combo ? FormWidgetKind::ComboBox : FormWidgetKind::ListBox);
-  if (Widget) Widget->setFont(preFont(*document));
+}
+
+std::optional<FormWidgetKind> TListBoxFormControlObj::widgetKind() const {
+  return Combo ? FormWidgetKind::ComboBox : FormWidgetKind::ListBox;
+}
+
+void TListBoxFormControlObj::fillWidget(FormWidget &widget) {
+  widget.setFont(preFont(*Document));
+  if (filled_) fillItems(widget);
 }
 
 void TListBoxFormControlObj::addOption(TOptionObj option) {
@@ -290,30 +375,35 @@ int TListBoxFormControlObj::initialIndex() const {
 }
 
 void TListBoxFormControlObj::reset() {
-  if (!Widget) return;
+  filled_ = true;
+  if (FormWidget *w = existingWidget()) fillItems(*w);
+}
+
+void TListBoxFormControlObj::fillItems(FormWidget &widget) const {
   std::vector<std::string> items;
   items.reserve(Options.size());
   for (const TOptionObj &option : Options) items.push_back(option.Text);
-  Widget->setItems(items, multiSelect());
+  widget.setItems(items, multiSelect());
   if (multiSelect()) {
     bool any = false;
     for (size_t i = 0; i < Options.size(); ++i)
       if (Options[i].Selected) {
-        Widget->setSelected(int(i), true);
+        widget.setSelected(int(i), true);
         any = true;
       }
-    if (!any) Widget->setItemIndex(0);
+    if (!any) widget.setItemIndex(0);
   } else {
-    Widget->setItemIndex(initialIndex());
+    widget.setItemIndex(initialIndex());
   }
-  Widget->setTopIndex(0);
+  widget.setTopIndex(0);
 }
 
 bool TListBoxFormControlObj::submission(int index, std::string &text) const {
-  const int count = Widget ? Widget->itemCount() : int(Options.size());
+  const FormWidget *w = existingWidget();
+  const int count = w ? w->itemCount() : filled_ ? int(Options.size()) : 0;
   if (index < 0 || index >= count) return false;
   bool chosen = false;
-  if (Widget) chosen = multiSelect() ? Widget->isSelected(index) : Widget->itemIndex() == index;
+  if (w) chosen = multiSelect() ? w->isSelected(index) : w->itemIndex() == index;
   else chosen = multiSelect() ? Options[size_t(index)].Selected : initialIndex() == index;
   text.clear();
   if (chosen && size_t(index) < Options.size()) {
@@ -329,17 +419,13 @@ void TListBoxFormControlObj::setSize() {
   if (Combo) {
     // A one-line box, as high as a button on its font.
     Size = QSize(charWidth * WidthFactor + 30, m.metrics.height + 8);
-    if (Widget) Widget->resize(Size);
-    return;
-  }
-  const int rows = Rows > 0 ? Rows : std::clamp(int(Options.size()), 1, 8);
-  const QSize client(charWidth * WidthFactor + 15, int(std::min<int64_t>(int64_t(m.metrics.height) * rows, 1000000)));
-  if (Widget) {
-    Widget->setClientSize(client);
-    Size = Widget->size();
   } else {
-    Size = client;
+    const int rows = Rows > 0 ? Rows : std::clamp(int(Options.size()), 1, 8);
+    Size = framedSize(
+        QSize(charWidth * WidthFactor + 15, int(std::min<int64_t>(int64_t(m.metrics.height) * rows, 1000000))), false,
+        false);
   }
+  if (FormWidget *w = existingWidget()) w->resize(Size);
 }
 
 // ---- Text area ----------------------------------------------------------
@@ -353,19 +439,31 @@ TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList *document, ThtmlFo
     const std::string v = lowerOf(w->Text);
     if (v == "soft" || v == "hard") Wrap = true;
   }
-  makeWidget(FormWidgetKind::Memo);
-  if (Widget) {
-    Widget->setFont(preFont(*document));
-    Widget->setMemoStyle(Wrap, !Wrap, true);
-  }
+}
+
+void TTextAreaFormControlObj::fillWidget(FormWidget &widget) {
+  widget.setFont(preFont(*Document));
+  widget.setMemoStyle(Wrap, !Wrap, true);
+  widget.setLines(InitialLines);
 }
 
 std::vector<std::string> TTextAreaFormControlObj::currentLines() const {
-  return Widget ? Widget->lines() : InitialLines;
+  if (const FormWidget *w = existingWidget()) return w->lines();
+  // As a memo holds them: one text whose line breaks part the lines, and
+  // no line at all when that text is empty.
+  std::vector<std::string> lines;
+  for (const std::string &initial : InitialLines) {
+    size_t start = 0;
+    for (size_t end; (end = initial.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(initial.substr(start, end - start));
+    lines.push_back(initial.substr(start));
+  }
+  if (lines.size() == 1 && lines.front().empty()) lines.clear();
+  return lines;
 }
 
 void TTextAreaFormControlObj::reset() {
-  if (Widget) Widget->setLines(InitialLines);
+  if (FormWidget *w = existingWidget()) w->setLines(InitialLines);
 }
 
 bool TTextAreaFormControlObj::submission(int index, std::string &text) const {
@@ -379,13 +477,8 @@ void TTextAreaFormControlObj::setSize() {
   const FontMeasure &m = Document->measurer().measure(preFont(*Document));
   const int64_t h = int64_t(m.metrics.height) * Rows + 5;
   const int64_t w = int64_t(m.advance[size_t('A')]) * Cols + 5;
-  const QSize client(int(std::min<int64_t>(w, 1000000)), int(std::min<int64_t>(h, 1000000)));
-  if (Widget) {
-    Widget->setClientSize(client);
-    Size = Widget->size();
-  } else {
-    Size = client;
-  }
+  Size = framedSize(QSize(int(std::min<int64_t>(w, 1000000)), int(std::min<int64_t>(h, 1000000))), !Wrap, true);
+  if (FormWidget *widget = existingWidget()) widget->resize(Size);
 }
 
 // ---- TFormControlList ---------------------------------------------------

@@ -2,11 +2,14 @@
 // HTML forms: a form with its controls, the control objects that INPUT,
 // SELECT and TEXTAREA become, and a section's list of controls by text
 // position. Each control owns its widget, a handle the host creates (none
-// in a host without widgets); the control object keeps its own size, so
-// layout never needs the widget.
+// in a host without widgets) when the control first comes into sight or
+// something needs it; until then the control object holds the state the
+// widget would show. The object keeps its own size, so layout never needs
+// the widget.
 #include <QSize>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,11 +62,17 @@ class TFormControlObj {
   std::string Value, Name;
   bool IsCheckable = false;
   QSize Size;  // outer size on the surface
-  std::unique_ptr<FormWidget> Widget;
   bool Shown = false;  // placed by the last paint
 
+  // The widget, made now when the control shows one and has none yet: a
+  // page of thousands of controls pays only for those that come into sight
+  // or take part in the keyboard's round.
+  FormWidget *widget();
+  FormWidget *existingWidget() const { return widget_.get(); }
+  bool showsWidget() const { return widgetKind().has_value(); }
+
   // Slots in the order of the control interface.
-  virtual FormWidget *control() { return Widget.get(); }
+  virtual FormWidget *control() { return widget(); }
   virtual void reset() {}
   // The submission text for an index; false past the last one.
   virtual bool submission(int index, std::string &text) const;
@@ -80,8 +89,24 @@ class TFormControlObj {
   int height() const { return Size.height(); }
 
  protected:
-  // Creates the widget through the host and binds its events to the object.
-  void makeWidget(FormWidgetKind kind, FormWidgetEvents events = {});
+  virtual std::optional<FormWidgetKind> widgetKind() const { return std::nullopt; }
+  // What the new widget reports to the object; entering is bound for all.
+  virtual FormWidgetEvents widgetEvents() { return {}; }
+  // Hands the object's state to its new widget.
+  virtual void fillWidget(FormWidget & /*widget*/) {}
+  // The outer size for a client area, with the frame the host's widgets add.
+  QSize framedSize(QSize client, bool horizontalBar, bool verticalBar) const;
+
+ private:
+  // Widgets come in any order; the keyboard still meets them in the order
+  // of the document.
+  void takeTabPlace();
+  // The controls the focus can go on to from this one (Tab, Shift+Tab and
+  // round the ends) get their widgets.
+  void makeNeighbourWidgets();
+
+  std::unique_ptr<FormWidget> widget_;
+  bool widgetAsked_ = false;
 };
 
 class THiddenFormControlObj : public TFormControlObj {
@@ -97,12 +122,20 @@ class TEditFormControlObj : public TFormControlObj {
                       bool password);
   bool Password;
   int MaxLength = 0;
+  bool HasMaxLength = false;
   int Chars = 20;  // width in characters
   void reset() override;
   bool submission(int index, std::string &text) const override;
   void setSize() override;
   // Enter submits the form when it is the form's only visible control.
   void returnPressed();
+  // What the edit holds: its widget's text, or VALUE cut to what it takes.
+  std::string text() const;
+
+ protected:
+  std::optional<FormWidgetKind> widgetKind() const override;
+  FormWidgetEvents widgetEvents() override;
+  void fillWidget(FormWidget &widget) override;
 };
 
 class TButtonFormControlObj : public TFormControlObj {
@@ -114,6 +147,11 @@ class TButtonFormControlObj : public TFormControlObj {
   std::string OnClick;
   void setSize() override;
   void clicked();
+
+ protected:
+  std::optional<FormWidgetKind> widgetKind() const override { return FormWidgetKind::Button; }
+  FormWidgetEvents widgetEvents() override;
+  void fillWidget(FormWidget &widget) override;
 };
 
 // Check boxes and radio buttons: NAME=VALUE while checked.
@@ -126,6 +164,17 @@ class TCheckableFormControlObj : public TFormControlObj {
   void reset() override;
   bool submission(int index, std::string &text) const override;
   virtual void clicked();
+  bool checked() const;
+  void setChecked(bool checked);
+
+ protected:
+  std::optional<FormWidgetKind> widgetKind() const override { return kind_; }
+  FormWidgetEvents widgetEvents() override;
+  void fillWidget(FormWidget &widget) override;
+
+ private:
+  FormWidgetKind kind_;
+  bool checked_ = false;  // while there is no widget
 };
 
 class TCheckBoxFormControlObj : public TCheckableFormControlObj {
@@ -176,11 +225,16 @@ class TListBoxFormControlObj : public TFormControlObj {
  protected:
   TListBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes,
                          bool combo);
+  std::optional<FormWidgetKind> widgetKind() const override;
+  void fillWidget(FormWidget &widget) override;
 
  private:
   bool multiSelect() const;
   // The option a single choice starts on: the last marked SELECTED, or 0.
   int initialIndex() const;
+  // The options and their initial choice into the widget.
+  void fillItems(FormWidget &widget) const;
+  bool filled_ = false;  // the options were handed over by a reset
 };
 
 // SELECT of one row: a drop-down list.
@@ -205,6 +259,10 @@ class TTextAreaFormControlObj : public TFormControlObj {
   bool submission(int index, std::string &text) const override;
   void setSize() override;
   bool baselineAligned() const override { return false; }
+
+ protected:
+  std::optional<FormWidgetKind> widgetKind() const override { return FormWidgetKind::Memo; }
+  void fillWidget(FormWidget &widget) override;
 
  private:
   std::vector<std::string> currentLines() const;

@@ -364,15 +364,16 @@ void TSectionList::HideControls() {
   if (FormControls.empty()) return;
   bool focusInside = false;
   for (const TFormControlObj *control : FormControls)
-    if (control->Widget && control->Widget->hasFocus()) focusInside = true;
+    if (const FormWidget *w = control->existingWidget(); w && w->hasFocus()) focusInside = true;
   for (TFormControlObj *control : FormControls) {
-    if (control->Shown || !control->Widget) continue;
+    FormWidget *w = control->existingWidget();
+    if (control->Shown || !w) continue;
     if (focusInside) {
       // Parked out of sight, so the focus can stay in the document.
-      control->Widget->setVisible(true);
-      control->Widget->move(QPoint(-4000, control->Widget->pos().y()));
+      w->setVisible(true);
+      w->move(QPoint(-4000, w->pos().y()));
     } else {
-      control->Widget->setVisible(false);
+      w->setVisible(false);
     }
   }
 }

@@ -87,7 +87,7 @@ void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, 
       // would otherwise show them all on every paint.
       if (QRect(x, top - y0, control->width(), control->height()).intersects(clip)) {
         control->Shown = true;
-        if (control->Widget) canvas.placeControl(*control->Widget, QPoint(x, top - y0));
+        if (control->showsWidget()) canvas.placeControl(*control, QPoint(x, top - y0));
       }
       x += control->width();
       lineStarted = true;

@@ -108,8 +108,6 @@ class FormWidget {
   virtual void setEvents(FormWidgetEvents events) = 0;
   virtual QSize size() const = 0;
   virtual void resize(QSize size) = 0;
-  // Makes the client area (inside frame and scroll bars) this size.
-  virtual void setClientSize(QSize client) = 0;
   virtual void move(QPoint topLeft) = 0;
   virtual QPoint pos() const = 0;
   virtual void setVisible(bool visible) = 0;
@@ -135,6 +133,8 @@ class FormWidget {
   virtual int itemIndex() const = 0;
   virtual void setItemIndex(int index) = 0;
   virtual void setTopIndex(int index) = 0;
+  // Comes right after `previous` when the keyboard moves the focus on.
+  virtual void setTabAfter(FormWidget &previous) = 0;
 };
 
 enum class FormWidgetKind { Edit, Password, Button, CheckBox, RadioButton, ListBox, ComboBox, Memo };
@@ -159,8 +159,9 @@ class ViewerCanvas {
   virtual void line(QPoint from, QPoint to, TColor pen) = 0;
   virtual void pushClip(const QRect &r) = 0;
   virtual void popClip() = 0;
-  // Recorded while painting; the host moves the widget after the paint.
-  virtual void placeControl(FormWidget &widget, QPoint topLeft) = 0;
+  // Recorded while painting; the host moves the control's widget after the
+  // paint, making it first when the control has none yet.
+  virtual void placeControl(TFormControlObj &control, QPoint topLeft) = 0;
 };
 
 class ViewerHost : public TextMeasurer {
@@ -173,6 +174,12 @@ class ViewerHost : public TextMeasurer {
   virtual void releaseImage(const std::string &source) = 0;
   // Null when the host shows no widgets.
   virtual std::unique_ptr<FormWidget> createFormWidget(FormWidgetKind kind) = 0;
+  // What a widget of the kind adds around its client area: its frame and
+  // the scroll bars asked to show always. Controls are sized by it before
+  // they have a widget; none in a host that shows no widgets.
+  virtual QSize formWidgetFrame(FormWidgetKind /*kind*/, bool /*horizontalBar*/, bool /*verticalBar*/) const {
+    return {};
+  }
   // Repaint after an animation step or a late picture; the rectangle is
   // where the picture was painted, in the paint surface's pixels.
   virtual void invalidate(const QRect &paintedRect) = 0;

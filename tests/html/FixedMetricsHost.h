@@ -45,6 +45,7 @@ class FakeWidget : public FormWidget {
   std::vector<bool> selected;
   bool multi = false;
   int current = -1, top = -1;
+  FormWidget *tabAfter = nullptr;
   FormWidgetEvents events;
   static constexpr int kFrame = 2, kBar = 16;
 
@@ -64,10 +65,6 @@ class FakeWidget : public FormWidget {
 
   QSize size() const override { return sz; }
   void resize(QSize s) override { sz = s; }
-  // Frame on each side, and the extent of every bar that shows.
-  void setClientSize(QSize client) override {
-    sz = QSize(client.width() + 2 * kFrame + (vBar ? kBar : 0), client.height() + 2 * kFrame + (hBar ? kBar : 0));
-  }
   void move(QPoint p) override { at = p; }
   QPoint pos() const override { return at; }
   void setVisible(bool v) override { visible = v; }
@@ -103,6 +100,7 @@ class FakeWidget : public FormWidget {
     if (!multi) selected.assign(items.size(), false), selected[size_t(i)] = true;
   }
   void setTopIndex(int i) override { top = i; }
+  void setTabAfter(FormWidget &previous) override { tabAfter = &previous; }
 };
 
 class FixedMetricsHost : public ViewerHost {
@@ -134,6 +132,11 @@ class FixedMetricsHost : public ViewerHost {
     widgets.push_back(w.get());
     return w;
   }
+  // Frame on each side, and the extent of every bar that shows.
+  QSize formWidgetFrame(FormWidgetKind, bool hBar, bool vBar) const override {
+    if (!withWidgets) return {};
+    return QSize(2 * FakeWidget::kFrame + (vBar ? barExtent : 0), 2 * FakeWidget::kFrame + (hBar ? barExtent : 0));
+  }
   void invalidate(const QRect &r) override { invalidated.push_back(r); }
   void scrollIntoView(int y) override { scrolledTo.push_back(y); }
   void submitForm(FormSubmission s) override { submissions.push_back(std::move(s)); }
@@ -155,6 +158,7 @@ class FixedMetricsHost : public ViewerHost {
   }
 
   bool withWidgets = true;
+  int barExtent = FakeWidget::kBar;         // of the scroll bars its widgets show
   const TextMeasurer *realFonts = nullptr;  // measures with real fonts when set
   std::map<std::string, std::unique_ptr<TGraphic>> pictures;
   std::map<std::string, std::unique_ptr<TBitmap>> masks;
@@ -205,7 +209,7 @@ class RecordingCanvas : public ViewerCanvas {
     log.push_back("clip " + pt(r.x(), r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height()));
   }
   void popClip() override { log.push_back("unclip"); }
-  void placeControl(FormWidget &, QPoint p) override { log.push_back("control " + pt(p.x(), p.y())); }
+  void placeControl(TFormControlObj &, QPoint p) override { log.push_back("control " + pt(p.x(), p.y())); }
 
   // The logged lines that start with the prefix.
   std::vector<std::string> only(const std::string &prefix) const {

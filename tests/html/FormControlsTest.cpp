@@ -32,13 +32,14 @@ class FormTest : public ControlTest {
           submitted.push_back({action, target, encType, method, results});
         });
   }
-  // The Qt widget of the n-th form control that has one.
+  // The Qt widget of the n-th form control that shows one, made now when
+  // the control has not come into sight.
   template <class W>
   W *widget(size_t n) {
     size_t seen = 0;
     for (TFormControlObj *c : control->document().FormControls) {
-      if (!c->Widget) continue;
-      if (seen++ == n) return dynamic_cast<W *>(qtFocusWidgetOf(*c->Widget));
+      if (!c->showsWidget()) continue;
+      if (seen++ == n) return dynamic_cast<W *>(qtFocusWidgetOf(*c->widget()));
     }
     ADD_FAILURE() << "no widget " << n;
     return nullptr;
@@ -279,7 +280,11 @@ TEST_F(FormTest, WithoutAListenerNothingIsSubmitted) {
   quiet.resize(300, 200);
   quiet.show();
   quiet.LoadStrings({"<FORM><INPUT NAME=a VALUE=x><INPUT TYPE=submit></FORM>"});
-  quiet.paintPanel()->repaint();
+  // Shown, painted, and the widgets placed after the paint.
+  for (int i = 0; i < 2; ++i) {
+    QApplication::processEvents();
+    quiet.paintPanel()->repaint();
+  }
   QApplication::processEvents();
   auto *button = quiet.paintPanel()->findChild<QPushButton *>();
   ASSERT_TRUE(button);
@@ -376,8 +381,9 @@ TEST_F(FormTest, OnlyControlsInSightAreShown) {
   auto shown = [&] {
     std::vector<size_t> out;
     for (size_t i = 0; i < controls.size(); ++i) {
-      QWidget *w = qtWidgetOf(*controls[i]->Widget);
-      if (!w->isVisible()) continue;
+      FormWidget *handle = controls[i]->existingWidget();
+      QWidget *w = handle ? qtWidgetOf(*handle) : nullptr;
+      if (!w || !w->isVisible()) continue;
       EXPECT_TRUE(w->geometry().intersects(control->paintPanel()->rect())) << i;
       out.push_back(i);
     }

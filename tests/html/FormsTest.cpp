@@ -63,8 +63,8 @@ TEST(TextArea, RowsAndColumnsAreClampedAndSizeTheMemo) {
   // 5 * 30 + 5 by 10 * 5 + 5, plus the frame and both bars.
   ParsedDoc p("<TEXTAREA></TEXTAREA>");
   p.layOut(500);
-  const auto &area = onlyTextArea(p);
-  auto *widget = dynamic_cast<FakeWidget *>(area.Widget.get());
+  auto &area = const_cast<TTextAreaFormControlObj &>(onlyTextArea(p));
+  auto *widget = dynamic_cast<FakeWidget *>(area.widget());
   ASSERT_TRUE(widget);
   EXPECT_TRUE(widget->hBar);
   EXPECT_TRUE(widget->vBar);
@@ -80,7 +80,7 @@ TEST(TextArea, SubmitsOnePairPerLineAndResets) {
   const ThtmlForm &form = *p.doc.Forms[0];
   EXPECT_EQ(form.submission(nullptr).results, (std::vector<std::string>{"t=one", "t=two"}));
   auto &area = const_cast<TTextAreaFormControlObj &>(onlyTextArea(p));
-  auto *widget = dynamic_cast<FakeWidget *>(area.Widget.get());
+  auto *widget = dynamic_cast<FakeWidget *>(area.widget());
   widget->text = {};
   EXPECT_TRUE(form.submission(nullptr).results.empty());
   const std::string extra = "go=1";

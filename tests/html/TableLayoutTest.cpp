@@ -609,8 +609,8 @@ TEST(TableLayout, CellWidthsFollowChangesBetweenLayouts) {
       {"control widened", "<table border=1><tr><td>a<textarea cols=4 rows=2></textarea>b<td>text in the cell</table>",
        [](ParsedDoc &) {},
        [](ParsedDoc &p) {
-         // The widget's scroll bar goes: the control's outer size shrinks.
-         for (FakeWidget *w : p.host.widgets) w->vBar = false;
+         // The host's scroll bars go: the control's outer size shrinks.
+         p.host.barExtent = 0;
        }},
   };
   for (const Change &change : changes) {
