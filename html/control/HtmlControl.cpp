@@ -550,8 +550,8 @@ void THtmlControl::paintDocument(QPainter &painter, const QRect &clip) {
   QtViewerCanvas canvas(painter, sharedTextMeasurer());
   doc_->DrawDocument(canvas, clip, marginWidth_ - hpos_, marginHeight_, std::max(layoutWidth_, docWidth_));
   for (const QtViewerCanvas::Placement &p : canvas.placements()) {
-    auto same =
-        std::find_if(placements_.begin(), placements_.end(), [&](const Placement &q) { return q.control == p.control; });
+    auto same = std::find_if(placements_.begin(), placements_.end(),
+                             [&](const Placement &q) { return q.control == p.control; });
     if (same != placements_.end()) same->topLeft = p.topLeft;
     else placements_.push_back({p.control, p.topLeft});
   }

@@ -205,7 +205,7 @@ void TEditFormControlObj::reset() {
   if (FormWidget *w = existingWidget()) w->setLines({Value});
 }
 
-std::string TEditFormControlObj::text() const {
+std::string TEditFormControlObj::currentText() const {
   if (const FormWidget *w = existingWidget()) {
     const std::vector<std::string> lines = w->lines();
     return lines.empty() ? std::string() : lines.front();
@@ -215,7 +215,7 @@ std::string TEditFormControlObj::text() const {
 
 bool TEditFormControlObj::submission(int index, std::string &text) const {
   if (index != 0) return false;
-  text = Name + "=" + this->text();
+  text = Name + "=" + currentText();
   return true;
 }
 

@@ -61,7 +61,7 @@ class TFormControlObj {
   ThtmlForm *Form;
   std::string Value, Name;
   bool IsCheckable = false;
-  QSize Size;  // outer size on the surface
+  QSize Size;          // outer size on the surface
   bool Shown = false;  // placed by the last paint
 
   // The widget, made now when the control shows one and has none yet: a
@@ -130,7 +130,7 @@ class TEditFormControlObj : public TFormControlObj {
   // Enter submits the form when it is the form's only visible control.
   void returnPressed();
   // What the edit holds: its widget's text, or VALUE cut to what it takes.
-  std::string text() const;
+  std::string currentText() const;
 
  protected:
   std::optional<FormWidgetKind> widgetKind() const override;

@@ -420,5 +420,149 @@ TEST_F(FormTest, TabLeavesATextAreaUntouched) {
   EXPECT_TRUE(after->hasFocus());
 }
 
+// Text tall enough to push what follows out of sight.
+std::string filler() {
+  std::string page;
+  for (int i = 0; i < 40; ++i) page += "<P>filler " + std::to_string(i);
+  return page;
+}
+
+// Controls far below the top have no widget until they come into sight,
+// yet submit, reset and group as if they had one; once in sight their
+// widgets show the state they kept, at the size layout gave them.
+TEST_F(FormTest, ControlsOutOfSightKeepTheirStateUntilTheirWidgetsCome) {
+  load(
+      "<FORM ACTION=go><INPUT TYPE=radio NAME=r VALUE=top><INPUT TYPE=submit NAME=go VALUE=Send>"
+      "<INPUT TYPE=reset>" +
+      filler() +
+      "<P><INPUT NAME=e VALUE=typed MAXLENGTH=3><INPUT TYPE=checkbox NAME=c CHECKED>"
+      "<INPUT TYPE=radio NAME=R VALUE=bottom CHECKED>"
+      "<SELECT NAME=s><OPTION>one<OPTION SELECTED>two</SELECT>"
+      "<SELECT NAME=m MULTIPLE><OPTION SELECTED>a<OPTION>b<OPTION SELECTED>c</SELECT>"
+      "<TEXTAREA NAME=t>x\ny</TEXTAREA></FORM>");
+  const std::vector<TFormControlObj *> &controls = control->document().FormControls;
+  ASSERT_EQ(controls.size(), size_t(9));
+  for (size_t i = 0; i < controls.size(); ++i) ASSERT_EQ(controls[i]->existingWidget() != nullptr, i < 3) << i;
+  auto *top = dynamic_cast<QRadioButton *>(qtFocusWidgetOf(*controls[0]->existingWidget()));
+  auto *send = dynamic_cast<QPushButton *>(qtFocusWidgetOf(*controls[1]->existingWidget()));
+  auto *reset = dynamic_cast<QPushButton *>(qtFocusWidgetOf(*controls[2]->existingWidget()));
+  ASSERT_TRUE(top && send && reset);
+  auto submit = [&] {
+    submitted.clear();
+    clickWidget(send);
+    settle();
+    return submitted.size() == 1 ? submitted[0].results : std::vector<std::string>{"no submission"};
+  };
+  const std::vector<std::string> initial{"e=typ", "c=On", "R=bottom", "s=two", "m=a", "m=c", "t=x", "t=y", "go=Send"};
+  EXPECT_EQ(submit(), initial);
+  // The click on the top radio button unchecks the one out of sight.
+  clickWidget(top);
+  EXPECT_EQ(submit(),
+            (std::vector<std::string>{"r=top", "e=typ", "c=On", "s=two", "m=a", "m=c", "t=x", "t=y", "go=Send"}));
+  clickWidget(reset);
+  EXPECT_EQ(submit(), initial);
+  clickWidget(top);
+  // The focus went round the top controls, which made widgets for their
+  // neighbours only.
+  for (size_t i = 4; i < 8; ++i) EXPECT_EQ(controls[i]->existingWidget(), nullptr) << i;
+
+  control->setVScrollBarPosition(control->documentHeight());
+  settle();
+  for (size_t i = 3; i < controls.size(); ++i) {
+    ASSERT_NE(controls[i]->existingWidget(), nullptr) << i;
+    QWidget *w = qtWidgetOf(*controls[i]->existingWidget());
+    EXPECT_TRUE(w->isVisible()) << i;
+    EXPECT_EQ(w->size(), controls[i]->Size) << i;
+  }
+  auto shown = [&](size_t i) { return qtFocusWidgetOf(*controls[i]->existingWidget()); };
+  auto *edit = dynamic_cast<QLineEdit *>(shown(3));
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->text(), "typ");
+  EXPECT_EQ(edit->maxLength(), 3);
+  EXPECT_TRUE(dynamic_cast<QCheckBox *>(shown(4))->isChecked());
+  EXPECT_FALSE(dynamic_cast<QRadioButton *>(shown(5))->isChecked());
+  EXPECT_EQ(dynamic_cast<QComboBox *>(shown(6))->currentIndex(), 1);
+  auto *list = dynamic_cast<QListWidget *>(shown(7));
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_TRUE(list->item(0)->isSelected());
+  EXPECT_FALSE(list->item(1)->isSelected());
+  EXPECT_TRUE(list->item(2)->isSelected());
+  EXPECT_EQ(dynamic_cast<QPlainTextEdit *>(shown(8))->toPlainText(), "x\ny");
+  EXPECT_EQ(control->document().Forms[0]->submission(nullptr).results,
+            (std::vector<std::string>{"r=top", "e=typ", "c=On", "s=two", "m=a", "m=c", "t=x", "t=y"}));
+}
+
+// What a control submits before its widget exists is what the widget
+// gives back once made: long and limited texts, every byte, empty and
+// blank text areas, selects without options.
+TEST_F(FormTest, AWidgetGivesBackWhatItsControlSubmittedWithoutIt) {
+  std::string bytes;
+  for (int c = 1; c < 0x100; ++c)
+    if (c != '"' && c != '&' && c != '<' && c != '>') bytes += char(c);
+  const std::string rows[] = {
+      "<INPUT NAME=a VALUE=\"" + std::string(40000, 'v') + "\">",
+      "<INPUT NAME=a MAXLENGTH=2 VALUE=abc><INPUT NAME=b MAXLENGTH=0 VALUE=abc><INPUT NAME=c MAXLENGTH=-1 VALUE=abc>",
+      "<INPUT TYPE=password NAME=p VALUE=secret MAXLENGTH=4>",
+      "<INPUT NAME=a VALUE=\"" + bytes + "\"><INPUT NAME=b VALUE=\"&nbsp;&#128;&#129;&#141;&#255;\">",
+      "<TEXTAREA NAME=t>" + bytes + "</TEXTAREA>",
+      "<TEXTAREA NAME=t>a&nbsp;b\n\n&#129;c\t</TEXTAREA><TEXTAREA NAME=u>a\rb\r\nc&#13;d&#10;e</TEXTAREA>",
+      "<INPUT NAME=a VALUE=\"a\nb\r\tc&#10;d&#13;e\">",
+      "<TEXTAREA NAME=t>\n</TEXTAREA><TEXTAREA NAME=u></TEXTAREA><TEXTAREA NAME=v>\n\n</TEXTAREA>",
+      "<SELECT NAME=s></SELECT><SELECT NAME=l SIZE=3></SELECT><SELECT NAME=m MULTIPLE></SELECT>",
+      "<SELECT NAME=l SIZE=3><OPTION>a<OPTION SELECTED>b<OPTION SELECTED>c</SELECT>"
+      "<SELECT NAME=m MULTIPLE><OPTION>a<OPTION>b</SELECT>",
+      "<INPUT TYPE=checkbox NAME=c><INPUT TYPE=checkbox NAME=d CHECKED VALUE=v>"
+      "<INPUT TYPE=radio NAME=r VALUE=1 CHECKED><INPUT TYPE=radio NAME=r VALUE=2 CHECKED>",
+  };
+  for (const std::string &row : rows) {
+    load("<FORM>" + filler() + row + "</FORM>");
+    const ThtmlForm &form = *control->document().Forms.at(0);
+    for (const auto &c : form.controls()) ASSERT_EQ(c->existingWidget(), nullptr) << row;
+    const std::vector<std::string> before = form.submission(nullptr).results;
+    for (const auto &c : form.controls()) ASSERT_NE(c->widget(), nullptr) << row;
+    EXPECT_EQ(form.submission(nullptr).results, before) << row;
+  }
+}
+
+// Widgets come in the order the page is scrolled and the focus moves,
+// yet Tab and Shift+Tab meet the controls in the order of the document,
+// reaching those that never came into sight.
+TEST_F(FormTest, TabReachesControlsInDocumentOrderWhicheverGotWidgetsFirst) {
+  load("<FORM><INPUT NAME=a>" + filler() + "<INPUT NAME=b>" + filler() + "<INPUT NAME=c>" + filler() +
+       "<INPUT NAME=d></FORM>");
+  const std::vector<TFormControlObj *> &controls = control->document().FormControls;
+  ASSERT_EQ(controls.size(), size_t(4));
+  control->setVScrollBarPosition(control->documentHeight());
+  settle();
+  EXPECT_NE(controls[3]->existingWidget(), nullptr);
+  EXPECT_EQ(controls[1]->existingWidget(), nullptr);
+  EXPECT_EQ(controls[2]->existingWidget(), nullptr);
+  control->activateWindow();
+  QApplication::setActiveWindow(control.get());
+  auto focused = [&]() -> int {
+    for (size_t i = 0; i < controls.size(); ++i)
+      if (FormWidget *w = controls[i]->existingWidget(); w && qtFocusWidgetOf(*w)->hasFocus()) return int(i);
+    return -1;
+  };
+  qtFocusWidgetOf(*controls[3]->existingWidget())->setFocus();
+  settle();
+  ASSERT_EQ(focused(), 3);
+  // The one before only now gets its widget.
+  EXPECT_EQ(controls[1]->existingWidget(), nullptr);
+  std::vector<int> order;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    settle();
+    order.push_back(focused());
+  }
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    order.push_back(focused());
+  }
+  EXPECT_EQ(order, (std::vector<int>{2, 1, 0, 1, 2, 3}));
+}
+
 }  // namespace
 }  // namespace qm::test
