@@ -2,9 +2,10 @@
 // it out again at 50 widths, beside Qt's own QTextDocument loading and
 // laying out the same HTML at the same widths; and the viewer's control in
 // a storm of 100 resizes and in 100 scroll steps, each painted, beside
-// QTextBrowser showing the same page. Then two table pages, a page
-// of tables nested 6 deep and a table of 2,000 rows, laid out again and
-// again by both at widths one pixel apart. And the heap a document of tiny
+// QTextBrowser showing the same page; and both scrolling in small steps
+// through paragraphs and preformatted blocks taller than the window.
+// Then two table pages, a page of tables nested 6 deep and a table of
+// 2,000 rows, laid out again and again by both at widths one pixel apart. And the heap a document of tiny
 // blocks holds; and 1,000 hit tests at points spread over a page of
 // paragraphs, one of preformatted lines and the table.
 #include <benchmark/benchmark.h>
@@ -283,9 +284,8 @@ BENCHMARK(BM_ViewerTableCharacters)->Unit(benchmark::kMillisecond);
 
 constexpr int kStormWidths = 100;
 
-std::vector<std::string> pageLines() {
+std::vector<std::string> pageLines(const std::string &page) {
   std::vector<std::string> lines;
-  const std::string &page = periodPage();
   for (size_t start = 0, end; start < page.size(); start = end + 1) {
     end = page.find('\n', start);
     if (end == std::string::npos) end = page.size();
@@ -294,22 +294,26 @@ std::vector<std::string> pageLines() {
   return lines;
 }
 
-std::unique_ptr<THtmlControl> shownControl() {
+std::unique_ptr<THtmlControl> shownControl(const std::string &page = periodPage()) {
   auto control = std::make_unique<THtmlControl>();
   control->resize(800, 600);
   control->show();
-  control->LoadStrings(pageLines());
+  control->LoadStrings(pageLines(page));
   // Shown on the screen, so that a repaint paints.
   QApplication::processEvents();
   return control;
 }
 
-std::unique_ptr<QTextBrowser> shownBrowser() {
+std::unique_ptr<QTextBrowser> shownBrowser(const std::string &page = periodPage()) {
   auto browser = std::make_unique<QTextBrowser>();
   browser->document()->setDefaultFont(qtFont({"Times New Roman", 12, 0, 0}));
   browser->resize(800, 600);
   browser->show();
-  browser->setHtml(QString::fromLatin1(periodPage().data(), qsizetype(periodPage().size())));
+  browser->setHtml(QString::fromLatin1(page.data(), qsizetype(page.size())));
+  // Laid out whole, as the control is: the browser otherwise lays a long
+  // page out piece by piece from its event loop, and its scroll bar stops
+  // at the part laid out so far.
+  benchmark::DoNotOptimize(browser->document()->size());
   QApplication::processEvents();
   return browser;
 }
@@ -335,26 +339,63 @@ void BM_QTextBrowserResizeStorm(benchmark::State &state) {
 }
 BENCHMARK(BM_QTextBrowserResizeStorm)->Unit(benchmark::kMillisecond);
 
-// 100 page-sized steps down the page, each painted.
-void BM_ControlScroll(benchmark::State &state) {
-  std::unique_ptr<THtmlControl> control = shownControl();
+// Steps down the page, each painted. A page too short for the last step
+// fails the run, so that both sides paint as far down.
+void scrollControl(benchmark::State &state, const std::string &page, int steps, int step) {
+  std::unique_ptr<THtmlControl> control = shownControl(page);
+  control->setVScrollBarPosition((steps - 1) * step);
+  if (control->VScrollBarPosition() != (steps - 1) * step) return state.SkipWithError("the page is too short");
   for (auto _ : state)
-    for (int i = 0; i < kStormWidths; ++i) {
-      control->setVScrollBarPosition(i * 500);
+    for (int i = 0; i < steps; ++i) {
+      control->setVScrollBarPosition(i * step);
       control->paintPanel()->repaint();
     }
 }
-BENCHMARK(BM_ControlScroll)->Unit(benchmark::kMillisecond);
 
-void BM_QTextBrowserScroll(benchmark::State &state) {
-  std::unique_ptr<QTextBrowser> browser = shownBrowser();
+void scrollBrowser(benchmark::State &state, const std::string &page, int steps, int step) {
+  std::unique_ptr<QTextBrowser> browser = shownBrowser(page);
+  if (browser->verticalScrollBar()->maximum() < (steps - 1) * step) return state.SkipWithError("the page is too short");
   for (auto _ : state)
-    for (int i = 0; i < kStormWidths; ++i) {
-      browser->verticalScrollBar()->setValue(i * 500);
+    for (int i = 0; i < steps; ++i) {
+      browser->verticalScrollBar()->setValue(i * step);
       browser->viewport()->repaint();
     }
 }
+
+// 100 page-sized steps down the page.
+constexpr int kPageStep = 500;
+void BM_ControlScroll(benchmark::State &state) { scrollControl(state, periodPage(), kStormWidths, kPageStep); }
+BENCHMARK(BM_ControlScroll)->Unit(benchmark::kMillisecond);
+void BM_QTextBrowserScroll(benchmark::State &state) { scrollBrowser(state, periodPage(), kStormWidths, kPageStep); }
 BENCHMARK(BM_QTextBrowserScroll)->Unit(benchmark::kMillisecond);
+
+// Paragraphs and preformatted blocks each several windows tall.
+const std::string &longBlocksPage() {
+  static const std::string page = [] {
+    std::string html = "<HTML><BODY BGCOLOR=white>\n";
+    for (int block = 0; block < 4; ++block) {
+      html += "<P>";
+      for (int i = 0; i < 250; ++i) html += "a long paragraph with <B>some bold</B> and plain words, ";
+      html += "\n<PRE>";
+      for (int i = 0; i < 250; ++i)
+        html += "preformatted line " + std::to_string(i) + " of block " + std::to_string(block) + "\n";
+      html += "</PRE>\n";
+    }
+    return html + "</BODY></HTML>\n";
+  }();
+  return page;
+}
+
+// 100 steps of three text lines down the long blocks.
+constexpr int kLineStep = 48;
+void BM_ControlScrollLongBlocks(benchmark::State &state) {
+  scrollControl(state, longBlocksPage(), kStormWidths, kLineStep);
+}
+BENCHMARK(BM_ControlScrollLongBlocks)->Unit(benchmark::kMillisecond);
+void BM_QTextBrowserScrollLongBlocks(benchmark::State &state) {
+  scrollBrowser(state, longBlocksPage(), kStormWidths, kLineStep);
+}
+BENCHMARK(BM_QTextBrowserScrollLongBlocks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
