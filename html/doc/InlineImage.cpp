@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "html/doc/Extent.h"
 #include "html/doc/Frame3D.h"
 #include "html/doc/ImageMap.h"
 #include "html/doc/SectionList.h"
@@ -236,22 +237,37 @@ void TImageObj::placeFloat(IndentManagerBasic &floats, int y) {
   }
 }
 
-void TImageObj::Draw(ViewerCanvas &canvas, int x, const ImageLine &line, TColor runColour) {
-  const int top = boxTop(line);
+QRect TImageObj::Place(int x, const ImageLine &line) {
   const int border = HasBorder ? 1 : 0;
   DrawX = x + border;
-  DrawY = top + border;
+  DrawY = boxTop(line) + border;
   const QRect image(DrawX, DrawY - Document->YOffset, ImageWidth, ImageHeight);
+  if (gif_ && !boxMode()) {
+    gif_->SetVisible(true);
+    gif_->RecordPaint(image);
+  }
+  return image;
+}
+
+std::pair<int, int> TImageObj::paintedRows(const ImageLine &line) const {
+  const int top = boxTop(line);
+  int64_t bottom = int64_t(top) + ObjHeight;
+  // The box's own picture is drawn whole, also where it passes the box.
+  if (boxMode() && ImageWidth >= kBoxMinimum && ImageHeight >= kBoxMinimum)
+    bottom = std::max<int64_t>(bottom, int64_t(top) + (HasBorder ? 1 : 0) + kBoxInset + shownPicture().height());
+  return {top, addExtent(bottom, 0)};
+}
+
+void TImageObj::Draw(ViewerCanvas &canvas, int x, const ImageLine &line, TColor runColour) {
+  const QRect image = Place(x, line);
   if (boxMode()) drawBox(canvas, image, runColour);
   else drawPicture(canvas, image);
-  if (HasBorder) outline(canvas, QRect(x, top - Document->YOffset, ObjWidth, ObjHeight), runColour);
+  if (HasBorder) outline(canvas, QRect(x, boxTop(line) - Document->YOffset, ObjWidth, ObjHeight), runColour);
 }
 
 void TImageObj::drawPicture(ViewerCanvas &canvas, const QRect &image) {
   try {
     if (gif_) {
-      gif_->SetVisible(true);
-      gif_->RecordPaint(image);
       canvas.drawPicture(*gif_, nullptr, image);
     } else {
       canvas.drawPicture(*Picture, Transparent ? Mask : nullptr, image);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "html/doc/Attributes.h"
@@ -128,6 +129,12 @@ class TImageObj {
   // Draws at window x on the line; `runColour` is the colour of the font
   // run at the image, which the link border and the ALT text take.
   void Draw(ViewerCanvas &canvas, int x, const ImageLine &line, TColor runColour);
+  // Notes the place Draw would paint at, painting nothing: hit tests and the
+  // animation see the image as drawn there. Returns the picture's window
+  // rectangle.
+  QRect Place(int x, const ImageLine &line);
+  // The document rows [top, bottom) Draw paints on the line.
+  std::pair<int, int> paintedRows(const ImageLine &line) const;
 
  private:
   void obtainPicture();

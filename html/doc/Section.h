@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "html/doc/Attributes.h"
@@ -154,8 +155,15 @@ class TSection : public TSectionBase {
   int fitLine(int width, std::vector<TImageObj *> &pending, int &floatHeight, IndentManagerBasic &floats, int y,
               int max, int start);
   void drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom);
+  // Draws the line's pieces; without `paint` only walks them, so that its
+  // images note where they stand.
   void drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineTop,
-                  IndentManagerBasic &floats, const QRect &clip);
+                  IndentManagerBasic &floats, const QRect &clip, bool paint);
+  void drawRun(ViewerCanvas &canvas, const TFontObj &run, int x, int baseline, int lineTop, const LineRec &line,
+               const IndentManagerBasic &floats, int from, int to, bool selected);
+  // The document rows [top, bottom) the line may paint: its box and some,
+  // and all that its images and controls cover.
+  std::pair<int64_t, int64_t> lineRows(const LineRec &line, int baseline, int lineTop) const;
   // The line under y (relative to the block top), or -1; its top too.
   int lineAtY(int y, int &lineTop) const;
 

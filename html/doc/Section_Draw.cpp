@@ -36,6 +36,13 @@ void drawPattern(ViewerCanvas &canvas, const BulletPattern &pattern, int left, i
     }
 }
 
+// Where the line's images stand, from the text's top.
+ImageLine imageLine(const LineRec &line, int textTop) { return {textTop, textTop, line.TextHeight, line.Descent}; }
+
+int controlTop(const TFormControlObj &control, const LineRec &line, int baseline) {
+  return baseline + line.Descent - control.height() - (control.baselineAligned() ? line.Descent : 0);
+}
+
 }  // namespace
 
 void TSection::drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom) {
@@ -57,8 +64,56 @@ void TSection::drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, 
   }
 }
 
+void TSection::drawRun(ViewerCanvas &canvas, const TFontObj &run, int x, int baseline, int lineTop, const LineRec &line,
+                       const IndentManagerBasic &floats, int from, int to, bool selected) {
+  const int y0 = Owner->YOffset;
+  int shift = 0;
+  if (run.SScript == 2) shift = -(run.FontHeight() / 3);
+  if (run.SScript == 1) shift = run.Descent() / 2 + 1;
+  TColor ink = Owner->resolve(run.font().Color);
+  std::optional<TColor> opaque;
+  if (selected) {
+    opaque = ink;
+    ink = Owner->resolve(Owner->BackColour);
+  }
+  const bool clipped = preformatted_ && floats.ClipWidth > 0;
+  if (clipped)
+    canvas.pushClip(
+        QRect(floats.LeftEdge, lineTop - y0, floats.ClipWidth, line.TextHeight + line.SpaceAbove + line.SpaceBelow));
+  canvas.drawText(x - run.Overhang() / 2, baseline + shift - y0,
+                  std::string_view(Text).substr(size_t(from), size_t(to - from)), run.font().viewerFont(), ink, opaque);
+  if (clipped) canvas.popClip();
+}
+
+std::pair<int64_t, int64_t> TSection::lineRows(const LineRec &line, int baseline, int lineTop) const {
+  const int64_t textTop = int64_t(baseline) + line.Descent - line.TextHeight;
+  const int64_t lineBottom = int64_t(lineTop) + line.TextHeight + line.SpaceAbove + line.SpaceBelow;
+  // Glyphs may pass their font's height (raised superscripts, tall
+  // accents), never by a whole line of the tallest run.
+  int64_t top = int64_t(lineTop) - line.TextHeight, bottom = lineBottom + line.TextHeight;
+  auto join = [&](int64_t from, int64_t to) {
+    top = std::min(top, from);
+    bottom = std::max(bottom, to);
+  };
+  const int end = line.FirstChar + line.CharsOnLine;
+  for (int p = nextObject(line.FirstChar); p < end; p = nextObject(p + 1)) {
+    if (const TImageObj *image = imageAt(p)) {
+      ImageLine at = imageLine(line, int(textTop));
+      // A float stands at the line's top, or at its bottom when something
+      // comes before it: it may reach from the one to below the other.
+      if (image->floats()) at.top = int(lineBottom);
+      const auto [from, to] = image->paintedRows(at);
+      join(image->floats() ? lineTop : from, to);
+    } else if (const TFormControlObj *control = controlAt(p)) {
+      const int64_t controlY = controlTop(*control, line, baseline);
+      join(controlY, controlY + control->height());
+    }
+  }
+  return {top, bottom};
+}
+
 void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineTop,
-                          IndentManagerBasic &floats, const QRect &clip) {
+                          IndentManagerBasic &floats, const QRect &clip, bool paint) {
   const int y0 = Owner->YOffset;
   const int textTop = baseline + line.Descent - line.TextHeight;
   const int lineBottom = lineTop + line.TextHeight + line.SpaceAbove + line.SpaceBelow;
@@ -71,18 +126,18 @@ void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, 
     if (TImageObj *image = Text[size_t(p)] == kImageChar ? Images.at(p) : nullptr) {
       int run = 0;
       const TColor runColour = Owner->resolve(Fonts.getFontObjAt(p, run)->font().Color);
-      ImageLine at{textTop, textTop, line.TextHeight, line.Descent};
-      if (image->floats()) {
-        at.top = lineStarted ? lineBottom : lineTop;
-        image->Draw(canvas, floats.LeftEdge + image->FloatX, at, runColour);
-      } else {
-        image->Draw(canvas, x, at, runColour);
+      ImageLine at = imageLine(line, textTop);
+      if (image->floats()) at.top = lineStarted ? lineBottom : lineTop;
+      const int imageX = image->floats() ? floats.LeftEdge + image->FloatX : x;
+      if (paint) image->Draw(canvas, imageX, at, runColour);
+      else image->Place(imageX, at);
+      if (!image->floats()) {
         x += image->ObjWidth;
         lineStarted = true;
       }
       ++p;
     } else if (TFormControlObj *control = Text[size_t(p)] == kControlChar ? Controls.at(p) : nullptr) {
-      const int top = baseline + line.Descent - control->height() - (control->baselineAligned() ? line.Descent : 0);
+      const int top = controlTop(*control, line, baseline);
       // Only a control in sight gets its widget placed: a page of thousands
       // would otherwise show them all on every paint.
       if (QRect(x, top - y0, control->width(), control->height()).intersects(clip)) {
@@ -100,22 +155,8 @@ void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, 
       }
       int index = 0;
       const TFontObj &run = *Fonts.getFontObjAt(p, index);
-      int shift = 0;
-      if (run.SScript == 2) shift = -(run.FontHeight() / 3);
-      if (run.SScript == 1) shift = run.Descent() / 2 + 1;
-      TColor ink = Owner->resolve(run.font().Color);
-      std::optional<TColor> opaque;
-      if (selecting && p >= selStart && p < selEnd) {
-        opaque = ink;
-        ink = Owner->resolve(Owner->BackColour);
-      }
-      const bool clipped = preformatted_ && floats.ClipWidth > 0;
-      if (clipped)
-        canvas.pushClip(QRect(floats.LeftEdge, lineTop - y0, floats.ClipWidth,
-                              line.TextHeight + line.SpaceAbove + line.SpaceBelow));
-      canvas.drawText(x - run.Overhang() / 2, baseline + shift - y0,
-                      std::string_view(Text).substr(size_t(p), size_t(q - p)), run.font().viewerFont(), ink, opaque);
-      if (clipped) canvas.popClip();
+      if (paint)
+        drawRun(canvas, run, x, baseline, lineTop, line, floats, p, q, selecting && p >= selStart && p < selEnd);
       x += extent(p, q) - run.Overhang();
       lineStarted = true;
       p = q;
@@ -136,7 +177,11 @@ int TSection::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &
       drawMarker(canvas, line, x, baseline, y);
       markerDrawn = true;
     }
-    drawPieces(canvas, line, x, baseline, lineTop, floats, clip);
+    const auto [first, last] = lineRows(line, baseline, lineTop);
+    if (last - Owner->YOffset > clip.top() && first - Owner->YOffset <= clip.bottom())
+      drawPieces(canvas, line, x, baseline, lineTop, floats, clip, true);
+    else if (Images.nextAt(line.FirstChar) < line.FirstChar + line.CharsOnLine)
+      drawPieces(canvas, line, x, baseline, lineTop, floats, clip, false);  // its images note where they stand
     line.PaintX = x + line.Indent;
     line.PaintY = y - line.TextHeight;
     y = addExtent(y, line.SpaceBelow);

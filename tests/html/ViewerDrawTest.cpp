@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cstdio>
 
 #include "LayoutChanges.h"
 #include "ParsedDoc.h"
@@ -284,6 +285,102 @@ TEST(ViewerPixels, ABandOfThePageShowsWhatTheWholePageShowsThere) {
       EXPECT_EQ(band, whole.copy(0, top, kWidth, kBand)) << change.what << " at " << top;
     }
   }
+}
+
+// Paragraphs many lines long whose lines are made taller than their text
+// by pictures in every alignment, a float, form controls, a raised word,
+// a list marker and a link's underline; and many preformatted lines.
+std::string tallLinesPage() {
+  std::string words;
+  for (int i = 0; i < 12; ++i) words += "words running on in a long paragraph " + std::to_string(i) + " ";
+  std::string pre;
+  for (int i = 0; i < 30; ++i) pre += "preformatted line " + std::to_string(i) + "\n";
+  return "<FORM><P>" + words + "<SUP>raised high</SUP> " + words + "<IMG SRC=t.gif ALIGN=top> " + words +
+         "<IMG SRC=t.gif ALIGN=middle ALT=\"a tall picture\"> " + words + "<IMG SRC=t.gif ALIGN=bottom> " + words +
+         "<A HREF=x.htm><IMG SRC=t.gif>" + words + "</A><IMG SRC=t.gif ALIGN=left>" + words +
+         "<TEXTAREA ROWS=12></TEXTAREA> " + words + "<SELECT SIZE=9><OPTION>one</SELECT>" + words + "<OL><LI>" + words +
+         "<LI>" + words + "</OL><PRE>" + pre + "</PRE>" + words + "</FORM>";
+}
+
+// Every band down such a page, cut anywhere through its tall lines, shows
+// what the whole page shows there, with pictures and with their boxes, and
+// with part of the text selected.
+TEST(ViewerPixels, BandsCutThroughTallLinesShowWhatTheWholePageShows) {
+  constexpr int kWidth = 300, kBand = 40;
+  for (const bool pictures : {true, false}) {
+    PixelDoc p;
+    p.host.withWidgets = false;
+    p.host.addPicture("t.gif", 30, 120);
+    p.doc.ShowImages = pictures;
+    p.parse(tallLinesPage());
+    int maxWidth = 0;
+    const int height = p.doc.LayOutDocument(0, kWidth, maxWidth);
+    ASSERT_GT(height, 20 * kBand);
+    const int selStart = 150, selEnd = 2500;
+    const QImage whole = p.render(kWidth, height, kWhite, selStart, selEnd);
+    for (int top = 0; top + kBand <= height; top += 13) {
+      p.doc.SetYOffset(top);
+      const QImage band = p.render(kWidth, kBand, kWhite, selStart, selEnd);
+      p.doc.SetYOffset(0);
+      ASSERT_EQ(band, whole.copy(0, top, kWidth, kBand)) << (pictures ? "pictures" : "boxes") << " at " << top;
+    }
+  }
+}
+
+// A band places exactly the form controls that reach into it, also those
+// standing on lines whose text lies outside it.
+TEST(ViewerDrawing, BandsPlaceTheControlsThatReachIntoThem) {
+  ParsedDoc p;
+  p.host.addPicture("t.gif", 30, 120);
+  p.parse(tallLinesPage());
+  const int height = p.layOut(300);
+  RecordingCanvas all;
+  p.doc.DrawDocument(all, QRect(0, 0, 300, height), 0, 0, 300);
+  const std::vector<std::string> placed = all.only("control");
+  ASSERT_EQ(placed.size(), 2u);
+  std::vector<QRect> boxes;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const TFormControlObj *control = p.doc.FormControls.at(i);
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(placed[i].c_str(), "control %d,%d", &x, &y), 2);
+    boxes.emplace_back(x, y, control->width(), control->height());
+  }
+  ASSERT_GT(boxes[0].height(), 100);
+  constexpr int kBand = 10;
+  for (int top = 0; top + kBand <= height; top += 3) {
+    p.doc.SetYOffset(top);
+    RecordingCanvas band;
+    p.doc.DrawDocument(band, QRect(0, 0, 300, kBand), 0, 0, 300);
+    std::vector<std::string> expected;
+    for (const QRect &box : boxes)
+      if (box.translated(0, -top).intersects(QRect(0, 0, 300, kBand)))
+        expected.push_back("control " + std::to_string(box.x()) + "," + std::to_string(box.y() - top));
+    ASSERT_EQ(band.only("control"), expected) << "at " << top;
+  }
+}
+
+// A paint that leaves a picture out of its band still notes where the
+// picture now stands, as hit tests read it.
+TEST(ViewerDrawing, PicturesOutsideTheBandKeepTheirPlaceForHitTests) {
+  std::string words;
+  for (int i = 0; i < 20; ++i) words += "some words on many lines ";
+  ParsedDoc p;
+  p.host.addPicture("t.gif", 30, 40);
+  p.parse("<P>" + words + "<IMG SRC=t.gif>" + words);
+  const int height = p.layOut(200);
+  RecordingCanvas canvas;
+  p.doc.DrawDocument(canvas, QRect(0, 0, 200, height), 0, 0, 200);
+  const TImageObj &image = sectionsOf(p.doc).at(0)->Images[0];
+  const QPoint at(image.DrawX + 2, image.DrawY + 2);
+  ASSERT_GT(at.y(), 60);
+  ImageHit hit;
+  ASSERT_TRUE(p.doc.ImageAt(at.x(), at.y(), hit));
+  // Painted again further right, only its first lines in sight.
+  p.doc.DrawDocument(canvas, QRect(0, 0, 400, 20), 100, 0, 200);
+  EXPECT_FALSE(p.doc.ImageAt(at.x(), at.y(), hit));
+  ASSERT_TRUE(p.doc.ImageAt(at.x() + 100, at.y(), hit));
+  EXPECT_EQ(hit.image, &image);
+  EXPECT_EQ(QPoint(hit.x, hit.y), QPoint(2, 2));
 }
 
 }  // namespace
