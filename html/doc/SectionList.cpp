@@ -338,8 +338,11 @@ void TSectionList::sizeControls() {
 }
 
 int TSectionList::DrawDocument(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth) {
-  // Painting marks again the images it draws.
-  for (TViewerGIF *gif : AnimatedImages) gif->PaintedFlag = false;
+  // Painting marks again the images it draws. One wholly outside the clip
+  // keeps its mark: a repaint of part of the window, such as another
+  // image's next frame, does not take it out of sight.
+  for (TViewerGIF *gif : AnimatedImages)
+    if (gif->PaintedRect().intersects(clip)) gif->PaintedFlag = false;
   return Draw(canvas, clip, x, y, clipWidth);
 }
 

@@ -34,7 +34,7 @@ TEST(DocumentAnimation, OnlyImagesPaintedLastStepAndTheyGoOnWhereTheyStopped) {
   RecordingCanvas canvas;
   auto paint = [&](bool drawsTheImage) {
     t.doc.DrawDocument(canvas, QRect(0, 0, 100, 100), 0, 0, 100);
-    if (drawsTheImage) gif.PaintedFlag = true;  // as the image's drawing does
+    if (drawsTheImage) gif.RecordPaint(QRect(0, 0, 8, 6));  // as the image's drawing does
   };
   paint(false);
   for (int tick = 0; tick < 10; ++tick) {

@@ -734,6 +734,34 @@ TEST(ImageAnimation, TwoImagesOfOneAnimationStepOnlyWhenPainted) {
   p.doc.ClearDocument();
 }
 
+// Each image's next frame repaints only its own rectangle; the other image,
+// still in sight, goes on stepping.
+TEST(ImageAnimation, ImagesInSightStepThroughEachOthersRepaints) {
+  int64_t now = 10000;
+  ParsedDoc p;
+  p.host.addPicture("a.gif", animation("forever.gif", now));
+  p.parse("<IMG SRC=a.gif><P><IMG SRC=a.gif>");
+  p.layOut(100);
+  ASSERT_EQ(p.doc.AnimatedImages.size(), 2u);
+  TViewerGIF &top = *p.doc.AnimatedImages[0], &below = *p.doc.AnimatedImages[1];
+  auto paint = [&](const QRect &clip) {
+    RecordingCanvas canvas;
+    p.doc.DrawDocument(canvas, clip, 0, 0, 100);
+  };
+  paint(QRect(0, 0, 100, 100));
+  ASSERT_TRUE(top.PaintedFlag && below.PaintedFlag);
+  ASSERT_FALSE(top.PaintedRect().intersects(below.PaintedRect()));
+  for (int step = 0; step < 6; ++step) {
+    now += 1000;
+    for (const QRect &changed : p.doc.AnimationTick()) paint(changed);
+  }
+  EXPECT_TRUE(top.PaintedFlag);
+  EXPECT_TRUE(below.PaintedFlag);
+  EXPECT_EQ(top.CurrentFrame(), below.CurrentFrame());
+  EXPECT_GT(below.CurrentFrame(), 1);
+  p.doc.ClearDocument();
+}
+
 // ---- wrapped ALT text ----------------------------------------------------
 
 TEST(WrappedText, WordsFillLinesThatFit) {
