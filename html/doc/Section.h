@@ -155,6 +155,11 @@ class TSection : public TSectionBase {
   int fitLine(int width, std::vector<TImageObj *> &pending, int &floatHeight, IndentManagerBasic &floats, int y,
               int max, int start);
   void drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom);
+  // The document rows [top, bottom) the list marker may paint.
+  std::pair<int64_t, int64_t> markerRows(const LineRec &line, int baseline, int lineBottom) const;
+  // Sets PaintAbove and PaintBelow from the rows the lines and the marker
+  // may paint, walked as a paint walks them.
+  void notePaintReach();
   // Draws the line's pieces; without `paint` only walks them, so that its
   // images note where they stand.
   void drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineTop,
@@ -164,6 +169,9 @@ class TSection : public TSectionBase {
   // The document rows [top, bottom) the line may paint: its box and some,
   // and all that its images and controls cover.
   std::pair<int64_t, int64_t> lineRows(const LineRec &line, int baseline, int lineTop) const;
+  // The document rows [top, bottom) of the line's box and of all that its
+  // images and controls cover.
+  std::pair<int64_t, int64_t> objectRows(const LineRec &line, int baseline, int lineTop) const;
   // The line under y (relative to the block top), or -1; its top too.
   int lineAtY(int y, int &lineTop) const;
 

@@ -19,8 +19,13 @@ namespace qm {
 int TSectionBase::LayOut(int, int &index, int &maxWidth, IndentManagerBasic &floats) {
   FirstIndex = index;
   PaintHeight = BlockHeight;
+  PaintAbove = PaintBelow = 0;
   maxWidth = floats.Width;
   return BlockHeight;
+}
+
+bool TSectionBase::paintMeets(const QRect &clip, int top) const {
+  return int64_t(top) - PaintAbove <= clip.bottom() && int64_t(top) + PaintHeight + PaintBelow > clip.top();
 }
 
 int TSectionBase::Draw(ViewerCanvas &, const QRect &, IndentManagerBasic &, int, int y) {
@@ -68,9 +73,10 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
   maxWidth = 0;
   DrawIndex &d = drawIndex_;
   d.reach.assign(blocks_.size(), 0);
+  d.rise.assign(blocks_.size(), kMaxExtent);
   d.usable = false;  // until every block is in place
   bool usable = true;
-  int64_t top = 0, reach = 0;
+  int64_t top = 0, reach = 0, rise = 0;
   // 2. The blocks in order; one that fails keeps no height.
   for (size_t i = 0; i < blocks_.size(); ++i) {
     TSectionBase *block = blocks_[i].get();
@@ -87,20 +93,28 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
       Owner->LayoutMessages.push_back(e.message());
       block->Failed = true;
       block->BlockHeight = block->PaintHeight = 0;
+      block->PaintAbove = block->PaintBelow = 0;
       Owner->widthsChanged();
     }
     if (!block->Failed) {
       // A block a paint would place elsewhere than its layout did, or that
       // would record a new top, is painted by the plain walk.
       if (block->BlockHeight < 0 || block->PaintHeight < 0 || block->BlockTop != addExtent(y, top)) usable = false;
-      reach = std::max(reach, top + std::max(block->BlockHeight, block->PaintHeight));
+      reach = std::max(reach, top + std::max(block->BlockHeight, block->PaintHeight) + block->PaintBelow);
+      d.rise[i] = int(std::max<int64_t>(top - block->PaintAbove, -kMaxExtent));
+      rise = std::min(rise, top - block->PaintAbove);
       top += block->BlockHeight;
       if (reach > kMaxExtent) usable = false;
     }
     d.reach[i] = int(std::min<int64_t>(reach, kMaxExtent));
   }
+  // Once a block and all after it start painting below the clip, the
+  // paint is done.
+  for (size_t i = blocks_.size(); i-- > 1;) d.rise[i - 1] = std::min(d.rise[i - 1], d.rise[i]);
   d.height = int(std::min<int64_t>(top, kMaxExtent));
   d.usable = usable;
+  PaintFrom = int(std::max<int64_t>(rise, -kMaxExtent));
+  PaintTo = int(std::min<int64_t>(std::max<int64_t>(reach, std::max(height, Floats.getFloatBottom() - y)), kMaxExtent));
   // 3.
   CharCount = index - FirstIndex;
   extents_.reset();
@@ -121,7 +135,9 @@ void TCell::MinMaxWidths(int &min, int &max) {
 
 bool TCell::firstInClip(const QRect &clip, int y, size_t &first) const {
   const DrawIndex &d = drawIndex_;
-  if (!d.usable || y != BlockTop || y < -kMaxExtent || d.reach.size() != blocks_.size()) return false;
+  if (!d.usable || y != BlockTop || y < -kMaxExtent || d.reach.size() != blocks_.size() ||
+      d.rise.size() != blocks_.size())
+    return false;
   // In window rows: the blocks before the first left alone cover nothing
   // below the clip's top.
   const int64_t offset = int64_t(y) - Owner->YOffset;
@@ -143,9 +159,9 @@ int TCell::Draw(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipW
     if (blocks_[i]->Failed) continue;
     if (indexed) {
       // Laid out from this same top, the block starts where it was laid
-      // out; once one starts below the clip, so do all after it.
+      // out.
       y = blocks_[i]->BlockTop;
-      if (int64_t(y) - Owner->YOffset > clip.bottom()) break;
+      if (int64_t(y0) - Owner->YOffset + drawIndex_.rise[i] > clip.bottom()) break;
     }
     // What was laid out at the extent piles up there, out of reach of the
     // scroll bar: it is not drawn.

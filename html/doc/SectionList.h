@@ -79,6 +79,11 @@ class TSectionBase {
   int BlockTop = 0;     // document y of the last layout
   int FirstIndex = 0;
   int CharCount = 0;
+  // Rows its painting may reach above BlockTop and below BlockTop +
+  // PaintHeight: a list marker in a font larger than its line, glyphs
+  // raised or lowered past their line. A paint of those rows paints it too.
+  int PaintAbove = 0;
+  int PaintBelow = 0;
   // Its layout failed: it keeps no height, draws nothing and answers no hit
   // test, and stays until the document is cleared.
   bool Failed = false;
@@ -105,6 +110,10 @@ class TSectionBase {
 
   // Every cell nested in the block, for walks over the whole document.
   virtual void forEachCell(const std::function<void(TCell &)> &) {}
+
+  // Whether painting the block with its top at window row `top` may touch
+  // the clip.
+  bool paintMeets(const QRect &clip, int top) const;
 };
 
 class TCell {
@@ -121,6 +130,9 @@ class TCell {
   IndentManagerBasic Floats;
   bool HasColour = false;  // the BGCOLOR of the table cell owning it
   TColor Colour = 0;
+  // The rows its blocks may paint, from its top (negative above it), as
+  // the last layout left them.
+  int PaintFrom = 0, PaintTo = 0;
 
   // Appends a block (null is ignored): an empty preformatted block gets one
   // blank; the block learns its document and computes its fixed height.
@@ -159,7 +171,8 @@ class TCell {
   // Where they start is their BlockTop, which a paint from the cell's own
   // top would give them again.
   struct DrawIndex {
-    std::vector<int> reach;  // the lowest bottom of any block up to this one, below the cell's top
+    std::vector<int> reach;  // below the cell's top, the end of all that blocks up to this one paint
+    std::vector<int> rise;   // below the cell's top, the start of all that blocks from this one on paint
     int height = 0;          // of the blocks, failed ones taking no room
     bool usable = false;
   };

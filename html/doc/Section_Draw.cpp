@@ -39,6 +39,13 @@ void drawPattern(ViewerCanvas &canvas, const BulletPattern &pattern, int left, i
 // Where the line's images stand, from the text's top.
 ImageLine imageLine(const LineRec &line, int textTop) { return {textTop, textTop, line.TextHeight, line.Descent}; }
 
+// How far a run's baseline moves: superscripts up, subscripts down.
+int scriptShift(const TFontObj &run) {
+  if (run.SScript == 2) return -(run.FontHeight() / 3);
+  if (run.SScript == 1) return run.Descent() / 2 + 1;
+  return 0;
+}
+
 int controlTop(const TFormControlObj &control, const LineRec &line, int baseline) {
   return baseline + line.Descent - control.height() - (control.baselineAligned() ? line.Descent : 0);
 }
@@ -64,12 +71,58 @@ void TSection::drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, 
   }
 }
 
+std::pair<int64_t, int64_t> TSection::markerRows(const LineRec &line, int baseline, int lineBottom) const {
+  if (ListType == lt::Ordered) {
+    const auto *item = dynamic_cast<const TOListItem *>(this);
+    if (!item) return {baseline, baseline};
+    const FontMetrics &m = Owner->measurer().measure(item->MarkerFont.viewerFont()).metrics;
+    return {int64_t(baseline) - m.ascent, int64_t(baseline) + m.descent};
+  }
+  if (ListType == lt::Bulleted) {
+    const int64_t cy = int64_t(lineBottom) - line.TextHeight / 2;
+    return {cy - 2, cy + 3};
+  }
+  return {baseline, baseline};
+}
+
+void TSection::notePaintReach() {
+  int64_t top = BlockTop, bottom = int64_t(BlockTop) + PaintHeight;
+  int y = BlockTop;
+  bool marker = false;
+  for (const LineRec &line : Lines) {
+    const int lineTop = y;
+    y = addExtent(y, line.TextHeight + line.SpaceAbove);
+    const int baseline = y - line.Descent;
+    auto [from, to] = objectRows(line, baseline, lineTop);
+    if (line.TextHeight > 0) {
+      // The glyphs of every run the line touches, raised or lowered.
+      int index = 0;
+      Fonts.getFontObjAt(line.FirstChar, index);
+      for (size_t r = size_t(index); r < Fonts.count() && Fonts[r].Pos < line.FirstChar + line.CharsOnLine; ++r) {
+        const TFontObj &run = Fonts[r];
+        const int64_t runBaseline = int64_t(baseline) + scriptShift(run);
+        from = std::min(from, runBaseline - (run.tmHeight() - run.Descent()));
+        to = std::max(to, runBaseline + run.Descent());
+      }
+    }
+    if (!marker && line.CharsOnLine > 0) {
+      const auto [markerFrom, markerTo] = markerRows(line, baseline, y);
+      from = std::min(from, markerFrom);
+      to = std::max(to, markerTo);
+      marker = true;
+    }
+    top = std::min(top, from);
+    bottom = std::max(bottom, to);
+    y = addExtent(y, line.SpaceBelow);
+  }
+  PaintAbove = int(std::min<int64_t>(BlockTop - top, kMaxExtent));
+  PaintBelow = int(std::min<int64_t>(bottom - (int64_t(BlockTop) + PaintHeight), kMaxExtent));
+}
+
 void TSection::drawRun(ViewerCanvas &canvas, const TFontObj &run, int x, int baseline, int lineTop, const LineRec &line,
                        const IndentManagerBasic &floats, int from, int to, bool selected) {
   const int y0 = Owner->YOffset;
-  int shift = 0;
-  if (run.SScript == 2) shift = -(run.FontHeight() / 3);
-  if (run.SScript == 1) shift = run.Descent() / 2 + 1;
+  const int shift = scriptShift(run);
   TColor ink = Owner->resolve(run.font().Color);
   std::optional<TColor> opaque;
   if (selected) {
@@ -86,11 +139,18 @@ void TSection::drawRun(ViewerCanvas &canvas, const TFontObj &run, int x, int bas
 }
 
 std::pair<int64_t, int64_t> TSection::lineRows(const LineRec &line, int baseline, int lineTop) const {
-  const int64_t textTop = int64_t(baseline) + line.Descent - line.TextHeight;
-  const int64_t lineBottom = int64_t(lineTop) + line.TextHeight + line.SpaceAbove + line.SpaceBelow;
+  auto [top, bottom] = objectRows(line, baseline, lineTop);
   // Glyphs may pass their font's height (raised superscripts, tall
   // accents), never by a whole line of the tallest run.
-  int64_t top = int64_t(lineTop) - line.TextHeight, bottom = lineBottom + line.TextHeight;
+  top = std::min(top, int64_t(lineTop) - line.TextHeight);
+  bottom = std::max(bottom, int64_t(lineTop) + line.TextHeight + line.SpaceAbove + line.SpaceBelow + line.TextHeight);
+  return {top, bottom};
+}
+
+std::pair<int64_t, int64_t> TSection::objectRows(const LineRec &line, int baseline, int lineTop) const {
+  const int64_t textTop = int64_t(baseline) + line.Descent - line.TextHeight;
+  const int64_t lineBottom = int64_t(lineTop) + line.TextHeight + line.SpaceAbove + line.SpaceBelow;
+  int64_t top = lineTop, bottom = lineBottom;
   auto join = [&](int64_t from, int64_t to) {
     top = std::min(top, from);
     bottom = std::max(bottom, to);
@@ -166,8 +226,7 @@ void TSection::drawPieces(ViewerCanvas &canvas, const LineRec &line, int cellX, 
 
 int TSection::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &floats, int x, int y) {
   const int result = addExtent(y, BlockHeight);
-  const int top = y - Owner->YOffset;
-  if (top > clip.bottom() || addExtent(top, PaintHeight) <= clip.top()) return result;
+  if (!paintMeets(clip, y - Owner->YOffset)) return result;
   bool markerDrawn = false;
   for (LineRec &line : Lines) {
     const int lineTop = y;

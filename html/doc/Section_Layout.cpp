@@ -118,6 +118,7 @@ int TSection::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &float
   // 2.
   if (CharCount == 0) {
     BlockHeight = PaintHeight = ClearHeight(y, floats);
+    PaintAbove = PaintBelow = 0;
     maxWidth = 0;
     return BlockHeight;
   }
@@ -171,6 +172,7 @@ int TSection::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &float
   if (ListLevel > 0) BlockHeight = std::max(BlockHeight, floats.belowCurrentLevel() - BlockTop);
   // 7.
   PaintHeight = std::max(BlockHeight, floats.getFloatBottom() - BlockTop);
+  notePaintReach();
   return BlockHeight;
 }
 

@@ -357,8 +357,10 @@ void ThtmlTable::placeCells(TCellList &row, int y, int &index) {
     if (cell->VAlign == 1) cell->VOffset = room / 2;
     if (cell->VAlign == 2) cell->VOffset = room;
     int maxWidth = 0;
-    cell->Content->LayOut(addExtent(y, int64_t(CellPadding) + CellSpacing + cell->VOffset), index, maxWidth,
-                          contentWidth(*cell));
+    const int offset = addExtent(int64_t(CellPadding) + CellSpacing, cell->VOffset);
+    cell->Content->LayOut(addExtent(y, offset), index, maxWidth, contentWidth(*cell));
+    row.PaintFrom = std::min(row.PaintFrom, addExtent(offset, cell->Content->PaintFrom));
+    row.PaintTo = std::max(row.PaintTo, addExtent(offset, cell->Content->PaintTo));
   }
 }
 
@@ -370,6 +372,7 @@ int ThtmlTable::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &flo
   maxWidth = 0;
   if (Failed) {
     BlockHeight = PaintHeight = 0;
+    PaintAbove = PaintBelow = 0;
     return 0;
   }
   ++LayoutRuns;
@@ -412,6 +415,10 @@ int ThtmlTable::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &flo
       cell->CellHeight = heightOf(spanned);
       row.SpanHeight = std::max(row.SpanHeight, cell->CellHeight);
     }
+    // A cell's frame stands one pixel around its box, which ends at the
+    // bottom of its rows.
+    row.PaintFrom = Border ? std::min(0, CellSpacing - 1) : 0;
+    row.PaintTo = addExtent(row.SpanHeight, Border ? 1 : 0);
     // Placing the cells waits for the layout that places this table.
     if (Owner->Measuring == 0) placeCells(row, heightOf(y + height), index);
     height += row.RowHeight;
@@ -441,11 +448,26 @@ int ThtmlTable::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &flo
   maxWidth = TotalWidth;
   // 12. A float lets the text beside it.
   PaintHeight = BlockHeight;
+  notePaintReach();
   if (Floating) {
     floats.addFloat(BlockTop, TotalWidth + HSpace + 1, Align == 3 ? FloatSide::Right : FloatSide::Left, BlockHeight);
     BlockHeight = 0;
   }
   return BlockHeight;
+}
+
+void ThtmlTable::notePaintReach() {
+  int64_t from = 0, to = PaintHeight;
+  auto join = [&](int64_t top, int paintFrom, int paintTo) {
+    from = std::min(from, top + paintFrom);
+    to = std::max(to, top + paintTo);
+  };
+  const TCell &caption = *CaptionCell->Content;
+  if (!caption.empty()) join(int64_t(caption.BlockTop) - BlockTop, caption.PaintFrom, caption.PaintTo);
+  const int64_t gridTop = CaptionOnTop ? CaptionHeight : 0;
+  for (size_t k = 0; k < Rows.size(); ++k) join(gridTop + rowTop(int(k)), Rows[k]->PaintFrom, Rows[k]->PaintTo);
+  PaintAbove = int(std::min<int64_t>(-from, kMaxExtent));
+  PaintBelow = int(std::min<int64_t>(to - PaintHeight, kMaxExtent));
 }
 
 // ---- the cells' text ----------------------------------------------------

@@ -64,6 +64,8 @@ class TCellList {
   std::vector<std::unique_ptr<TCellObj>> Cells;
   int RowHeight = 0;
   int SpanHeight = 0;  // the tallest CellHeight of its cells
+  // The rows its cells' content may paint, from its top.
+  int PaintFrom = 0, PaintTo = 0;
   bool HasColour = false;
   TColor Colour = 0;
   void ReadAttributes(const TAttributeList &attributes);
@@ -162,6 +164,9 @@ class ThtmlTable : public TSectionBase {
   const CharIndex &charIndex() const;
 
   void drawRow(ViewerCanvas &canvas, const QRect &clip, const TCellList &row, int top, QRegion *border);
+  // Sets PaintAbove and PaintBelow from the rows its caption and rows may
+  // paint.
+  void notePaintReach();
   enum class Part { None, Caption, Grid };
   // The part of the table under a point (y from the table's top, made
   // relative to that part).

@@ -9,7 +9,7 @@ namespace qm {
 
 void ThtmlTable::drawRow(ViewerCanvas &canvas, const QRect &clip, const TCellList &row, int top, QRegion *border) {
   const int windowTop = top - Owner->YOffset;
-  if (windowTop > clip.bottom() || windowTop + row.SpanHeight <= clip.top()) return;
+  if (int64_t(windowTop) + row.PaintFrom > clip.bottom() || int64_t(windowTop) + row.PaintTo <= clip.top()) return;
   for (size_t i = 0; i < row.Cells.size(); ++i) {
     const TCellObj &cell = *row.Cells[i];
     // Fillers and cells without content show nothing.
@@ -29,7 +29,7 @@ void ThtmlTable::drawRow(ViewerCanvas &canvas, const QRect &clip, const TCellLis
 int ThtmlTable::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &, int x, int y) {
   const int result = addExtent(y, BlockHeight);
   const int windowTop = y - Owner->YOffset;
-  if (Failed || windowTop > clip.bottom() || addExtent(windowTop, PaintHeight) <= clip.top()) return result;
+  if (Failed || !paintMeets(clip, windowTop)) return result;
   PaintX = addExtent(x, GridX);
   PaintY = y;
   captionPaintX_ = addExtent(x, X);

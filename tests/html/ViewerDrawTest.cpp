@@ -302,6 +302,21 @@ std::string tallLinesPage() {
          "<LI>" + words + "</OL><PRE>" + pre + "</PRE>" + words + "</FORM>";
 }
 
+// Paints the page whole, then in bands of the height starting every 13
+// rows, and compares each band with the whole page's rows there.
+void expectBandsShowTheWholePage(PixelDoc &p, int width, int band, const std::string &what, int selStart = 0,
+                                 int selEnd = 0) {
+  int maxWidth = 0;
+  const int height = p.doc.LayOutDocument(0, width, maxWidth);
+  const QImage whole = p.render(width, height, kWhite, selStart, selEnd);
+  for (int top = 0; top + band <= height; top += 13) {
+    p.doc.SetYOffset(top);
+    const QImage part = p.render(width, band, kWhite, selStart, selEnd);
+    p.doc.SetYOffset(0);
+    ASSERT_EQ(part, whole.copy(0, top, width, band)) << what << ", band " << band << " at " << top;
+  }
+}
+
 // Every band down such a page, cut anywhere through its tall lines, shows
 // what the whole page shows there, with pictures and with their boxes, and
 // with part of the text selected.
@@ -314,16 +329,43 @@ TEST(ViewerPixels, BandsCutThroughTallLinesShowWhatTheWholePageShows) {
     p.doc.ShowImages = pictures;
     p.parse(tallLinesPage());
     int maxWidth = 0;
-    const int height = p.doc.LayOutDocument(0, kWidth, maxWidth);
-    ASSERT_GT(height, 20 * kBand);
-    const int selStart = 150, selEnd = 2500;
-    const QImage whole = p.render(kWidth, height, kWhite, selStart, selEnd);
-    for (int top = 0; top + kBand <= height; top += 13) {
-      p.doc.SetYOffset(top);
-      const QImage band = p.render(kWidth, kBand, kWhite, selStart, selEnd);
-      p.doc.SetYOffset(0);
-      ASSERT_EQ(band, whole.copy(0, top, kWidth, kBand)) << (pictures ? "pictures" : "boxes") << " at " << top;
-    }
+    ASSERT_GT(p.doc.LayOutDocument(0, kWidth, maxWidth), 20 * kBand);
+    expectBandsShowTheWholePage(p, kWidth, kBand, pictures ? "pictures" : "boxes", 150, 2500);
+  }
+}
+
+// Blocks whose painting reaches past their own rows: list markers in a
+// font larger than their item's first line (numbers, letters that
+// descend, bullets beside a picture set on the line's top), raised and
+// lowered words, nested lists, and such items first in table cells.
+std::string overhangingPage() {
+  std::string html;
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i);
+    html += "<P>lead " + n + "<OL><LI><SMALL>small first line " + n +
+            "</SMALL><LI><FONT SIZE=1>tiny</FONT> then plain words<LI><SMALL>x</SMALL></OL>" +
+            "<OL TYPE=a START=7><LI><SMALL>g</SMALL><LI><SMALL>h</SMALL></OL>" +
+            "<OL TYPE=I START=8><LI><FONT SIZE=1>viii</FONT></OL>" +
+            "<FONT SIZE=7><OL><LI><FONT SIZE=1>under a big number</FONT><UL><LI><FONT SIZE=1>and a bullet</FONT>" +
+            "</UL></OL></FONT><UL><LI><IMG SRC=s.gif ALIGN=top><LI><FONT SIZE=1>tiny bullet</FONT>" +
+            "<UL><LI><SMALL>nested</SMALL><OL><LI><SMALL>deeper</SMALL></OL></UL></UL>" +
+            "<P><SUP>raised</SUP><P><SUB>gyp lowered</SUB><P>after" +
+            "<TABLE CELLSPACING=0 CELLPADDING=0><TR><TD><OL><LI><SMALL>in a cell</SMALL></OL>" +
+            "<TD><UL><LI><IMG SRC=s.gif ALIGN=top></UL><TR><TD><OL START=5><LI><SMALL>second row</SMALL></OL>" +
+            "</TABLE><TABLE BORDER=1><TR><TD><OL><LI><FONT SIZE=1>framed</FONT></OL></TABLE>";
+  }
+  return html;
+}
+
+// Bands of any height over such blocks show the whole page's pixels,
+// laid out in the fonts they are drawn in.
+TEST(ViewerPixels, BandsShowWhatReachesPastItsBlock) {
+  for (const int band : {1, 5, 13, 40}) {
+    PixelDoc p;
+    p.host.realFonts = &p.fonts;
+    p.host.addPicture("s.gif", 12, 3);
+    p.parse(overhangingPage());
+    expectBandsShowTheWholePage(p, 240, band, "markers");
   }
 }
 
