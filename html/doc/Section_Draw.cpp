@@ -1,5 +1,6 @@
 // Painting of a text section: runs, selection, objects and list markers.
 #include <algorithm>
+#include <tuple>
 
 #include "html/doc/Extent.h"
 #include "html/doc/ListMarkers.h"
@@ -89,16 +90,22 @@ void TSection::notePaintReach() {
   int64_t top = BlockTop, bottom = int64_t(BlockTop) + PaintHeight;
   int y = BlockTop;
   bool marker = false;
+  // Lines, runs and objects all go in text order: one cursor each.
+  size_t firstRun = 0;
+  int nextObj = Lines.empty() ? 0 : nextObject(Lines.front().FirstChar);
   for (const LineRec &line : Lines) {
-    const int lineTop = y;
+    const int lineTop = y, end = line.FirstChar + line.CharsOnLine;
     y = addExtent(y, line.TextHeight + line.SpaceAbove);
     const int baseline = y - line.Descent;
-    auto [from, to] = objectRows(line, baseline, lineTop);
+    int64_t from = lineTop, to = int64_t(lineTop) + line.TextHeight + line.SpaceAbove + line.SpaceBelow;
+    if (nextObj < end) {
+      std::tie(from, to) = objectRows(line, baseline, lineTop);
+      nextObj = nextObject(end);
+    }
+    while (firstRun + 1 < Fonts.count() && Fonts[firstRun + 1].Pos <= line.FirstChar) ++firstRun;
     if (line.TextHeight > 0) {
       // The glyphs of every run the line touches, raised or lowered.
-      int index = 0;
-      Fonts.getFontObjAt(line.FirstChar, index);
-      for (size_t r = size_t(index); r < Fonts.count() && Fonts[r].Pos < line.FirstChar + line.CharsOnLine; ++r) {
+      for (size_t r = firstRun; r < Fonts.count() && Fonts[r].Pos < end; ++r) {
         const TFontObj &run = Fonts[r];
         const int64_t runBaseline = int64_t(baseline) + scriptShift(run);
         from = std::min(from, runBaseline - (run.tmHeight() - run.Descent()));
