@@ -694,72 +694,68 @@ TEST(ImageLifetime, TranspMakesTheBottomLeftColourClear) {
 
 // ---- animation -----------------------------------------------------------
 
-TEST(ImageAnimation, TwoImagesOfOneAnimationStepOnlyWhenPainted) {
-  int64_t now = 10000;
-  ParsedDoc p;
-  p.host.addPicture("a.gif", animation("forever.gif", now));
-  p.parse("<IMG SRC=a.gif><P><IMG SRC=a.gif>");
-  p.layOut(100);
-  ASSERT_EQ(p.doc.AnimatedImages.size(), 2u);
-  TViewerGIF &top = *p.doc.AnimatedImages[0], &below = *p.doc.AnimatedImages[1];
-  ASSERT_NE(&top, &below);
-  const int secondTop = sectionsOf(p.doc).at(1)->BlockTop;
-  ASSERT_GE(secondTop, 6);
-
-  auto paint = [&](const QRect &clip) {
+// Two images of one animation, one block apart, painted with a clip in
+// window pixels; each tick is a second later.
+class ImageAnimation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    p.host.addPicture("a.gif", animation("forever.gif", now));
+    p.parse("<IMG SRC=a.gif><P><IMG SRC=a.gif>");
+    p.layOut(100);
+    ASSERT_EQ(p.doc.AnimatedImages.size(), 2u);
+    top = p.doc.AnimatedImages[0];
+    below = p.doc.AnimatedImages[1];
+    ASSERT_NE(top, below);
+  }
+  void TearDown() override { p.doc.ClearDocument(); }
+  void paint(const QRect &clip) {
     RecordingCanvas canvas;
     p.doc.DrawDocument(canvas, clip, 0, 0, 100);
-  };
-  auto tick = [&] {
+  }
+  std::vector<QRect> tick() {
     now += 1000;
     return p.doc.AnimationTick();
-  };
+  }
+
+  int64_t now = 10000;
+  ParsedDoc p;
+  TViewerGIF *top = nullptr, *below = nullptr;
+};
+
+TEST_F(ImageAnimation, TwoImagesOfOneAnimationStepOnlyWhenPainted) {
+  const int secondTop = sectionsOf(p.doc).at(1)->BlockTop;
+  ASSERT_GE(secondTop, 6);
   // Only the first block is painted: only its image steps.
   paint(QRect(0, 0, 100, 6));
-  EXPECT_TRUE(top.PaintedFlag);
-  EXPECT_FALSE(below.PaintedFlag);
+  EXPECT_TRUE(top->PaintedFlag);
+  EXPECT_FALSE(below->PaintedFlag);
   EXPECT_TRUE(tick().empty()) << "the first frame is held one step";
   EXPECT_EQ(tick(), std::vector<QRect>{QRect(0, 0, 8, 6)});
-  EXPECT_EQ(top.CurrentFrame(), 2);
-  EXPECT_EQ(below.CurrentFrame(), 1);
+  EXPECT_EQ(top->CurrentFrame(), 2);
+  EXPECT_EQ(below->CurrentFrame(), 1);
   // Scrolled so that only the second shows, in window pixels.
   p.doc.SetYOffset(secondTop);
   paint(QRect(0, 0, 100, 6));
-  EXPECT_FALSE(top.PaintedFlag);
-  EXPECT_TRUE(below.PaintedFlag);
+  EXPECT_FALSE(top->PaintedFlag);
+  EXPECT_TRUE(below->PaintedFlag);
   tick();
   EXPECT_EQ(tick(), std::vector<QRect>{QRect(0, 0, 8, 6)});
-  EXPECT_EQ(top.CurrentFrame(), 2);
-  EXPECT_EQ(below.CurrentFrame(), 2);
-  p.doc.ClearDocument();
+  EXPECT_EQ(top->CurrentFrame(), 2);
+  EXPECT_EQ(below->CurrentFrame(), 2);
 }
 
 // Each image's next frame repaints only its own rectangle; the other image,
 // still in sight, goes on stepping.
-TEST(ImageAnimation, ImagesInSightStepThroughEachOthersRepaints) {
-  int64_t now = 10000;
-  ParsedDoc p;
-  p.host.addPicture("a.gif", animation("forever.gif", now));
-  p.parse("<IMG SRC=a.gif><P><IMG SRC=a.gif>");
-  p.layOut(100);
-  ASSERT_EQ(p.doc.AnimatedImages.size(), 2u);
-  TViewerGIF &top = *p.doc.AnimatedImages[0], &below = *p.doc.AnimatedImages[1];
-  auto paint = [&](const QRect &clip) {
-    RecordingCanvas canvas;
-    p.doc.DrawDocument(canvas, clip, 0, 0, 100);
-  };
+TEST_F(ImageAnimation, ImagesInSightStepThroughEachOthersRepaints) {
   paint(QRect(0, 0, 100, 100));
-  ASSERT_TRUE(top.PaintedFlag && below.PaintedFlag);
-  ASSERT_FALSE(top.PaintedRect().intersects(below.PaintedRect()));
-  for (int step = 0; step < 6; ++step) {
-    now += 1000;
-    for (const QRect &changed : p.doc.AnimationTick()) paint(changed);
-  }
-  EXPECT_TRUE(top.PaintedFlag);
-  EXPECT_TRUE(below.PaintedFlag);
-  EXPECT_EQ(top.CurrentFrame(), below.CurrentFrame());
-  EXPECT_GT(below.CurrentFrame(), 1);
-  p.doc.ClearDocument();
+  ASSERT_TRUE(top->PaintedFlag && below->PaintedFlag);
+  ASSERT_FALSE(top->PaintedRect().intersects(below->PaintedRect()));
+  for (int step = 0; step < 6; ++step)
+    for (const QRect &changed : tick()) paint(changed);
+  EXPECT_TRUE(top->PaintedFlag);
+  EXPECT_TRUE(below->PaintedFlag);
+  EXPECT_EQ(top->CurrentFrame(), below->CurrentFrame());
+  EXPECT_GT(below->CurrentFrame(), 1);
 }
 
 // ---- wrapped ALT text ----------------------------------------------------
