@@ -366,6 +366,7 @@ void ThtmlTable::placeCells(TCellList &row, int y, int &index) {
 
 int ThtmlTable::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &floats) {
   charIndex_.reset();
+  rowExtents_.reset();
   BlockTop = y;
   FirstIndex = index;
   CharCount = 0;
@@ -424,9 +425,6 @@ int ThtmlTable::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &flo
     height += row.RowHeight;
     rowTop_.push_back(heightOf(height - CaptionHeight));
   }
-  rowExtents_.build(Rows.size(), [this](size_t k) {
-    return ExtentTree::Extent{rowTop(int(k)), addExtent(rowTop(int(k)), Rows[k]->SpanHeight)};
-  });
   // 9.
   height += CellSpacing;
   GridHeight = heightOf(height - CaptionHeight);

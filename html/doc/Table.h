@@ -174,6 +174,9 @@ class ThtmlTable : public TSectionBase {
   // The grid cell under a point (y from the grid's top) and the top of its
   // content from the grid's top.
   TCellObj *cellAt(int x, int y, int &contentTop) const;
+  // The rows by the height their cells span from their tops, built at the
+  // first hit test after a layout.
+  const ExtentTree &rowExtents() const;
   // The caption's or grid cell's content under a point (y from the table's
   // top, made relative to the content), and the content's top from the
   // table's top; null for none.
@@ -181,9 +184,7 @@ class ThtmlTable : public TSectionBase {
 
   std::vector<int> columnLeft_{0};
   std::vector<int> rowTop_{0};
-  // The rows by the height their cells span from their tops, as last laid
-  // out.
-  ExtentTree rowExtents_;
+  mutable std::unique_ptr<ExtentTree> rowExtents_;  // none until a hit test asks
   int captionPaintX_ = 0;
   mutable std::unique_ptr<CharIndex> charIndex_;  // none until a query asks
 };

@@ -19,10 +19,20 @@ ThtmlTable::Part ThtmlTable::partAt(int x, int &y) const {
   return inCaption ? Part::Caption : Part::None;
 }
 
+const ExtentTree &ThtmlTable::rowExtents() const {
+  if (rowExtents_) return *rowExtents_;
+  auto extents = std::make_unique<ExtentTree>();
+  extents->build(Rows.size(), [this](size_t k) {
+    return ExtentTree::Extent{rowTop(int(k)), addExtent(rowTop(int(k)), Rows[k]->SpanHeight)};
+  });
+  rowExtents_ = std::move(extents);
+  return *rowExtents_;
+}
+
 TCellObj *ThtmlTable::cellAt(int x, int y, int &contentTop) const {
   // Only rows whose cells reach down to y, spans included, are looked at.
   TCellObj *found = nullptr;
-  rowExtents_.visit(y, [&](size_t k) {
+  rowExtents().visit(y, [&](size_t k) {
     const int top = rowTop(int(k));
     const auto &cells = Rows[k]->Cells;
     for (size_t i = 0; i < cells.size(); ++i) {
