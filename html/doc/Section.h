@@ -167,8 +167,9 @@ class TSection : public TSectionBase {
   void drawRun(ViewerCanvas &canvas, const TFontObj &run, int x, int baseline, int lineTop, const LineRec &line,
                const IndentManagerBasic &floats, int from, int to, bool selected);
   // The document rows [top, bottom) the line may paint: its box and some,
-  // and all that its images and controls cover.
-  std::pair<int64_t, int64_t> lineRows(const LineRec &line, int baseline, int lineTop) const;
+  // and all that its images and controls cover (a line without objects is
+  // its box alone).
+  std::pair<int64_t, int64_t> lineRows(const LineRec &line, int baseline, int lineTop, bool objects) const;
   // The document rows [top, bottom) of the line's box and of all that its
   // images and controls cover.
   std::pair<int64_t, int64_t> objectRows(const LineRec &line, int baseline, int lineTop) const;

@@ -47,6 +47,11 @@ int scriptShift(const TFontObj &run) {
   return 0;
 }
 
+// The bottom of a line's box, its spacing included.
+int64_t boxBottom(const LineRec &line, int lineTop) {
+  return int64_t(lineTop) + line.TextHeight + line.SpaceAbove + line.SpaceBelow;
+}
+
 int controlTop(const TFormControlObj &control, const LineRec &line, int baseline) {
   return baseline + line.Descent - control.height() - (control.baselineAligned() ? line.Descent : 0);
 }
@@ -145,8 +150,9 @@ void TSection::drawRun(ViewerCanvas &canvas, const TFontObj &run, int x, int bas
   if (clipped) canvas.popClip();
 }
 
-std::pair<int64_t, int64_t> TSection::lineRows(const LineRec &line, int baseline, int lineTop) const {
-  auto [top, bottom] = objectRows(line, baseline, lineTop);
+std::pair<int64_t, int64_t> TSection::lineRows(const LineRec &line, int baseline, int lineTop, bool objects) const {
+  auto [top, bottom] =
+      objects ? objectRows(line, baseline, lineTop) : std::pair<int64_t, int64_t>(lineTop, boxBottom(line, lineTop));
   // Glyphs may pass their font's height (raised superscripts, tall
   // accents), never by a whole line of the tallest run.
   top = std::min(top, int64_t(lineTop) - line.TextHeight);
@@ -156,7 +162,7 @@ std::pair<int64_t, int64_t> TSection::lineRows(const LineRec &line, int baseline
 
 std::pair<int64_t, int64_t> TSection::objectRows(const LineRec &line, int baseline, int lineTop) const {
   const int64_t textTop = int64_t(baseline) + line.Descent - line.TextHeight;
-  const int64_t lineBottom = int64_t(lineTop) + line.TextHeight + line.SpaceAbove + line.SpaceBelow;
+  const int64_t lineBottom = boxBottom(line, lineTop);
   int64_t top = lineTop, bottom = lineBottom;
   auto join = [&](int64_t from, int64_t to) {
     top = std::min(top, from);
@@ -235,18 +241,22 @@ int TSection::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &
   const int result = addExtent(y, BlockHeight);
   if (!paintMeets(clip, y - Owner->YOffset)) return result;
   bool markerDrawn = false;
+  // Lines and objects go in text order: one cursor for the objects.
+  int nextObj = Lines.empty() ? 0 : nextObject(Lines.front().FirstChar);
   for (LineRec &line : Lines) {
-    const int lineTop = y;
+    const int lineTop = y, end = line.FirstChar + line.CharsOnLine;
     y = addExtent(y, line.TextHeight + line.SpaceAbove);
     const int baseline = y - line.Descent;
     if (!markerDrawn && line.CharsOnLine > 0) {
       drawMarker(canvas, line, x, baseline, y);
       markerDrawn = true;
     }
-    const auto [first, last] = lineRows(line, baseline, lineTop);
+    const bool objects = nextObj < end;
+    if (objects) nextObj = nextObject(end);
+    const auto [first, last] = lineRows(line, baseline, lineTop, objects);
     if (last - Owner->YOffset > clip.top() && first - Owner->YOffset <= clip.bottom())
       drawPieces(canvas, line, x, baseline, lineTop, floats, clip, true);
-    else if (Images.nextAt(line.FirstChar) < line.FirstChar + line.CharsOnLine)
+    else if (objects && Images.nextAt(line.FirstChar) < end)
       drawPieces(canvas, line, x, baseline, lineTop, floats, clip, false);  // its images note where they stand
     line.PaintX = x + line.Indent;
     line.PaintY = y - line.TextHeight;
