@@ -69,15 +69,12 @@ void TSection::finishLine(int start, int n, std::vector<TImageObj *> &pending, i
   }
   // 2. and 3. Room for images and controls above and below the text.
   int above = 0, below = 0;
-  const bool objects = Images.count() > 0 || Controls.count() > 0;
-  for (int p = start; objects && p < end; ++p) {
-    const char ch = Text[size_t(p)];
-    if (ch != kImageChar && ch != kControlChar) continue;
+  for (int p = nextObject(start); p < end; p = nextObject(p + 1)) {
     if (const TImageObj *image = imageAt(p)) {
       const LineSpace space = image->lineSpace(line.TextHeight, line.Descent);
       above = std::max(above, space.above);
       below = std::max(below, space.below);
-    } else if (TFormControlObj *control = ch == kControlChar ? Controls.at(p) : nullptr) {
+    } else if (TFormControlObj *control = Text[size_t(p)] == kControlChar ? Controls.at(p) : nullptr) {
       int c = control->height() - line.TextHeight;
       if (control->baselineAligned()) c += line.Descent;
       above = std::max(above, c);
