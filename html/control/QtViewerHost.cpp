@@ -81,12 +81,6 @@ QtTextMeasurer::Entry &QtTextMeasurer::entry(const ViewerFont &font) const {
 
 const FontMeasure &QtTextMeasurer::measure(const ViewerFont &font) const { return entry(font).measure; }
 
-const QRawFont &QtTextMeasurer::rawFont(const ViewerFont &font) const { return entry(font).raw; }
-
-const std::array<std::optional<quint32>, 256> &QtTextMeasurer::glyphs(const ViewerFont &font) const {
-  return entry(font).glyphs;
-}
-
 void QtViewerCanvas::fillRect(const QRect &r, TColor colour) { painter_.fillRect(r, qcolor(colour)); }
 
 void QtViewerCanvas::drawText(int x, int baseline, std::string_view text, const ViewerFont &font, TColor ink,

@@ -27,12 +27,9 @@ QFont qtFont(const ViewerFont &font);
 class QtTextMeasurer : public TextMeasurer {
  public:
   const FontMeasure &measure(const ViewerFont &font) const override;
-  // The raw font that draws glyphs of the viewer font, and the glyph of
-  // every byte (none for bytes that show nothing).
-  const QRawFont &rawFont(const ViewerFont &font) const;
-  const std::array<std::optional<quint32>, 256> &glyphs(const ViewerFont &font) const;
-  // All three at once, for drawing, which would otherwise look the font up
-  // three times a piece of text.
+  // For drawing, all at once: the measure, the raw font that draws glyphs
+  // of the viewer font, and the glyph of every byte (none for bytes that
+  // show nothing).
   struct Entry {
     FontMeasure measure;
     QRawFont raw;

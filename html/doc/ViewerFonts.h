@@ -87,10 +87,6 @@ class TFontObj {
 
   TMyFont &font() { return font_; }
   const TMyFont &font() const { return font_; }
-  void getHeight(int &height, int &descent) const {
-    height = FontHeight();
-    descent = Descent();
-  }
   void fontChanged();
   // Metrics and advances of the run's font.
   const FontMeasure &measure() const { return *measure_; }
