@@ -135,9 +135,8 @@ void TCell::MinMaxWidths(int &min, int &max) {
 
 bool TCell::firstInClip(const QRect &clip, int y, size_t &first) const {
   const DrawIndex &d = drawIndex_;
-  if (!d.usable || y != BlockTop || y < -kMaxExtent || d.reach.size() != blocks_.size() ||
-      d.rise.size() != blocks_.size())
-    return false;
+  // A layout that leaves the index usable sizes it to the blocks.
+  if (!d.usable || y != BlockTop || y < -kMaxExtent) return false;
   // In window rows: the blocks before the first left alone cover nothing
   // below the clip's top.
   const int64_t offset = int64_t(y) - Owner->YOffset;
