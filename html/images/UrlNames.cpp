@@ -1,5 +1,7 @@
 #include "html/images/UrlNames.h"
 
+#include "platform/text/StringList.h"
+
 namespace qm {
 
 namespace {
@@ -72,25 +74,13 @@ std::string toDos(std::string_view url, bool keepCase) {
 
 }  // namespace
 
-std::string trimBlanks(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
-  return std::string(text.substr(b, e - b));
-}
+std::string trimBlanks(std::string_view text) { return std::string(trim(text)); }
 
 std::string htmlToDos(std::string_view url) { return toDos(url, false); }
 
 std::string htmlToDosKeepingCase(std::string_view url) { return toDos(url, true); }
 
-bool isFileUrl(std::string_view url) {
-  const std::string s = trimBlanks(url);
-  static constexpr std::string_view kScheme = "file://";
-  if (s.size() < kScheme.size()) return false;
-  for (size_t i = 0; i < kScheme.size(); ++i)
-    if ((s[i] >= 'A' && s[i] <= 'Z' ? char(s[i] - 'A' + 'a') : s[i]) != kScheme[i]) return false;
-  return true;
-}
+bool isFileUrl(std::string_view url) { return sameText(trim(url).substr(0, 7), "file://"); }
 
 std::string htmlServerToDos(std::string_view url, std::string_view serverRoot) {
   std::string s = htmlToDos(url);
