@@ -6,6 +6,7 @@
 #include "html/images/ViewerGIF.h"
 #include "html/images/ViewerPalette.h"
 #include "platform/io/ByteStream.h"
+#include "platform/io/FileIO.h"
 #include "platform/picture/Jpeg.h"
 
 namespace qm {
@@ -15,11 +16,15 @@ namespace {
 // Larger files are not pictures the viewer shows.
 constexpr qint64 kMaxPictureFile = 64 << 20;
 
-std::vector<uint8_t> readFileBytes(const QString &fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxPictureFile) return {};
-  const QByteArray all = f.readAll();
-  return std::vector<uint8_t>(all.begin(), all.end());
+// Empty when the name is no file, or one too large or unreadable.
+SharedBytes readPictureFile(const QString &fileName) {
+  const QFileInfo info(fileName);
+  if (!info.isFile() || info.size() > kMaxPictureFile) return {};
+  try {
+    return readWholeFileShared(fileName);
+  } catch (const std::exception &) {
+    return {};
+  }
 }
 
 uint32_t bigEndian32(std::span<const uint8_t> d, size_t at) {
@@ -56,6 +61,23 @@ std::unique_ptr<TBitmap> decodeBitmap(std::span<const uint8_t> data) {
 }
 
 QString lowerExtension(const QString &fileName) { return QFileInfo(fileName).suffix().left(10).toLower(); }
+
+// BMP and JPEG content of a file's bytes; GIF and PNG files only decide the mask.
+LoadedPicture pictureFromFileBytes(std::span<const uint8_t> data, const QString &ext, Transparency requested) {
+  LoadedPicture out;
+  std::optional<TColor> color;
+  Transparency mode = requested;
+  if (ext == "gif" && (color = gifTransparentColor(data))) mode = Transparency::GifColor;
+  if (ext == "png" && (color = pngTransparentColor(data))) mode = Transparency::PngColor;
+  std::unique_ptr<TBitmap> bmp = decodeBitmap(data);
+  if (!bmp) return out;
+  if (mode != Transparency::None) {
+    out.mask = makeMask(*bmp, mode == Transparency::LeftBottom ? std::nullopt : color);
+    if (out.mask) out.transp = mode;
+  }
+  out.picture = std::move(bmp);
+  return out;
+}
 
 }  // namespace
 
@@ -133,22 +155,7 @@ std::unique_ptr<TBitmap> makeMask(const TBitmap &picture, std::optional<TColor> 
 }
 
 LoadedPicture loadPictureFile(const QString &fileName, Transparency requested) {
-  LoadedPicture out;
-  if (!QFileInfo(fileName).isFile()) return out;
-  const std::vector<uint8_t> data = readFileBytes(fileName);
-  std::optional<TColor> color;
-  Transparency mode = requested;
-  const QString ext = lowerExtension(fileName);
-  if (ext == "gif" && (color = gifTransparentColor(data))) mode = Transparency::GifColor;
-  if (ext == "png" && (color = pngTransparentColor(data))) mode = Transparency::PngColor;
-  std::unique_ptr<TBitmap> bmp = decodeBitmap(data);
-  if (!bmp) return out;
-  if (mode != Transparency::None) {
-    out.mask = makeMask(*bmp, mode == Transparency::LeftBottom ? std::nullopt : color);
-    if (out.mask) out.transp = mode;
-  }
-  out.picture = std::move(bmp);
-  return out;
+  return pictureFromFileBytes(readPictureFile(fileName).span(), lowerExtension(fileName), requested);
 }
 
 LoadedPicture loadPictureStream(std::span<const uint8_t> data, Transparency requested) {
@@ -225,9 +232,10 @@ ImageFetch requestImage(TStringBitmapList &cache, const std::string &source, Tra
     }
   } else {
     const QString fileName = QFile::decodeName(QByteArray::fromStdString(source));
-    if (QFileInfo(fileName).suffix().toLower() == "gif" && QFileInfo(fileName).isFile())
-      loaded = loadGifPicture(readFileBytes(fileName), requested);
-    if (!loaded.picture) loaded = loadPictureFile(fileName, requested);
+    const SharedBytes bytes = readPictureFile(fileName);
+    const QString ext = lowerExtension(fileName);
+    if (ext == "gif") loaded = loadGifPicture(bytes.span(), requested);
+    if (!loaded.picture) loaded = pictureFromFileBytes(bytes.span(), ext, requested);
   }
   if (!loaded.picture) return result;
   auto item = std::make_unique<TBitmapItem>();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -336,6 +337,41 @@ TEST_F(ImageRequestTest, FilesWithoutHandler) {
   EXPECT_EQ(requestImage(cache, dir.filePath("missing.bmp").toStdString(), Transparency::None, none).picture, nullptr);
   EXPECT_EQ(sniffPictureFile(jpgName), PictureKind::Jpeg);
   EXPECT_EQ(sniffPictureFile(dir.filePath("missing.bmp")), PictureKind::Unknown);
+}
+
+// A ".gif" that is no GIF still shows as the bitmap it holds; a folder and a
+// file past 64 MB show nothing, one of exactly 64 MB still shows.
+TEST_F(ImageRequestTest, FilesTheGifDecoderOrTheSizeRefuse) {
+  QTemporaryDir dir;
+  const std::vector<uint8_t> bmp = pattern().saveToBytes();
+  auto write = [&](const QString &name, qint64 size) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char *>(bmp.data()), qint64(bmp.size()));
+    EXPECT_TRUE(f.resize(size));
+    return f.fileName().toStdString();
+  };
+  const qint64 limit = qint64(64) << 20;
+  const struct {
+    std::string name;
+    bool shown;
+  } cases[] = {
+      {write("bitmap.gif", qint64(bmp.size())), true},
+      {write("limit.bmp", limit), true},
+      {write("over.bmp", limit + 1), false},
+      {write("over.gif", limit + 1), false},
+  };
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.bmp"));
+  const ImageRequestHandler none;
+  for (const auto &c : cases) {
+    const ImageFetch f = requestImage(cache, c.name, Transparency::LeftBottom, none);
+    EXPECT_EQ(f.picture != nullptr, c.shown) << c.name;
+    if (!f.picture) continue;
+    EXPECT_EQ(f.picture->width(), 3) << c.name;
+    ASSERT_NE(f.mask, nullptr) << c.name;
+    EXPECT_EQ(maskRows(*f.mask), "001/100/") << c.name;
+  }
+  EXPECT_EQ(requestImage(cache, dir.filePath("folder.bmp").toStdString(), Transparency::None, none).picture, nullptr);
 }
 
 }  // namespace
