@@ -222,6 +222,11 @@ TEST(BlockLoop, SkipsZerosAndReportsStrayBytesThenTheTrailer) {
   Bytes stray(good.begin(), good.end() - 1);
   stray.push_back(0x55);
   stray.push_back(0x3B);
+  // Cut inside a sub-block after the image data's end code (clear, 1, end
+  // in the first block): the next count, 5, runs past the 2 bytes left, and
+  // skipping takes what there is.
+  Bytes cutInSubBlock = test::wrapFrame(1, 1, 1, false, {0x02, 0x02, 0x4C, 0x01, 0x05, 0x01, 0x02});
+  cutInSubBlock.pop_back();
   struct Case {
     const char *what;
     Bytes file;
@@ -231,6 +236,7 @@ TEST(BlockLoop, SkipsZerosAndReportsStrayBytesThenTheTrailer) {
       {"zeros between blocks", zeros, 1, {}},
       {"no trailer", noTrailer, 1, {}},
       {"stray byte", stray, 1, {"Unknown GIF block type", "Invalid Image trailer"}},
+      {"cut in a sub-block after the data", cutInSubBlock, 1, {}},
   };
   for (const auto &c : cases) {
     const Loaded l = load(c.file);

@@ -70,11 +70,34 @@ std::vector<std::pair<int, int>> parseCodes(const Bytes &data) {
   return codes;
 }
 
+// 0, 1, 0, 1 ...
+Bytes alternating(size_t n) {
+  Bytes px(n);
+  for (size_t i = 0; i < n; ++i) px[i] = uint8_t(i % 2);
+  return px;
+}
+
+// The run coder's codes for runs of one pixel each, alternating 0 and 1,
+// at code size 4 (clear 16, end 17, 5 bits): each run is the pixel's own
+// code, and a clear follows every 14 codes (clear code - 2), before the
+// decoder's next free code could reach 32 and widen the codes. For 40
+// pixels: clear, 14 codes, clear, 14 codes, clear, 12 codes, end.
+std::vector<std::pair<int, int>> singlePixelRuns(int n) {
+  std::vector<std::pair<int, int>> codes;
+  for (int i = 0; i < n; ++i) {
+    if (i % 14 == 0) codes.emplace_back(16, 5);
+    codes.emplace_back(i % 2, 5);
+  }
+  codes.emplace_back(17, 5);
+  return codes;
+}
+
 TEST(LZWEncoder, WritesHandDerivedCodes) {
   struct Case {
     int codeSize, colors, w, h;
     Bytes pixels;
     Bytes expected;
+    Coder coder = Coder::LZW;
   } cases[] = {
       // One pixel: clear 4, pixel 1, end 5, three bits each.
       {2, 4, 1, 1, {1}, {0x02, 0x02, 0x4C, 0x01, 0x00}},
@@ -83,8 +106,11 @@ TEST(LZWEncoder, WritesHandDerivedCodes) {
       {1, 2, 8, 1, {0, 1, 0, 1, 0, 1, 0, 1}, {0x02, 0x03, 0x44, 0x8C, 0x51, 0x00}},
       // An empty frame: the end code alone.
       {2, 4, 0, 0, {}, {0x02, 0x01, 0x05, 0x00}},
+      // The run coder on 40 pixels alternating 0 and 1: 44 codes in 28 bytes.
+      {4, 16, 40, 1, alternating(40), packCodes(4, singlePixelRuns(40)), Coder::RLE},
   };
-  for (const auto &c : cases) EXPECT_EQ(encode(c.codeSize, c.colors, c.pixels, c.w, c.h), c.expected);
+  for (const auto &c : cases)
+    EXPECT_EQ(encode(c.codeSize, c.colors, c.pixels, c.w, c.h, false, c.coder), c.expected) << c.pixels.size();
 }
 
 TEST(LZWEncoder, FillsTheCodeSpaceThenClearsAtTwelveBits) {
@@ -333,6 +359,9 @@ TEST(LZWDecoder, DamagedDataWarnsAndKeepsTheFill) {
       {"sub-block cut short", {0x02, 0x05, 0x4C}, 2, {1, 0xEE}, {"Premature end of data"}},
       {"no zero block", {0x02, 0x01, 0x4C}, 2, {1, 0xEE}, {}},
       {"code size 12", {0x0C, 0x01, 0xFF, 0x00}, 1, {0xEE}, {"Invalid LZW code size"}},
+      // Pixels are bytes, so 8 is the largest code size; read at 9, the
+      // 10 bits FF 01 would be taken as the pixel 511.
+      {"code size 9", {0x09, 0x02, 0xFF, 0x01, 0x00}, 1, {0xEE}, {"Invalid LZW code size"}},
       {"code size 0", {0x00, 0x01, 0xFF, 0x00}, 1, {0xEE}, {"Invalid LZW code size"}},
       {"code above clear after a clear", packCodes(2, {{4, 3}, {7, 3}, {5, 3}}), 1, {0xEE}, {"Invalid LZW code"}},
       {"no data at all", {}, 1, {0xEE}, {}},
