@@ -43,18 +43,23 @@ TEST(Reduction, FixedPalettesOnChosenPixels) {
     ReductionMode mode;
     std::vector<RGB> px;
     Bytes expected;
+    int dither = 0;
   } cases[] = {
       {"cube",
        R::Netscape,
        {{255, 255, 255}, {0, 0, 0}, {25, 25, 25}, {26, 26, 26}, {48, 48, 48}, {128, 128, 128}, {51, 102, 153}},
        {215, 0, 0, 0, 43, 86, 51}},
       {"black and white at the threshold", R::Monochrome, {{255, 64, 113}, {255, 41, 232}}, {0, 1}},
+      // The first pixel meets no error yet: 77R + 150G + 29B = 32513 is
+      // white, and its error (0, -214, -23) sends 7/16 to the next pixel:
+      // (255, 64 - 93, 113 - 9) clamps to (255, 0, 104), 22651, black.
+      {"dithered at the threshold", R::Monochrome, {{255, 41, 232}, {255, 64, 113}}, {1, 0}, 1},
       {"greys", R::GrayScale, {{0, 0, 255}, {255, 255, 255}, {0, 0, 0}}, {28, 255, 0}},
       {"four greys", R::FourGrays, {{100, 100, 100}, {200, 200, 200}, {255, 255, 255}, {10, 0, 0}}, {1, 2, 3, 0}},
       {"stock", R::Stock, {{255, 0, 0}, {128, 0, 0}, {0, 0, 0}, {250, 250, 250}, {0, 0, 120}}, {13, 1, 0, 19, 4}},
       {"halftone", R::Halftone, {{0, 0, 0}, {255, 255, 255}, {51, 0, 0}}, {0, 225, 46}},
   };
-  for (const auto &c : cases) EXPECT_EQ(convert(c.px, c.mode), c.expected) << c.what;
+  for (const auto &c : cases) EXPECT_EQ(convert(c.px, c.mode, c.dither), c.expected) << c.what;
 }
 
 TEST(Reduction, PalettesOfTheModes) {
