@@ -34,6 +34,9 @@ TEST(IniDocument, ReadsSectionsKeysAndValues) {
       "Neg=-42\n"
       "Bad=12a\n"
       "Big=4294967296\n"
+      "Top=2147483647\n"
+      "Over=2147483648\n"
+      "Far=3000000000\n"
       "[main]\r"
       "Flags=1\r"
       "[MAIN]\n"
@@ -70,6 +73,10 @@ TEST(IniDocument, ReadsSectionsKeysAndValues) {
   EXPECT_EQ(doc.readInteger("Other", "Neg", -1), -42);
   EXPECT_EQ(doc.readInteger("Other", "Bad", -1), -1);
   EXPECT_EQ(doc.readInteger("Other", "Big", -1), -1);
+  // Decimal values must fit a signed 32-bit integer; past it the default.
+  EXPECT_EQ(doc.readInteger("Other", "Top", 7), 2147483647);
+  EXPECT_EQ(doc.readInteger("Other", "Over", 7), 7);
+  EXPECT_EQ(doc.readInteger("Other", "Far", 7), 7);
   EXPECT_EQ(doc.readInteger("Other", "Missing", 5), 5);
   EXPECT_TRUE(doc.readBool("Other", "Flags", false));
   EXPECT_FALSE(doc.readBool("[main]", "Flags", true));
