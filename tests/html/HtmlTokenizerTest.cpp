@@ -51,6 +51,7 @@ TEST(HtmlTokenizer, Entities) {
       {"&#13;", "&#13;"},
       {"&#300;", "&#300;"},
       {"&#31", "&#31"},
+      {"a&#32;b", "a b"},  // 32, the lowest of 32 to 255, gives its character
       {"&#;", "&#;"},
       {"&#1234567", "&#1234567"},
       {"&abcdefgh;", "&abcdefgh;"},
@@ -61,6 +62,7 @@ TEST(HtmlTokenizer, Entities) {
   EXPECT_EQ(tokens("&#1234567"), (Tokens{{TextSy, "&#123456"}, {TextSy, "7"}}));
   EXPECT_EQ(tokens("&abcdefgh"), (Tokens{{TextSy, "&abcdefg"}, {TextSy, "h"}}));
   EXPECT_EQ(tokens("a&nbsp;b"), (Tokens{{TextSy, "a"}, {TextSy, "\xA0"}, {TextSy, "b"}}));
+  EXPECT_EQ(tokens("a&#32;b"), (Tokens{{TextSy, "a"}, {TextSy, " "}, {TextSy, "b"}}));
 }
 
 TEST(HtmlTokenizer, TagsAndText) {
