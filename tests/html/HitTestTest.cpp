@@ -42,6 +42,9 @@ TEST(HitTests, IndexToPointThenIndexAtGivesTheSameIndex) {
         ASSERT_TRUE(p.doc.IndexToPoint(i, at)) << page << " @" << width << " index " << i;
         IndexHit hit;
         EXPECT_EQ(p.doc.IndexAt(at.x() + 1, at.y() + 1, hit), i) << page << " @" << width << " '" << ch << "'";
+        // A line's top row and a character's left column belong to them:
+        // the point itself answers the same, not the line above.
+        EXPECT_EQ(p.doc.IndexAt(at.x(), at.y(), hit), i) << page << " @" << width << " '" << ch << "' at its corner";
         ++checked;
       }
       EXPECT_GT(checked, 20) << page;

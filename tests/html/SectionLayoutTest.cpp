@@ -24,7 +24,8 @@ std::string show(const std::vector<Line> &lines) {
   return s;
 }
 
-// Advance 6, blank 3 at the default size.
+// Advance 6, blank 3 at the default size; an image character in a case's
+// text stands for an image 33 wide.
 TEST(SectionLayout, BreaksLinesAtBlanks) {
   const struct {
     const char *text;
@@ -49,10 +50,23 @@ TEST(SectionLayout, BreaksLinesAtBlanks) {
       {"aaaa bbbb", 30, al::Right, {{0, 5, 30 - 24 - 1}, {5, 4, 30 - 24 - 1}}},
       // Nothing fits: one character per line at least.
       {"ab", 3, al::Left, {{0, 2, 0}}},
+      // "aaaa " is 27 wide, the image ends at 60: an image that reaches the
+      // width exactly still fits, and the line ends after it; one pixel less
+      // and it starts the next line.
+      {"aaaa \x04 b", 60, al::Left, {{0, 6, 0}, {6, 2, 0}}},
+      {"aaaa \x04 b", 59, al::Left, {{0, 5, 0}, {5, 3, 0}}},
   };
   for (const auto &c : cases) {
     TestDoc t;
-    TSection &s = t.section(c.text, c.align);
+    const std::string_view text = c.text;
+    size_t image = text.find(TSection::kImageChar);
+    TSection &s = t.section(std::string(text.substr(0, image)), c.align);
+    while (image != std::string_view::npos) {
+      s.AddImage(t.attrs({{WidthSy, 33, "33"}, {HeightSy, 10, "10"}}), &t.doc);
+      const size_t next = text.find(TSection::kImageChar, image + 1);
+      s.AddText(std::string(text.substr(image + 1, next - image - 1)));
+      image = next;
+    }
     t.layOut(c.width);
     EXPECT_EQ(show(linesOf(s)), show(c.lines)) << c.text << " at " << c.width;
   }

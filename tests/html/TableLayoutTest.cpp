@@ -405,6 +405,10 @@ TEST(TableLayout, HitTestsGoToTheCellUnderThePoint) {
   EXPECT_TRUE(p.doc.LinkAt(link.Lines[0].PaintX + 2, link.BlockTop + 2, l));
   EXPECT_EQ(l.target.Url, "link.htm");
   IndexHit gap;
+  // A cell reaches from its column's x up to, not including, that x plus
+  // its width: the next pixel is the spacing right of the last cell.
+  EXPECT_GE(p.doc.IndexAt(left + target.CellWidth - 1, cy, gap), text.FirstIndex);
+  EXPECT_EQ(p.doc.IndexAt(left + target.CellWidth, cy, gap), -1);
   EXPECT_EQ(p.doc.IndexAt(t.PaintX + t.GridWidth - 1, cy, gap), -1);
   EXPECT_EQ(p.doc.IndexAt(cx, t.CaptionHeight + t.GridHeight - 1, gap), -1);
   EXPECT_EQ(p.doc.IndexAt(t.PaintX + t.GridWidth + 5, cy, gap), -1);
