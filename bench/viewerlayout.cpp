@@ -7,7 +7,8 @@
 // Then two table pages, a page of tables nested 6 deep and a table of
 // 2,000 rows, laid out again and again by both at widths one pixel apart. And the heap a document of tiny
 // blocks holds; and 1,000 hit tests at points spread over a page of
-// paragraphs, one of preformatted lines and the table.
+// paragraphs, one of preformatted lines and the table. And a paragraph of
+// thousands of floating images.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -279,6 +280,23 @@ void BM_ViewerTableCharacters(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_ViewerTableCharacters)->Unit(benchmark::kMillisecond);
+
+// One paragraph of N floating 1 x 1 images separated by blanks, parsed and
+// laid out: every blank asks whether the paragraph holds only floats so
+// far.
+void BM_ViewerFloatsParagraph(benchmark::State &state) {
+  std::string html = "<P>";
+  for (int64_t i = 0; i < state.range(0); ++i) html += "<IMG SRC=\"f.gif\" WIDTH=1 HEIGHT=1 ALIGN=LEFT> ";
+  HeadlessQtHost host;
+  for (auto _ : state) {
+    TSectionList doc(host);
+    setDefaults(doc);
+    HtmlParser(doc).ParseHtmlFromBuffer(html);
+    int maxWidth = 0;
+    benchmark::DoNotOptimize(doc.LayOutDocument(5, 600, maxWidth));
+  }
+}
+BENCHMARK(BM_ViewerFloatsParagraph)->Arg(2000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 // ---- through the control, beside QTextBrowser ----
 

@@ -32,12 +32,15 @@ TSection::TSection(TSectionList *owner, int listLevel, uint8_t align, const TUrl
 
 TSection::~TSection() = default;
 
-bool TSection::dropsLeadingBlank() const {
+bool TSection::dropsLeadingBlank() {
   if (Text.empty() || Text.back() == ' ') return true;
-  // Only floating images so far: the text starts beside them.
-  for (size_t i = 0; i < Text.size(); ++i) {
-    const TImageObj *image = Text[i] == kImageChar ? Images.at(int(i)) : nullptr;
+  // Only floating images so far: the text starts beside them. Text only
+  // grows, so the floats found at the start stay there and each character
+  // is looked at once, not once per piece added.
+  while (leadingFloats_ < Text.size()) {
+    const TImageObj *image = Text[leadingFloats_] == kImageChar ? Images.at(int(leadingFloats_)) : nullptr;
     if (!image || !image->floats()) return false;
+    ++leadingFloats_;
   }
   return true;
 }

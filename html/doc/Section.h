@@ -149,7 +149,7 @@ class TSection : public TSectionBase {
   int fitPiece(int from, int length, int room) const;
   // Drops a leading blank when it would follow a blank, the start, or the
   // floating images the section starts with.
-  bool dropsLeadingBlank() const;
+  bool dropsLeadingBlank();
   void finishLine(int start, int n, std::vector<TImageObj *> &pending, int floatHeight, IndentManagerBasic &floats,
                   int &y);
   int fitLine(int width, std::vector<TImageObj *> &pending, int &floatHeight, IndentManagerBasic &floats, int y,
@@ -184,6 +184,8 @@ class TSection : public TSectionBase {
   mutable std::unique_ptr<int[]> prefix_;
   mutable int prefixCount_ = 0;
   mutable bool prefixFresh_ = false;
+  // How many characters from the start are known to be floating images.
+  size_t leadingFloats_ = 0;
 
  protected:
   // Sizes every image for the room the section has; with 0, as a table

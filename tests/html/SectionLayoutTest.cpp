@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ParsedDoc.h"
 #include "ViewerTestDoc.h"
 #include "html/doc/Table.h"
 
@@ -87,6 +88,35 @@ TEST(SectionLayout, AddTextKeepsOneBlankBetweenPieces) {
     TSection &s = t.section("");
     for (const std::string &p : c.pieces) s.AddText(p);
     EXPECT_EQ(s.Text, c.text);
+  }
+}
+
+// A leading blank goes at the start of a section, after a blank, and after
+// the floating images a section starts with; anything else before it keeps
+// it, and so does everything after that.
+TEST(SectionLayout, ALeadingBlankGoesOnlyWhereNoTextStandsBeforeIt) {
+  const struct {
+    const char *html;
+    std::vector<std::string> outline;
+  } cases[] = {
+      {" a", {"S0L'a'"}},
+      {"a  <B> b</B>", {"S0L'a b'"}},
+      // clang-format off
+      {"<IMG SRC=f.gif ALIGN=left> <IMG SRC=f.gif ALIGN=right> a", {"S0L'{img}{img}a'"}},
+      {"<IMG SRC=f.gif> a", {"S0L'{img} a'"}},
+      {"<IMG SRC=f.gif ALIGN=left> <IMG SRC=f.gif> a <IMG SRC=f.gif ALIGN=left> b", {"S0L'{img}{img} a {img} b'"}},
+      {"<IMG SRC=f.gif ALIGN=left>a<IMG SRC=f.gif ALIGN=left> b", {"S0L'{img}a{img} b'"}},
+      {"<FORM><INPUT NAME=q> a</FORM>", {"S0L'{ctl} a'"}},
+      {"<FORM><IMG SRC=f.gif ALIGN=left><INPUT NAME=q> a</FORM>", {"S0L'{img}{ctl} a'"}},
+      // A hidden input stands for no character.
+      {"<FORM><IMG SRC=f.gif ALIGN=left><INPUT TYPE=hidden NAME=h> a</FORM>", {"S0L'{img}a'"}},
+      {"<IMG SRC=f.gif ALIGN=left> a<BR> <IMG SRC=f.gif ALIGN=left> b<BR> c", {"S0L'{img}a'", "S0L'{img}b'", "S0L'c'"}},
+      {"a <IMG SRC=f.gif ALIGN=left><BR> <IMG SRC=f.gif> b", {"S0L'a {img}'", "S0L'{img} b'"}},
+      // clang-format on
+  };
+  for (const auto &c : cases) {
+    ParsedDoc p(c.html);
+    EXPECT_EQ(joinLines(outline(p.doc)), joinLines(c.outline)) << c.html;
   }
 }
 
