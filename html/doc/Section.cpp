@@ -143,7 +143,7 @@ void TSection::SetClear(const TAttributeList &attributes) {
     return;
   }
   const std::string v = lowerPrefix(clear->Text, kClearChars);
-  ClearMode = v == "left" ? cm::Left : v == "right" ? cm::Right : v == "none" ? cm::None : cm::All;
+  ClearMode = v == "left" ? cm::Left : v == "right" ? cm::Right : cm::All;
 }
 
 const TImageObj *TSection::imageAt(int pos) const { return Text[size_t(pos)] == kImageChar ? Images.at(pos) : nullptr; }

@@ -101,6 +101,8 @@ class TSection : public TSectionBase {
   // INPUT by TYPE, SELECT, or TEXTAREA for any other tag; joins the form.
   // Null once the section is full.
   TFormControlObj *AddFormControl(Symbol tag, TCell *cell, const TAttributeList &attributes, ThtmlForm &form);
+  // CLEAR "left" or "right" clears that side, any other value both; no
+  // CLEAR, nothing.
   void SetClear(const TAttributeList &attributes);
 
   // Width of the stretch; with stripTrailing its trailing blanks are left

@@ -59,6 +59,52 @@ TEST(GoldenDumps, PagesAtTwoWidths) {
   }
 }
 
+// A line break after text beside a left float 50 high and a right float
+// 100 high: the section after it starts with a line as high as the floats
+// it clears reach below its top (14), and its text beside what is left.
+TEST(GoldenDumps, LineBreakClearValues) {
+  const std::string head = "  section level=0 align=left",
+                    text = "\n    text 'b'\n    run 0 'Times New Roman' 12 #000000\n";
+  const std::string bothCleared = head + " clear=3" + text +
+                                  "    line 0+0 x=0 h=86 d=0 above=0 below=0\n"
+                                  "    line 0+1 x=0 h=14 d=3 above=0 below=0\n"
+                                  "    @ top=14 height=100 paint=100 index=3+1\n";
+  const struct {
+    const char *attribute;
+    std::string dump;
+  } cases[] = {
+      // Beside the left float; the right one reaches 86 below the top.
+      {"", head + text +
+               "    line 0+1 x=25 h=14 d=3 above=0 below=0\n"
+               "    @ top=14 height=14 paint=86 index=3+1\n"},
+      // Below the left float (51 - 14 - 1), beside the right one.
+      {" CLEAR=left", head + " clear=1" + text +
+                          "    line 0+0 x=0 h=36 d=0 above=0 below=0\n"
+                          "    line 0+1 x=0 h=14 d=3 above=0 below=0\n"
+                          "    @ top=14 height=50 paint=86 index=3+1\n"},
+      // Below the right float (101 - 14 - 1), and so below both.
+      {" CLEAR=Right", head + " clear=2" + text +
+                           "    line 0+0 x=0 h=86 d=0 above=0 below=0\n"
+                           "    line 0+1 x=0 h=14 d=3 above=0 below=0\n"
+                           "    @ top=14 height=100 paint=100 index=3+1\n"},
+      {" CLEAR=all", bothCleared},
+      {" CLEAR=none", bothCleared},
+      {" CLEAR=sideways", bothCleared},
+      {" CLEAR=\"\"", bothCleared},
+  };
+  for (const auto &c : cases) {
+    ParsedDoc p;
+    p.host.addPicture("l.gif", 20, 50);
+    p.host.addPicture("r.gif", 20, 100);
+    p.parse(std::string("<IMG SRC=l.gif ALIGN=left><IMG SRC=r.gif ALIGN=right>a<BR") + c.attribute + ">b");
+    p.layOut(200);
+    const std::string dump = dumpDocument(p.doc, {true});
+    const size_t first = dump.find("text '{img}{img}a'");
+    ASSERT_NE(first, std::string::npos) << dump;
+    EXPECT_EQ(dump.substr(dump.find("  section", first)), c.dump) << c.attribute;
+  }
+}
+
 // What a document keeps from one layout to the next must follow what
 // changed since: laid out at one width, changed, and laid out at another,
 // a page gives the dump of the same page changed and laid out only once.

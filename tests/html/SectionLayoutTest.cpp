@@ -199,12 +199,14 @@ TEST(SectionLayout, FloatsPlacedAtTheLineStartOrAfterTheLine) {
   EXPECT_EQ(s2.Lines[0].PaintHeight, 30 + 14);
 }
 
-TEST(SectionLayout, LineBreakClearsOnlyWhatItNames) {
+// CLEAR=left or right clears that side; any other value, "none" and an
+// empty one too, clears both; a break without CLEAR clears nothing.
+TEST(SectionLayout, LineBreakClearsTheSideItNamesOrBoth) {
   const struct {
     const char *clear;  // null: no CLEAR attribute
     int secondTop;
   } cases[] = {
-      {nullptr, 14}, {"none", 14}, {"all", 100}, {"left", 100}, {"right", 14}, {"both", 100},
+      {nullptr, 14}, {"none", 100}, {"all", 100}, {"left", 100}, {"right", 14}, {"both", 100}, {"", 100}, {"NONE", 100},
   };
   for (const auto &c : cases) {
     TestDoc t;
