@@ -16,27 +16,6 @@ constexpr int kNoRoomNeed = 30000;
 constexpr int kScalingPasses = 32;
 constexpr int kFixingPasses = 4;
 
-using Weights = std::vector<int64_t>;
-
-int64_t sumOf(const Weights &w) { return std::accumulate(w.begin(), w.end(), int64_t(0)); }
-
-// Shares of total in proportion to the weights, rounded on the running sum
-// so that they add up to total exactly; all 0 when the weights add up to 0
-// or less.
-Weights shares(int64_t total, const Weights &weights) {
-  Weights out(weights.size(), 0);
-  const int64_t sum = sumOf(weights);
-  if (sum <= 0) return out;
-  int64_t running = 0, given = 0;
-  for (size_t i = 0; i < weights.size(); ++i) {
-    running += weights[i];
-    const int64_t upTo = scaled(total, running, sum);
-    out[i] = upTo - given;
-    given = upTo;
-  }
-  return out;
-}
-
 int toInt(int64_t v) { return int(std::clamp<int64_t>(v, -kMaxColumnExtent * 64LL, kMaxColumnExtent * 64LL)); }
 
 int64_t totalOf(const std::vector<ColumnSpec> &columns, int ColumnSpec::*field) {
@@ -68,25 +47,26 @@ void cellExtent(const CellSpec &c, int pad, int &cmin, int &cmax) {
 
 bool pixelWidth(const CellSpec &c) { return !c.WidthIsPercent && c.Width > 0; }
 
-// Columns [first, first + span) grow so that their field adds up to at
-// least target, each in proportion to its own value; evenly (target / span
-// each, integer division) when they add up to 0.
+// Columns [first, first + span) grow so that their field reaches about
+// target, each by its own value times the shortfall over their sum, each
+// share rounded on its own; evenly (target / span each, integer division)
+// when they add up to 0.
 void growSpan(std::vector<ColumnSpec> &columns, int first, int span, int64_t target, int ColumnSpec::*field) {
-  Weights weights;
-  for (int i = first; i < first + span; ++i) weights.push_back(columns[size_t(i)].*field);
-  const int64_t sum = sumOf(weights);
+  int64_t sum = 0;
+  for (int i = first; i < first + span; ++i) sum += columns[size_t(i)].*field;
   if (sum >= target) return;
-  const Weights extra = sum == 0 ? Weights(size_t(span), target / span) : shares(target - sum, weights);
-  for (int i = 0; i < span; ++i) columns[size_t(first + i)].*field += toInt(extra[size_t(i)]);
+  for (int i = first; i < first + span; ++i) {
+    int &value = columns[size_t(i)].*field;
+    value = toInt(value + (sum == 0 ? target / span : scaled(value, target - sum, sum)));
+  }
 }
 
 // The widths Min + (Max - Min) * (tw - TotalMin) / (TotalMax - TotalMin).
 std::vector<int> interpolate(const std::vector<ColumnSpec> &columns, int tw) {
-  Weights range;
-  for (const ColumnSpec &c : columns) range.push_back(int64_t(c.Max) - c.Min);
-  const Weights extra = shares(int64_t(tw) - totalOf(columns, &ColumnSpec::Min), range);
+  const int64_t totalMin = totalOf(columns, &ColumnSpec::Min), totalMax = totalOf(columns, &ColumnSpec::Max);
   std::vector<int> widths;
-  for (size_t i = 0; i < columns.size(); ++i) widths.push_back(toInt(columns[i].Min + extra[i]));
+  for (const ColumnSpec &c : columns)
+    widths.push_back(toInt(c.Min + scaled(int64_t(c.Max) - c.Min, tw - totalMin, totalMax - totalMin)));
   return widths;
 }
 
@@ -96,13 +76,12 @@ std::vector<int> fieldOf(const std::vector<ColumnSpec> &columns, int ColumnSpec:
   return out;
 }
 
-// Takes up to `amount` from the widths in order, none below its floor;
+// Takes up to `amount` from the allowed widths in order, none below 0;
 // returns what is left to take.
-int64_t takeFrom(std::vector<int> &widths, const std::vector<int> &floors, int64_t amount,
-                 const std::vector<bool> &allowed) {
+int64_t takeFrom(std::vector<int> &widths, int64_t amount, const std::vector<bool> &allowed) {
   for (size_t i = 0; i < widths.size() && amount > 0; ++i) {
     if (!allowed[i]) continue;
-    const int64_t room = int64_t(widths[i]) - floors[i];
+    const int64_t room = widths[i];
     if (room <= 0) continue;
     const int64_t take = std::min(room, amount);
     widths[i] = toInt(widths[i] - take);
@@ -140,9 +119,10 @@ bool fitPercentages(std::vector<ColumnSpec> &columns, int tw) {
     }
     if (!any) return false;
     if (tw < minOther + sumW && pass < kScalingPasses) {
-      // Multiplied first: the ratio alone is below 1.
+      // Multiplied first, the ratio alone being below 1, and cut to whole
+      // per mille.
       for (ColumnSpec &c : columns)
-        if (c.Percent > 0) c.Percent = toInt(std::max<int64_t>(0, scaled(c.Percent, tw - minOther, sumW)));
+        if (c.Percent > 0) c.Percent = toInt(std::max<int64_t>(0, c.Percent * (tw - minOther) / sumW));
       continue;
     }
     for (ColumnSpec &c : columns)
@@ -171,33 +151,16 @@ std::vector<int> percentageRule(std::vector<ColumnSpec> columns, int tw) {
                                                     : scaled(maxOther, kPerMille, kPerMille - pctTotal);
     const int64_t need = std::max(largest, rest);
     if (tw >= need) {
-      Weights percents, maxima;
-      for (const ColumnSpec &c : columns) {
-        percents.push_back(c.Percent > 0 ? c.Percent : 0);
-        maxima.push_back(c.Percent > 0 ? 0 : c.Max);
-      }
-      const Weights pct = shares(scaled(need, pctTotal, kPerMille), percents);
-      const Weights other = shares(scaled(need, kPerMille - pctTotal, kPerMille), maxima);
+      const int64_t otherRoom = scaled(need, kPerMille - pctTotal, kPerMille);
       std::vector<int> widths;
-      for (size_t i = 0; i < columns.size(); ++i) widths.push_back(toInt(pct[i] + other[i]));
+      for (const ColumnSpec &c : columns)
+        widths.push_back(
+            toInt(c.Percent > 0 ? scaled(need, c.Percent, kPerMille) : scaled(c.Max, otherRoom, maxOther)));
       return widths;
     }
   }
   fitPercentages(columns, tw);
   return minMaxRule(columns, tw);
-}
-
-// No width below 0, and never wider than tw once tw holds the minimum: a
-// surplus from rounding or fixed percentages is taken back from columns
-// above their Min first.
-void settle(std::vector<int> &widths, const std::vector<ColumnSpec> &columns, int tw) {
-  for (int &w : widths) w = std::max(w, 0);
-  if (tw < totalOf(columns, &ColumnSpec::Min)) return;
-  int64_t surplus = std::accumulate(widths.begin(), widths.end(), int64_t(0)) - tw;
-  if (surplus <= 0) return;
-  const std::vector<bool> all(widths.size(), true);
-  surplus = takeFrom(widths, fieldOf(columns, &ColumnSpec::Min), surplus, all);
-  takeFrom(widths, std::vector<int>(widths.size(), 0), surplus, all);
 }
 
 }  // namespace
@@ -277,15 +240,15 @@ std::vector<ColumnSpec> ColumnWidthsPct(const std::vector<CellSpec> &cells, int 
             for (auto col = begin; col != end; ++col)
               col->Min = std::max(col->Min, toInt(scaled(cmin, col->Percent, ref)));
           } else {
-            // Those still without a percentage, by their Max; evenly when
-            // their Max add up to 0.
-            Weights weights, even;
+            // Those still without a percentage, by their Max; evenly
+            // (integer division) when their Max add up to 0.
+            int64_t maxSumOfRest = 0, rest = 0;
+            for (auto col = begin; col != end; ++col)
+              if (col->Percent <= 0) maxSumOfRest += col->Max, ++rest;
             for (auto col = begin; col != end; ++col) {
-              weights.push_back(col->Percent > 0 ? 0 : col->Max);
-              even.push_back(col->Percent > 0 ? 0 : 1);
+              if (col->Percent > 0) continue;
+              col->Min = toInt(col->Min + (maxSumOfRest > 0 ? scaled(dmin, col->Max, maxSumOfRest) : dmin / rest));
             }
-            const Weights extra = shares(dmin, sumOf(weights) > 0 ? weights : even);
-            for (size_t i = 0; i < extra.size(); ++i) (begin + long(i))->Min += toInt(extra[i]);
           }
         }
         if (dmax > 0) {
@@ -334,27 +297,18 @@ std::vector<int> FitPercentColumns(const std::vector<ColumnSpec> &columns, int t
     }
   }
   auto sum = [&] { return std::accumulate(widths.begin(), widths.end(), int64_t(0)); };
-  auto unfixedPercents = [&] {
-    Weights w;
-    for (size_t i = 0; i < n; ++i) w.push_back(percent[i] && !fixed[i] ? columns[i].Percent : 0);
-    return w;
-  };
   int64_t d = sum() - tw;
   if (d < 0) {
     // 2. Too narrow: the columns grow (not when every percentage column
     // is fixed and there is nothing else).
-    Weights grow;
-    if (z == 0) {
-      if (psum > 0) grow = shares(-d, unfixedPercents());
-    } else if (spare <= 0) {
-      for (size_t i = 0; i < n; ++i)
-        if (!percent[i]) widths[i] = toInt(widths[i] + (-d) / z);
-    } else {
-      Weights room;
-      for (size_t i = 0; i < n; ++i) room.push_back(percent[i] ? 0 : std::max(0, columns[i].Max - columns[i].Min));
-      grow = shares(-d, room);
+    for (size_t i = 0; i < n; ++i) {
+      int64_t grow = 0;
+      if (z == 0) grow = percent[i] && !fixed[i] ? scaled(-d, columns[i].Percent, psum) : 0;
+      else if (percent[i]) grow = 0;
+      else if (spare <= 0) grow = (-d) / z;
+      else grow = scaled(-d, std::max(0, columns[i].Max - columns[i].Min), spare);
+      widths[i] = toInt(widths[i] + grow);
     }
-    for (size_t i = 0; i < grow.size(); ++i) widths[i] = toInt(widths[i] + grow[i]);
   } else if (d > 0) {
     // 3. Too wide: percentage columns that would shrink below their Min
     // are fixed there, then the others shrink by their percentage.
@@ -372,10 +326,9 @@ std::vector<int> FitPercentColumns(const std::vector<ColumnSpec> &columns, int t
       }
       if (!fixedAny) break;
     }
-    if (psum > 0) {
-      const Weights shrink = shares(d, unfixedPercents());
-      for (size_t i = 0; i < n; ++i) widths[i] = toInt(widths[i] - shrink[i]);
-    }
+    if (psum > 0)
+      for (size_t i = 0; i < n; ++i)
+        if (percent[i] && !fixed[i]) widths[i] = toInt(widths[i] - scaled(d, columns[i].Percent, psum));
   }
   // 4. The remainder: the first column takes what is missing; a surplus
   // comes off the first columns that are not fixed, none below 0.
@@ -385,9 +338,8 @@ std::vector<int> FitPercentColumns(const std::vector<ColumnSpec> &columns, int t
   } else {
     std::vector<bool> unfixed(n);
     for (size_t i = 0; i < n; ++i) unfixed[i] = !fixed[i];
-    const std::vector<int> zero(n, 0);
-    const int64_t left = takeFrom(widths, zero, r, unfixed);
-    takeFrom(widths, zero, left, std::vector<bool>(n, true));
+    const int64_t left = takeFrom(widths, r, unfixed);
+    takeFrom(widths, left, std::vector<bool>(n, true));
   }
   return widths;
 }
@@ -401,7 +353,9 @@ std::vector<int> DistributeWidths(const std::vector<ColumnSpec> &columns, int tw
     widths = tw >= totalMax ? fieldOf(columns, &ColumnSpec::Max) : interpolate(columns, tw);
   else if (rule == WidthRule::TableWidth) widths = FitPercentColumns(columns, tw);
   else widths = percentageRule(columns, tw);
-  settle(widths, columns, tw);
+  // Interpolating below the Min of percentage columns fixed past tw could
+  // go below 0.
+  for (int &w : widths) w = std::max(w, 0);
   return widths;
 }
 

@@ -2,8 +2,8 @@
 // Column widths of a table as pure functions over plain vectors: each
 // column's minimum, maximum and percentage from its cells, and the widths
 // the columns get in a table width. Products and quotients are taken in
-// 64 bits and rounded to the nearest pixel; where a total is shared out,
-// the shares are rounded so that they add up to it.
+// 64 bits and each rounded to the nearest pixel on its own, so the shares
+// of a total may add up to a pixel or two more or less than it.
 #include <cstdint>
 #include <vector>
 
@@ -57,8 +57,9 @@ enum class WidthRule {
 };
 
 // The width of every column for the width tw. The widths are never
-// negative, and they add up to tw whenever tw lies between the columns'
-// total Min and total Max.
+// negative; with a table WIDTH they add up to tw, otherwise they may miss
+// it by the rounding of each share, or pass it by percentage columns fixed
+// at their share of tw.
 std::vector<int> DistributeWidths(const std::vector<ColumnSpec> &columns, int tw, WidthRule rule);
 
 }  // namespace qm

@@ -58,6 +58,13 @@ TEST(TableColumns, ColumnWidthsTakesPixelWidthsAndSpreadsSpans) {
        {{54, 64}, {54, 64}}},
       // Columns that add up to 0 are split evenly (integer division).
       {"a span over empty columns", {{0, 2, 11, 21}}, 2, 0, {{5, 10}, {5, 10}}},
+      // The span's 55 over 30 and 14, 11 short: 30 × 11 / 44 = 7.5 and
+      // 14 × 11 / 44 = 3.5 more, each rounded on its own.
+      {"each column's share rounded on its own",
+       {{0, 1, 10, 10, 26}, {1, 1, 10, 10}, {0, 2, 51, 51}},
+       2,
+       4,
+       {{38, 38}, {18, 18}}},
       {"a cell outside the columns is left out", {{1, 2, 10, 10}, {0, 1, 1, 1}}, 2, 0, {{1, 1}, {0, 0}}},
   };
   for (const auto &c : cases) EXPECT_EQ(show(ColumnWidths(c.cells, c.columns, c.pad)), show(c.expected)) << c.name;
@@ -101,6 +108,19 @@ TEST(TableColumns, ColumnWidthsPctCarriesPercentagesThroughSpans) {
        0,
        {{14, 14, 500}, {43, 43, 0}, {43, 43, 0}}},
       {"a span without percentages over empty columns", {{0, 2, 11, 21}}, 2, 0, {{7, 12}, {7, 12}}},
+      // 204 over 34 and 14: 204 × 34 / 48 = 144.5 and 204 × 14 / 48 = 59.5.
+      {"a span's columns each rounded on its own",
+       {{0, 1, 30, 30}, {1, 1, 10, 10}, {0, 2, 200, 200}},
+       2,
+       0,
+       {{145, 145}, {60, 60}}},
+      // Min 31 short, 31 × 10 / 20 = 15.5 to each column without a
+      // percentage; Max 71 short, 71 / 2 = 35 each.
+      {"a span's Min to the columns without percentage, each rounded",
+       {{0, 1, 6, 6, 500, true}, {1, 1, 6, 6}, {2, 1, 6, 6}, {0, 3, 57, 97, 300, true}},
+       3,
+       0,
+       {{10, 10, 500}, {26, 45, 0}, {26, 45, 0}}},
   };
   // The last case has pad 4: 15 / 2 and 25 / 2.
   for (const auto &c : cases)
@@ -122,6 +142,12 @@ TEST(TableColumns, FitPercentColumnsMakesTheTableWidth) {
       // column takes it all.
       {"every percentage column fixed", {{100, 100, 10}, {100, 100, 10}}, 498, {398, 100}},
       {"percentage columns grow by percentage", {{10, 10, 300}, {10, 10, 200}}, 100, {60, 40}},
+      // 10 × 300 / 900 = 3.33 each, rounded on its own; the first takes
+      // the pixel missing.
+      {"growth rounded column by column", {{10, 10, 300}, {10, 10, 300}, {10, 10, 300}}, 100, {34, 33, 33}},
+      // 151 each, 51 too wide: 51 × 600 / 1200 = 25.5 off each, rounded on
+      // its own; the first takes the pixel missing.
+      {"shrinking rounded column by column", {{14, 14, 600}, {14, 14, 600}}, 251, {126, 125}},
       // 60 + 60 is 20 too wide; the second would fall below its Min 55
       // and is fixed there, the first gives the rest.
       {"too wide: shrink, fixing at the Min", {{10, 10, 600}, {55, 55, 600}}, 100, {45, 55}},
@@ -141,24 +167,33 @@ TEST(TableColumns, DistributeWidthsByRule) {
       {"all at Min", {{28, 28}, {16, 46}}, 38, WidthRule::Auto, {28, 16}},
       // 16 over the ranges 0 and 30.
       {"interpolation", {{28, 28}, {16, 46}}, 60, WidthRule::Auto, {28, 32}},
-      // 10 over the ranges 10, 10, 10: 3.33 rounded on the running sum.
-      {"interpolation shares rounding", {{0, 10}, {0, 10}, {0, 10}}, 10, WidthRule::Auto, {3, 4, 3}},
+      // 10 over the ranges 10, 10, 10: 3.33 each, rounded on its own.
+      {"interpolation rounds each column", {{0, 10}, {0, 10}, {0, 10}}, 10, WidthRule::Auto, {3, 3, 3}},
       {"pixel cells at Max", {{28, 28}, {16, 46}}, 398, WidthRule::PixelCells, {28, 46}},
       {"pixel cells interpolated", {{28, 28}, {16, 46}}, 60, WidthRule::PixelCells, {28, 32}},
       {"a table width", {{28, 28}, {16, 16, 500}, {16, 31}}, 398, WidthRule::TableWidth, {28, 199, 171}},
       {"a table width below the Min", {{28, 28}, {16, 16, 500}}, 40, WidthRule::TableWidth, {28, 16}},
       // need = max(50 * 1000 / 250, 60 * 1000 / 750) = 200: 50 and 150.
       {"room for every percentage", {{20, 50, 250}, {20, 60}}, 400, WidthRule::Auto, {50, 150}},
-      // 199 + 158 + 118 is too wide: scaled to 420, 336, 252 per mille,
-      // fixed at 167, 134, 100, the 3 too many taken off the first.
+      // 198 + 158 + 118 is too wide: scaled by 398 / 474 to 419, 335 and
+      // 251 per mille (cut to whole ones); 166 + 132 + 99 fits, so they are
+      // fixed at 167, 133 and 100, two more than tw.
       {"percentages beyond 100 are scaled to fit",
        {{10, 10, 500}, {10, 10, 400}, {10, 10, 300}},
        398,
        WidthRule::Auto,
-       {164, 134, 100}},
-      // 100 % leaves no room (need 30000): scaled to 955, fixed at 191;
-      // the other column gives up the pixel the fixed one takes too many.
+       {167, 133, 100}},
+      // 100 % leaves no room (need 30000): scaled by 190 / 199 to 954,
+      // fixed at 191; the other column interpolates from its Min by
+      // 20 × (200 - 201) / 20.
       {"a whole-table percentage", {{10, 20, 1000}, {10, 30}}, 200, WidthRule::Auto, {191, 9}},
+      // need = max(15 × 1000 / 150, 91 × 1000 / 700) = 130: the percentage
+      // columns 19.5 each, rounded on its own, the other 91 × 91 / 91.
+      {"room for every percentage, each share rounded",
+       {{15, 15, 150}, {15, 15, 150}, {91, 91}},
+       398,
+       WidthRule::Auto,
+       {20, 20, 91}},
       // 10 % of 300 is below the column's Min: the percentage is dropped.
       {"a percentage below the Min is dropped", {{100, 100, 100}, {10, 200}}, 300, WidthRule::Auto, {100, 200}},
       {"no columns", {}, 100, WidthRule::Auto, {}},
@@ -167,9 +202,12 @@ TEST(TableColumns, DistributeWidthsByRule) {
 }
 
 // Random tables: widths are never negative; at or below the minimum every
-// column has its Min; a table WIDTH, and any table without percentages
-// between its minimum and maximum, is exactly tw wide; otherwise a table
-// is never wider than tw nor, without percentages, than its maximum.
+// column has its Min; a table WIDTH is exactly tw wide. Without
+// percentages a table at or above its maximum has every column at its Max;
+// between its minimum and maximum each column lies between its Min and Max
+// and the table misses tw by no more than the rounding of each column.
+// Percentage columns fixed at their share of tw, each rounded, pass tw by
+// no more than a pixel a column.
 TEST(TableColumns, RandomTablesKeepTheirWidthRules) {
   std::mt19937 random(20240611);
   auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -219,14 +257,20 @@ TEST(TableColumns, RandomTablesKeepTheirWidthRules) {
       }
     } else if (rule == WidthRule::TableWidth) {
       ASSERT_EQ(sum, tw) << where;
-    } else {
-      ASSERT_LE(sum, tw) << where << " " << show(widths);
-      if (!percentages || rule == WidthRule::PixelCells) {
-        if (tw <= totalMax) {
-          ASSERT_EQ(sum, tw) << where;
+    } else if (!percentages || rule == WidthRule::PixelCells) {
+      if (tw >= totalMax) {
+        for (size_t i = 0; i < widths.size(); ++i) {
+          ASSERT_EQ(widths[i], columns[i].Max) << where;
         }
-        ASSERT_LE(sum, totalMax) << where;
+      } else {
+        for (size_t i = 0; i < widths.size(); ++i) {
+          ASSERT_GE(widths[i], std::min(columns[i].Min, columns[i].Max)) << where << " " << show(widths);
+          ASSERT_LE(widths[i], std::max(columns[i].Min, columns[i].Max)) << where << " " << show(widths);
+        }
+        ASSERT_LE(2 * std::abs(sum - tw), columnCount) << where << " " << show(widths);
       }
+    } else {
+      ASSERT_LE(sum, int64_t(tw) + columnCount) << where << " " << show(widths);
     }
   }
 }

@@ -72,8 +72,10 @@ TEST(TableLayout, ColumnWidthsAndPlacement) {
       // clang-format off
       {"the remainder to the first column", "<table width=400><tr><td>aaaa<td width=50%>bb<td>bbbb</table>", 600,
        {100, 199, 99}, 400, 0},
+      // Scaled down to 419, 335 and 251 per mille, fixed at their shares of
+      // tw 398, two more than it.
       {"50, 40 and 30 percent", "<table><tr><td width=50%>a<td width=40%>a<td width=30%>a</table>", 400,
-       {164, 134, 100}, 400, 0},
+       {167, 133, 100}, 402, 0},
       // clang-format on
       // Both 1 % columns stay at their Min 100; the first takes the rest.
       {"percentages below the Min in a WIDTH",
@@ -105,6 +107,128 @@ TEST(TableLayout, ColumnWidthsAndPlacement) {
     EXPECT_EQ(show(t.Widths), show(c.widths)) << c.name;
     EXPECT_EQ(t.GridWidth, c.gridWidth) << c.name;
     EXPECT_EQ(t.X, c.x) << c.name;
+    EXPECT_TRUE(p.host.errors.empty()) << c.name;
+  }
+}
+
+// Cells holding pictures of known sizes, worked by hand: every cell has a
+// colour, so its box (inside the cell spacing) is painted, and the boxes
+// are compared in the order painted. pad is 2 × CellPadding + CellSpacing;
+// a picture alone in a cell gives the content Min = Max = its width and a
+// height of its own; two pictures side by side Min the wider, Max both, and
+// a line each when they do not fit.
+TEST(TableLayout, CellsFollowTheColumnArithmetic) {
+  auto img = [](int w, int h) {
+    return "<IMG SRC=p.gif WIDTH=" + std::to_string(w) + " HEIGHT=" + std::to_string(h) + ">";
+  };
+  auto td = [](const std::string &attributes, const std::string &content) {
+    return "<TD" + attributes + " BGCOLOR=red>" + content;
+  };
+  const struct {
+    const char *name;
+    std::string html;
+    int width;
+    std::vector<std::string> boxes;  // "x,y wxh" of each cell
+  } cases[] = {
+      // pad 4: columns (34, 34) and (14, 14); the span's 204 over their 48:
+      // Min and Max 204 × 34 / 48 = 144.5 -> 145 and 204 × 14 / 48 = 59.5
+      // -> 60. tw 398 holds the Max: 145 60, grid 207. Rows 20 + 4.
+      {"a span shared column by column",
+       "<TABLE><TR>" + td("", img(30, 20)) + td("", img(10, 20)) + "<TR>" + td(" COLSPAN=2", img(200, 20)) + "</TABLE>",
+       400,
+       {"2,2 143x22", "147,2 58x22", "2,26 203x22"}},
+      // (34, 34, 800) and (154, 154). need = max(34 × 1000 / 800 = 43,
+      // 154 × 1000 / 200 = 770) is above tw 398. w = 398 × 800 / 1000 - 1
+      // = 317; 154 + 317 > 398: the percentage becomes 800 × 244 / 317 =
+      // 615 (cut). w = 398 × 615 / 1000 - 1 = 244; 154 + 244 fits: Min =
+      // Max = 245. Min and Max add up to 399: each its Max, grid 401.
+      {"a percentage fixed at its share, past tw",
+       "<TABLE><TR>" + td(" WIDTH=\"80%\"", img(30, 20)) + td("", img(150, 20)) + "</TABLE>",
+       400,
+       {"2,2 243x22", "247,2 152x22"}},
+      // Each column (24, 34); tw 82 is 10 above the Min 72, of a range of
+      // 30: 24 + 10 × 10 / 30 = 27.33 -> 27 each, grid 83. 23 inside: the
+      // pictures on two lines, 10 + 10 + 4.
+      {"interpolation rounded column by column",
+       "<TABLE><TR>" + td("", img(10, 10) + img(20, 10)) + td("", img(10, 10) + img(20, 10)) +
+           td("", img(10, 10) + img(20, 10)) + "</TABLE>",
+       84,
+       {"2,2 25x22", "29,2 25x22", "56,2 25x22"}},
+      // (15, 15, 150) twice and (91, 91). need = max(15 × 1000 / 150 =
+      // 100, 91 × 1000 / 700 = 130) = 130, within tw 398: 130 × 150 / 1000
+      // = 19.5 -> 20 each, the other 91 × (130 × 700 / 1000) / 91 = 91.
+      // Grid 133; rows 10 + 4.
+      {"room for every percentage",
+       "<TABLE><TR>" + td(" WIDTH=15%", img(11, 10)) + td(" WIDTH=15%", img(11, 10)) + td("", img(87, 10)) + "</TABLE>",
+       400,
+       {"2,2 18x12", "22,2 18x12", "42,2 89x12"}},
+      // tw 253 - 2 = 251; (14, 14, 600) twice. Each 251 × 600 / 1000 =
+      // 150.6 -> 151; 302 is 51 too wide, 51 × 600 / 1200 = 25.5 -> 26 off
+      // each leaves both above their Min: 125 125, the first takes the 1
+      // missing: 126 125, grid 253.
+      {"a table WIDTH shrinking its percentages",
+       "<TABLE WIDTH=253><TR>" + td(" WIDTH=60%", img(10, 10)) + td(" WIDTH=60%", img(10, 10)) + "</TABLE>",
+       400,
+       {"2,2 124x12", "128,2 123x12"}},
+      // 50 % of 401 is 200.5 -> 201, tw 199; (14, 14) twice, no room: each
+      // grows by 171 / 2 = 85, the first takes the 1 missing: 100 99.
+      {"a percentage table WIDTH",
+       "<TABLE WIDTH=50%><TR>" + td("", img(10, 10)) + td("", img(10, 10)) + "</TABLE>",
+       401,
+       {"2,2 98x12", "102,2 97x12"}},
+      // Spacing 5, padding 2, pad 9: (29, 29) and (39, 39) at their Max,
+      // grid 73. Rows of one 10 + 9 = 19; the span needs 50 + 9 = 59, 21
+      // more: 10 each and the odd one to the last, 29 and 30.
+      {"a row span with spacing and padding",
+       "<TABLE CELLSPACING=5 CELLPADDING=2><TR>" + td(" ROWSPAN=2", img(20, 50)) + td("", img(30, 10)) + "<TR>" +
+           td("", img(30, 10)) + "</TABLE>",
+       400,
+       {"5,5 24x54", "34,5 34x24", "34,34 34x25"}},
+      // A border makes the spacing 4 + 2 = 6; pad 6 + 6 = 12. The pixel
+      // cell max(40 + 12, 100 + 12) = 112, the other (82, 82); tw 294
+      // holds both: grid 200. Row 30 + 12.
+      {"a border, padding and a pixel WIDTH",
+       "<TABLE BORDER=1 CELLPADDING=3 CELLSPACING=4><TR>" + td(" WIDTH=100", img(40, 10)) + td("", img(70, 30)) +
+           "</TABLE>",
+       300,
+       {"6,6 106x36", "118,6 76x36"}},
+      // (54, 54), then (29, 39) twice; tw 117 is 5 above the Min 112, of a
+      // range of 20: 29 + 10 × 5 / 20 = 31.5 -> 32 each, grid 120. 28
+      // inside: two lines, 10 + 10 + 4.
+      {"pixel widths between Min and Max",
+       "<TABLE><TR>" + td(" WIDTH=50", img(10, 10)) + td("", img(10, 10) + img(25, 10)) +
+           td("", img(10, 10) + img(25, 10)) + "</TABLE>",
+       119,
+       {"2,2 52x22", "56,2 30x22", "88,2 30x22"}},
+      // The pixel cell (30, 30), the other (14, 14); the span's 55 over 44,
+      // 11 short: 30 + 30 × 11 / 44 = 37.5 -> 38 and 14 + 14 × 11 / 44 =
+      // 17.5 -> 18, Min and Max; tw 398 holds them: grid 58.
+      {"a span over a pixel width",
+       "<TABLE><TR>" + td(" WIDTH=26", img(10, 10)) + td("", img(10, 10)) + "<TR>" + td(" COLSPAN=2", img(51, 10)) +
+           "</TABLE>",
+       400,
+       {"2,2 36x12", "40,2 16x12", "2,16 54x12"}},
+      // (14, 14, 700) twice and (166, 166); tw 500. The percentages add up
+      // to 1400: w = 350 - 1 = 349 each, 166 + 698 > 500, scaled to
+      // 700 × 334 / 698 = 334 (cut). w = 500 × 334 / 1000 - 1 = 166 each,
+      // 166 + 332 fits: Min = Max = 167. Each its Max: grid 502.
+      {"percentages beyond 100 scaled in whole per mille",
+       "<TABLE><TR>" + td(" WIDTH=70%", img(10, 10)) + td(" WIDTH=70%", img(10, 10)) + td("", img(162, 10)) +
+           "</TABLE>",
+       502,
+       {"2,2 165x12", "169,2 165x12", "336,2 164x12"}},
+  };
+  for (const auto &c : cases) {
+    ParsedDoc p;
+    p.host.addPicture("p.gif", 10, 10);
+    p.parse(c.html);
+    const int height = p.layOut(c.width);
+    RecordingCanvas canvas;
+    p.doc.DrawDocument(canvas, QRect(0, 0, c.width, height), 0, 0, c.width);
+    std::vector<std::string> boxes;
+    for (const std::string &fill : canvas.only("fill "))
+      if (fill.ends_with(" #FF0000")) boxes.push_back(fill.substr(5, fill.size() - 5 - 8));
+    EXPECT_EQ(boxes, c.boxes) << c.name;
     EXPECT_TRUE(p.host.errors.empty()) << c.name;
   }
 }
