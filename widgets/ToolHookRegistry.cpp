@@ -81,6 +81,14 @@ struct Registry {
   }
 };
 
+// Top-level windows and the windows inside a multiple-document area, whose
+// frames their sub-window widgets draw.
+bool isForm(const QObject *o) {
+  if (!o->isWidgetType()) return false;
+  const auto *w = static_cast<const QWidget *>(o);
+  return w->isWindow() || w->windowType() == Qt::SubWindow;
+}
+
 Registry &registry() {
   static Registry r;
   return r;
@@ -92,11 +100,13 @@ bool HookFilter::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::ApplicationStateChange:
       if (watched == QCoreApplication::instance()) r.dispatch(hpActivateApp, nullptr, event);
       break;
+    case QEvent::Move:
+    case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::WindowStateChange:
-      if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
-        r.dispatch(hpWindowPosChanged, static_cast<QWidget *>(watched), event);
+    case QEvent::ContentsRectChange:
+      if (isForm(watched)) r.dispatch(hpWindowPosChanged, static_cast<QWidget *>(watched), event);
       break;
     case QEvent::PlatformSurface:
       if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow() &&

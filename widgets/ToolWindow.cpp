@@ -58,15 +58,27 @@ void collectDocks(QWidget *w, std::vector<TToolDock *> &out) {
     if (!qobject_cast<TToolDock *>(k) && !qobject_cast<TCustomToolWindow *>(k)) collectDocks(k, out);
 }
 
+// A form's change that may show or hide what floats for it: not a mere move
+// or resize.
+bool showsHidesOrReframes(const QEvent *event) {
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+    case QEvent::ContentsRectChange: return true;
+    default: return false;
+  }
+}
+
 // Floating windows follow the application's activation and their forms'
-// showing, hiding and minimizing.
-void followWindows(THookProcCode code, QWidget *window, QEvent *) {
+// showing, hiding, minimizing and frame changes.
+void followWindows(THookProcCode code, QWidget *window, QEvent *event) {
+  if (code == hpWindowPosChanged && !(window && event && showsHidesOrReframes(event))) return;
   const std::vector<TCustomToolWindow *> windows = allToolWindows();
   for (TCustomToolWindow *w : windows) {
     if (!isToolWindow(w) || !w->floatingHost()) continue;
     QWidget *f = w->form();
-    if (code == hpActivateApp ||
-        (code == hpWindowPosChanged && f && window && (f == window || window->isAncestorOf(f))))
+    if (code == hpActivateApp || (code == hpWindowPosChanged && f && (f == window || window->isAncestorOf(f))))
       w->updateFloatingVisibility();
   }
 }

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
@@ -35,6 +37,39 @@ void procB(THookProcCode code, QWidget *window, QEvent *event) { record('B', cod
 void thrower(THookProcCode code, QWidget *window, QEvent *event) {
   record('T', code, window, event);
   throw std::runtime_error("hook failed");
+}
+
+// What may happen to a form, in an order that each step changes something.
+struct FormChange {
+  const char *name;
+  void (*act)(QWidget *);
+  QEvent::Type type;
+};
+const std::vector<FormChange> &formChanges() {
+  static const std::vector<FormChange> changes = {
+      {"shown", [](QWidget *x) { x->show(); }, QEvent::Show},
+      {"moved", [](QWidget *x) { x->move(x->pos() + QPoint(7, 5)); }, QEvent::Move},
+      {"resized", [](QWidget *x) { x->resize(x->size() + QSize(11, 13)); }, QEvent::Resize},
+      {"frame changed", [](QWidget *x) { x->setContentsMargins(3, 3, 3, 3); }, QEvent::ContentsRectChange},
+      {"minimized", [](QWidget *x) { x->setWindowState(Qt::WindowMinimized); }, QEvent::WindowStateChange},
+      {"hidden", [](QWidget *x) { x->hide(); }, QEvent::Hide},
+  };
+  return changes;
+}
+
+bool reportedToA(QWidget *form, QEvent::Type type) {
+  return std::find(g_calls.begin(), g_calls.end(), Call{'A', hpWindowPosChanged, form, type}) != g_calls.end();
+}
+
+// Each change of `form`, one after another, reaches procedure A.
+void expectEveryChangeReported(QWidget *form) {
+  for (const auto &c : formChanges()) {
+    SCOPED_TRACE(c.name);
+    g_calls.clear();
+    c.act(form);
+    // Minimizing may hide the window as well.
+    EXPECT_TRUE(reportedToA(form, c.type));
+  }
 }
 
 class ToolHookRegistry : public ::testing::Test {
@@ -97,22 +132,7 @@ TEST_F(ToolHookRegistry, EventsReachTheProceduresOfTheirCodes) {
   QCoreApplication::sendEvent(QCoreApplication::instance(), &state);
   EXPECT_EQ(g_calls, only(nullptr, QEvent::ApplicationStateChange, hpActivateApp, 'A'));
 
-  const struct {
-    const char *name;
-    void (*act)(QWidget *);
-    QEvent::Type type;
-  } windowChanges[] = {
-      {"shown", [](QWidget *x) { x->show(); }, QEvent::Show},
-      {"minimized", [](QWidget *x) { x->setWindowState(Qt::WindowMinimized); }, QEvent::WindowStateChange},
-      {"hidden", [](QWidget *x) { x->hide(); }, QEvent::Hide},
-  };
-  for (const auto &c : windowChanges) {
-    SCOPED_TRACE(c.name);
-    g_calls.clear();
-    c.act(w);
-    // Minimizing may hide the window as well.
-    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), Call{'A', hpWindowPosChanged, w, c.type}), g_calls.end());
-  }
+  expectEveryChangeReported(w);
 
   // A child widget is no window: its showing is not reported.
   w->showNormal();
@@ -135,6 +155,34 @@ TEST_F(ToolHookRegistry, EventsReachTheProceduresOfTheirCodes) {
                                         {'A', hpWindowDestroyed, w, QEvent::PlatformSurface}}));
   UnregisterHookProc(procA);
   UnregisterHookProc(procB);
+}
+
+TEST_F(ToolHookRegistry, FormsInsideAMultipleDocumentAreaAreReportedToo) {
+  RegisterHookProc(procA, hookCode(hpWindowPosChanged));
+  auto *area = new QMdiArea(window.get());
+  window->resize(600, 400);
+  area->resize(600, 400);
+  window->show();
+  auto *form = new QWidget;
+  QMdiSubWindow *child = area->addSubWindow(form);
+  child->resize(200, 150);
+  g_watched = child;
+  expectEveryChangeReported(child);
+  // The frame the sub-window draws goes away.
+  child->showNormal();
+  g_calls.clear();
+  child->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+  EXPECT_TRUE(reportedToA(child, QEvent::ContentsRectChange));
+  // The form inside is no window of its own, nor is the area.
+  for (QWidget *inside : {form, static_cast<QWidget *>(area)}) {
+    g_watched = inside;
+    g_calls.clear();
+    inside->move(inside->pos() + QPoint(1, 1));
+    inside->resize(inside->size() + QSize(1, 1));
+    EXPECT_TRUE(g_calls.empty());
+  }
+  g_watched = window.get();
+  UnregisterHookProc(procA);
 }
 
 TEST_F(ToolHookRegistry, DeferredRegistrationWaitsForAnInstalledGroup) {

@@ -38,6 +38,11 @@ struct Floating : Form {
     form->show();
   }
   QRect frame() const { return b->floatingHost()->geometry(); }
+  // The form active, as the caption's colours and hiding while inactive want.
+  bool activate() {
+    form->activateWindow();
+    return QTest::qWaitForWindowActive(form.get());
+  }
 };
 
 QRect workArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
@@ -207,8 +212,7 @@ TEST(ToolWindowFloating, CloseBoxHidesOnlyWhenReleasedOverIt) {
 
 TEST(ToolWindowFloating, HostFollowsItsFormsShowingAndMinimizing) {
   Floating f;
-  f.form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(f.form.get()));
+  ASSERT_TRUE(f.activate());
   TFloatingWindowParent *host = f.b->floatingHost();
   EXPECT_TRUE(host->isVisible());
   f.form->showMinimized();
@@ -225,6 +229,20 @@ TEST(ToolWindowFloating, HostFollowsItsFormsShowingAndMinimizing) {
   f.form->show();
   EXPECT_FALSE(host->isVisible());
   f.b->show();
+  EXPECT_TRUE(host->isVisible());
+}
+
+TEST(ToolWindowFloating, HostFollowsItsFormsFrameChangesButNotItsMoves) {
+  Floating f;
+  ASSERT_TRUE(f.activate());
+  TFloatingWindowParent *host = f.b->floatingHost();
+  ASSERT_TRUE(host->isVisible());
+  // Out of step with its form: only a fresh look at the form shows it again.
+  host->hide();
+  f.form->move(f.form->pos() + QPoint(10, 10));
+  f.form->resize(f.form->size() + QSize(10, 10));
+  EXPECT_FALSE(host->isVisible());
+  f.form->setContentsMargins(2, 2, 2, 2);
   EXPECT_TRUE(host->isVisible());
 }
 
@@ -266,8 +284,7 @@ TEST(ToolWindowFloating, CaptionTextLosesCharactersBeforeTheEllipsis) {
 TEST(ToolWindowFloating, FrameCaptionAndCloseBoxPixels) {
   Floating f;
   f.b->setWindowTitle(QStringLiteral("Tools"));
-  f.form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(f.form.get()));
+  ASSERT_TRUE(f.activate());
   const QPalette &pal = f.b->palette();
   auto colour = [&](uint8_t index) { return widgetColor(systemColor(index), pal).rgb(); };
   QImage img = f.b->grab().toImage();
