@@ -7,12 +7,14 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/settings/IniFile.h"
+#include "platform/settings/MaximizedFit.h"
 #include "platform/settings/PlacementFit.h"
 #include "platform/settings/PlacementLink.h"
 #include "platform/text/StringList.h"
@@ -34,6 +36,24 @@ int pixelsPerInch(const QWidget *w) {
 QSize screenSize(const QWidget *w) {
   const QScreen *s = screenOf(w);
   return s ? s->geometry().size() : QSize(0, 0);
+}
+
+// Where the window system has the window now; the widget hears of it later.
+QRect placedGeometry(const QWidget &w) {
+  const QWindow *window = w.windowHandle();
+  return window ? window->geometry() : w.geometry();
+}
+
+// Wayland compositors carry out every state a window asks for and tell Qt
+// what it is; elsewhere a window that says it is maximized may not be (see
+// MaximizedFit.h).
+bool maximizedInFact(const QWidget &w) {
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return true;
+  const QScreen *s = screenOf(&w);
+  if (!s) return true;
+  if (const QWindow *window = w.windowHandle())
+    return fillsWorkArea(window->frameGeometry(), s->availableGeometry(), window->size(), window->maximumSize());
+  return fillsWorkArea(w.frameGeometry(), s->availableGeometry(), w.size(), w.maximumSize());
 }
 
 bool isMainForm(const QWidget *w) { return qobject_cast<const QMainWindow *>(w) != nullptr; }
@@ -177,10 +197,13 @@ void TFormPlacement::focusActiveControl(const std::string &name) {
 void TFormPlacement::writePlacement() {
   const Qt::WindowStates state = form_->windowState();
   const bool minimized = state & Qt::WindowMinimized;
-  const bool maximized = state & Qt::WindowMaximized;
+  // Maximized in name only (no window manager made it so, and the user may
+  // have sized it since): saved as the normal window it is, where it is.
+  const bool inNameOnly = (state & Qt::WindowMaximized) && !minimized && !maximizedInFact(*form_);
+  const bool maximized = (state & Qt::WindowMaximized) && !inNameOnly;
   const int flags = minimized && maximized ? 2 : 0;
   const int showCmd = minimized ? 2 : maximized ? 3 : 1;
-  QRect normal = form_->normalGeometry();
+  QRect normal = inNameOnly ? placedGeometry(*form_) : form_->normalGeometry();
   if (!normal.isValid()) normal = form_->geometry();
   const QPoint maxPos = maximizedPosition();
   const std::string minMax = fourInts(-1, -1, maxPos.x(), maxPos.y());

@@ -6,7 +6,10 @@
 //
 // The section (key names exact, integers in decimal):
 //   Flags           2 when minimized from maximized, else 0
-//   ShowCmd         1 normal, 2 minimized, 3 maximized
+//   ShowCmd         1 normal, 2 minimized, 3 maximized; a window maximized
+//                   in name only (it leaves part of its screen's work area
+//                   uncovered: no window manager made it so) is written as
+//                   normal, with its current geometry as NormPos
 //   PixelsPerInch   the screen's; the position is applied only when equal
 //   MinMaxPos       minimized x, y (-1 when unset), maximized x, y
 //   NormPos         left, top, right, bottom of the normal geometry

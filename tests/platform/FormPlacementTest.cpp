@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include "platform/ui/ClassRegistry.h"
 #include "platform/settings/FormStorage.h"
@@ -70,6 +71,35 @@ TEST_F(FormPlacementTest, FirstStartOpensMaximizedAndClosingWritesEveryKey) {
   EXPECT_EQ(ini.readString("[main]", "NormPos", ""), norm);
   EXPECT_EQ(ini.readString("[main]", "Visible", ""), "0");
   EXPECT_EQ(contents().substr(0, 19), "[[main]]\r\nFlags=0\r\n");
+}
+
+TEST_F(FormPlacementTest, AWindowSizedWhileNoWindowManagerMaximizedItIsSavedAsItIs) {
+  {
+    auto w = mainWindow();
+    // Frameless, so that the maximized position is 0,0 and every byte is known.
+    w->setWindowFlags(w->windowFlags() | Qt::FramelessWindowHint);
+    w->show();  // no saved show state: asks to be maximized
+    ASSERT_TRUE(w->windowState() & Qt::WindowMaximized);
+    // With no window manager nobody carries the request out: the window stays
+    // where it was while Qt keeps the state it asked for...
+    w->windowHandle()->setWindowStates(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    w->overrideWindowState(Qt::WindowMaximized);
+    // ...and the user sizes it from outside.
+    w->windowHandle()->setGeometry(50, 60, 600, 500);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->geometry(), QRect(50, 60, 600, 500));
+    ASSERT_TRUE(w->windowState() & Qt::WindowMaximized);
+    w->close();
+  }
+  const std::string s = screenSuffix(), norm = "50,60,650,560";
+  EXPECT_EQ(contents(), "[[main]]\r\nFlags=0\r\nShowCmd=1\r\nPixelsPerInch=" + ppi() + "\r\nMinMaxPos" + s +
+                            "=-1,-1,0,0\r\nMinMaxPos=-1,-1,0,0\r\nNormPos" + s + "=" + norm + "\r\nNormPos=" + norm +
+                            "\r\nVisible=0\r\n");
+  auto w = mainWindow();
+  w->show();
+  EXPECT_FALSE(w->windowState() & Qt::WindowMaximized);
+  EXPECT_EQ(w->size(), QSize(600, 500));
 }
 
 TEST_F(FormPlacementTest, RestoresPositionAndState) {
