@@ -63,6 +63,11 @@ class ByteWriter {
   void bytes(std::span<const uint8_t> b) { buf_.insert(buf_.end(), b.begin(), b.end()); }
   void bytes(std::string_view s) { buf_.insert(buf_.end(), s.begin(), s.end()); }
   void zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
+  // The text, then CR LF.
+  void writeLine(std::string_view s) {
+    bytes(s);
+    bytes(std::string_view("\r\n"));
+  }
   void patchU32(size_t at, uint32_t v);
 
   size_t size() const { return buf_.size(); }

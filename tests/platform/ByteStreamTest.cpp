@@ -14,7 +14,10 @@ TEST(ByteWriter, WritesLittleEndian) {
   w.i32(-2);
   w.bytes(std::string_view("AB"));
   w.zeros(2);
-  const std::vector<uint8_t> expected = {1, 2, 3, 4, 5, 6, 7, 0xFE, 0xFF, 0xFF, 0xFF, 'A', 'B', 0, 0};
+  w.writeLine("C");
+  w.writeLine("");
+  const std::vector<uint8_t> expected = {1,    2,   3,   4, 5, 6,   7,    0xFE, 0xFF, 0xFF,
+                                         0xFF, 'A', 'B', 0, 0, 'C', '\r', '\n', '\r', '\n'};
   EXPECT_EQ(w.data(), expected);
   w.patchU32(1, 0xAABBCCDD);
   EXPECT_EQ(w.data()[1], 0xDD);
