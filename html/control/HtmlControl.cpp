@@ -370,7 +370,10 @@ void THtmlControl::arrangeBars() {
   vbar_->setVisible(a.vertical);
   if (a.vertical) vbar_->setGeometry(QRect(a.verticalBar.topLeft(), a.verticalBar.size().expandedTo(QSize(0, 0))));
   vbar_->setRange(0, maxTop());
-  vbar_->setPageStep(std::max(1, panel.height()));
+  // A page of the panel's height and one: over a range that ends at the
+  // last top, the thumb then spans what a bar over the document's whole
+  // height with that page shows.
+  vbar_->setPageStep(std::max(1, a.verticalPage));
   vbar_->setEnabled(maxTop() > 0);
   vbar_->setValue(doc_->YOffset);
   hbar_->setVisible(a.horizontal);

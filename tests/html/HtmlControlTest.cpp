@@ -132,7 +132,10 @@ TEST_F(ControlTest, ALongPageScrollsOverItsWholeHeight) {
   EXPECT_EQ(panelHeight, 200 - 2);
   EXPECT_EQ(bar->minimum(), 0);
   EXPECT_EQ(bar->maximum(), control->documentHeight() - panelHeight);
-  EXPECT_EQ(bar->pageStep(), panelHeight);
+  // A page of the panel and one row: with the range ending at the last top,
+  // range and page together are the document's height and one.
+  EXPECT_EQ(bar->pageStep(), panelHeight + 1);
+  EXPECT_EQ(bar->maximum() - bar->minimum() + bar->pageStep(), control->documentHeight() + 1);
   EXPECT_EQ(bar->width(), THtmlControl::kScrollBarWidth);
   EXPECT_EQ(bar->geometry(), control->arrangement().verticalBar);
   EXPECT_EQ(control->paintPanel()->geometry(), control->arrangement().panel);
@@ -398,6 +401,7 @@ TEST_F(ControlTest, BarsAndSurfaceTakeTheirArrangedPlaces) {
     EXPECT_EQ(control->paintPanel()->geometry(), a.panel);
     if (p.v) {
       EXPECT_EQ(control->verticalBar()->geometry(), a.verticalBar);
+      EXPECT_EQ(control->verticalBar()->pageStep(), control->paintPanel()->height() + 1);
     }
     if (p.h) {
       EXPECT_EQ(control->horizontalBar()->geometry(), a.horizontalBar);
