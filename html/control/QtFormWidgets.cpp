@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -242,10 +243,18 @@ class QtFormWidget final : public QObject, public FormWidget {
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (watched == inner_) {
+      // The control is entered and left only as the focus moves between
+      // widgets: while another window or a popup has the keyboard, the
+      // focus stays with it.
+      const bool moved = [event] {
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+      }();
       if (event->type() == QEvent::FocusIn) {
-        report(events_.entered);
+        if (moved) report(events_.entered);
       } else if (event->type() == QEvent::FocusOut) {
-        report(events_.exited);
+        if (moved) report(events_.exited);
       } else if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(inner_.data())) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) report(events_.returnPressed);

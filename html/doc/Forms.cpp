@@ -104,6 +104,7 @@ FormWidget *TFormControlObj::widget() {
   fillWidget(*widget_);
   FormWidgetEvents events = widgetEvents();
   events.entered = [this] { entered(); };
+  events.exited = [this] { exited(); };
   widget_->setEvents(std::move(events));
   takeTabPlace();
   return widget_.get();
@@ -140,6 +141,8 @@ void TFormControlObj::entered() {
       control->widget_->move(QPoint(-4000, control->widget_->pos().y()));
     }
 }
+
+void TFormControlObj::exited() { Document->HideControls(); }
 
 void TFormControlObj::makeNeighbourWidgets() {
   const std::vector<TFormControlObj *> &all = Document->FormControls;

@@ -82,6 +82,9 @@ class TFormControlObj {
   // The widget took the keyboard focus: into view, and every control not
   // shown parked off the surface so that the focus can move on to it.
   void entered();
+  // It lost the focus: the document hides the controls parked off the
+  // surface, unless the focus went on to one of its controls.
+  void exited();
   // Single-line controls stand on the baseline, multi-line ones on the
   // line's bottom.
   virtual bool baselineAligned() const { return true; }
@@ -90,7 +93,8 @@ class TFormControlObj {
 
  protected:
   virtual std::optional<FormWidgetKind> widgetKind() const { return std::nullopt; }
-  // What the new widget reports to the object; entering is bound for all.
+  // What the new widget reports to the object; entering and leaving are
+  // bound for all.
   virtual FormWidgetEvents widgetEvents() { return {}; }
   // Hands the object's state to its new widget.
   virtual void fillWidget(FormWidget & /*widget*/) {}

@@ -91,7 +91,9 @@ inline SystemPalette SystemPalette::classic() {
   return p;
 }
 
-// What a form widget reports to its control object.
+// What a form widget reports to its control object. The focus enters and
+// leaves only as it moves from widget to widget: another window or a popup
+// taking the keyboard for a while does neither.
 struct FormWidgetEvents {
   std::function<void()> clicked;        // buttons, check boxes, radio buttons
   std::function<void()> entered;        // took the keyboard focus

@@ -367,6 +367,46 @@ TEST_F(FormTest, FocusBringsAControlIntoViewAndKeepsTheOthersReachable) {
   EXPECT_TRUE(top->isHidden() || top->x() == -4000);
 }
 
+// Leaving the page's controls for the page itself hides, at once, those
+// parked off the surface, the one just left too once it is scrolled away;
+// while another window has the keyboard the focus stays where it was.
+TEST_F(FormTest, LeavingTheControlsHidesThoseParkedOffTheSurface) {
+  std::string page = "<FORM><INPUT NAME=top>";
+  for (int i = 0; i < 60; ++i) page += "<P>filler " + std::to_string(i);
+  load(page + "<P><INPUT NAME=bottom></FORM>");
+  QApplication::setActiveWindow(control.get());
+  QLineEdit *top = widget<QLineEdit>(0), *bottom = widget<QLineEdit>(1);
+  top->setFocus();
+  settle();
+  ASSERT_TRUE(top->hasFocus());
+  control->setVScrollBarPosition(control->documentHeight() / 2);
+  settle();
+  // Out of sight, both wait off the surface for the keyboard.
+  for (QLineEdit *edit : {top, bottom}) {
+    ASSERT_FALSE(edit->isHidden());
+    ASSERT_EQ(edit->x(), -4000);
+  }
+
+  const int middle = control->VScrollBarPosition();
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  settle();
+  EXPECT_FALSE(top->isHidden());
+  EXPECT_FALSE(bottom->isHidden());
+  QApplication::setActiveWindow(control.get());
+  settle();
+  EXPECT_TRUE(top->hasFocus());
+  EXPECT_EQ(control->VScrollBarPosition(), middle) << "the focus came back, not into the control";
+  EXPECT_EQ(top->x(), -4000);
+
+  QTest::mouseClick(control->paintPanel(), Qt::LeftButton, {}, QPoint(150, 100));
+  settle();
+  EXPECT_TRUE(control->hasFocus());
+  EXPECT_TRUE(top->isHidden());
+  EXPECT_TRUE(bottom->isHidden());
+}
+
 // A paint shows only the widgets of the controls in sight: 300 check boxes
 // on one line reaching far to the right, 100 text areas in one section
 // reaching far down.
