@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string>
 
+#include "html/control/PlacingCanvas.h"
 #include "html/control/QtViewerHost.h"
 #include "html/doc/DocumentDump.h"
 #include "html/doc/HtmlErrors.h"
@@ -102,18 +103,6 @@ void placed(const TCell &cell, int left, std::string &out) {
   }
 }
 
-// Paints nothing: drawing only records where the blocks went.
-class NullCanvas : public ViewerCanvas {
- public:
-  void fillRect(const QRect &, TColor) override {}
-  void drawText(int, int, std::string_view, const ViewerFont &, TColor, std::optional<TColor>) override {}
-  void drawPicture(const TGraphic &, const TBitmap *, const QRect &) override {}
-  void line(QPoint, QPoint, TColor) override {}
-  void pushClip(const QRect &) override {}
-  void popClip() override {}
-  void placeControl(TFormControlObj &, QPoint) override {}
-};
-
 // The boxes of the cells of every table that was not dropped.
 void cells(const TCell &cell, int &number) {
   for (const auto &block : cell.blocks()) {
@@ -177,13 +166,13 @@ int main(int argc, char **argv) {
   const int height = doc.LayOutDocument(kTop, width, maxWidth);
   for (const QString &e : host.errors) std::fprintf(stderr, "%s\n", e.toUtf8().constData());
   if (mode == "--cells") {
-    NullCanvas canvas;
+    PlacingCanvas canvas;  // paints nothing: drawing only records where the blocks went
     doc.DrawDocument(canvas, QRect(0, 0, std::max(width, maxWidth), height + kTop + 1), 0, 0, width);
     int number = 0;
     cells(doc, number);
   } else if (mode == "--paint") {
     std::printf("height %d width %d\n", height, maxWidth);
-    NullCanvas canvas;
+    PlacingCanvas canvas;
     doc.DrawDocument(canvas, QRect(0, 0, std::max(width, maxWidth), height + kTop + 1), kMargin, kTop, width);
     const int steps = 8;
     for (int i = 0; i <= steps; ++i) {

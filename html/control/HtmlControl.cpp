@@ -10,9 +10,11 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 
 #include "html/control/PaintPanel.h"
+#include "html/control/PlacingCanvas.h"
 #include "html/control/QtViewerHost.h"
 #include "html/doc/Forms.h"
 #include "html/doc/HtmlErrors.h"
@@ -395,17 +397,21 @@ int THtmlControl::VScrollBarPosition() const { return doc_->YOffset; }
 void THtmlControl::setVScrollBarPosition(int top) { scrollVertically(top); }
 void THtmlControl::setHScrollBarPosition(int left) { scrollHorizontally(left); }
 
-// Every move repaints the whole surface: a paint that places the form
-// widgets must see all that shows.
+// A move shorter than the surface moves what it shows, form widgets and
+// all, and paints only the strip that comes into view; a longer one paints
+// it all. Either way the widgets then go where the new view shows them.
 void THtmlControl::scrollVertically(int top) {
   top = std::clamp(top, 0, maxTop());
   {
     const QSignalBlocker block(vbar_);
     vbar_->setValue(top);
   }
-  if (top == doc_->YOffset) return;
+  const int dy = doc_->YOffset - top;
+  if (dy == 0) return;
   doc_->SetYOffset(top);
-  panel_->update();
+  if (std::abs(dy) < panel_->height()) panel_->scroll(0, dy);
+  else panel_->update();
+  placeControls();
 }
 
 void THtmlControl::scrollHorizontally(int left) {
@@ -546,12 +552,16 @@ void THtmlControl::paintBackground(QPainter &painter, const QRect &clip) {
     for (int x = firstX; x <= clip.right(); x += w) picture->draw(painter, QRect(x, y, w, h));
 }
 
+void THtmlControl::drawDocument(ViewerCanvas &canvas, const QRect &clip) {
+  doc_->DrawDocument(canvas, clip, marginWidth_ - hpos_, marginHeight_, std::max(layoutWidth_, docWidth_));
+}
+
 void THtmlControl::paintDocument(QPainter &painter, const QRect &clip) {
   if (inLayout_) return;
   painter.setClipRect(clip);
   paintBackground(painter, clip);
   QtViewerCanvas canvas(painter, sharedTextMeasurer());
-  doc_->DrawDocument(canvas, clip, marginWidth_ - hpos_, marginHeight_, std::max(layoutWidth_, docWidth_));
+  drawDocument(canvas, clip);
   for (const QtViewerCanvas::Placement &p : canvas.placements()) {
     auto same = std::find_if(placements_.begin(), placements_.end(),
                              [&](const Placement &q) { return q.control == p.control; });
@@ -565,6 +575,21 @@ void THtmlControl::paintDocument(QPainter &painter, const QRect &clip) {
         this, [this] { guarded([this] { applyPlacements(); }); }, Qt::QueuedConnection);
   }
   updateAnimationTimer();
+}
+
+// A walk over the whole view that paints nothing places every widget in
+// sight, including those a scroll brings in before their strip is painted;
+// the rest are parked or hidden. The animations learn where their pictures
+// now stand on the way.
+void THtmlControl::placeControls() {
+  if (inLayout_) return;
+  // Placements a paint noted before the view moved are out of date.
+  placements_.clear();
+  if (doc_->FormControls.empty() && !doc_->animating()) return;
+  PlacingCanvas canvas;
+  drawDocument(canvas, QRect(QPoint(0, 0), panel_->size()));
+  for (const PlacingCanvas::Placement &p : canvas.placements()) placements_.push_back({p.control, p.topLeft});
+  applyPlacements();
 }
 
 void THtmlControl::applyPlacements() {

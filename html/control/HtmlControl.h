@@ -272,8 +272,10 @@ class THtmlControl : public QWidget {
   void autoscrollStep();
   void stopAutoscroll();
 
-  // Painting, placing form widgets after the paint, animation.
+  // Painting, placing form widgets after the paint or a scroll, animation.
   void paintBackground(QPainter &painter, const QRect &clip);
+  void drawDocument(ViewerCanvas &canvas, const QRect &clip);
+  void placeControls();
   void applyPlacements();
   void animationStep();
   void updateAnimationTimer();

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,21 @@ inline std::vector<std::string> linesOf(const std::string &html) {
     lines.push_back(html.substr(start, end - start));
   lines.push_back(html.substr(start));
   return lines;
+}
+
+// n short paragraphs, one a line.
+inline std::string paragraphs(int n) {
+  std::string html;
+  for (int i = 0; i < n; ++i) html += "<P>Paragraph " + std::to_string(i) + " of the page.\n";
+  return html;
+}
+
+// A wheel turn as the platform delivers it, over a widget's point.
+inline bool turnWheel(QWidget *widget, QPoint angle, QPoint at = {20, 20}) {
+  QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
+  QApplication::sendEvent(widget, &event);
+  return event.isAccepted();
 }
 
 class ControlTest : public ::testing::Test {

@@ -15,12 +15,6 @@
 namespace qm::test {
 namespace {
 
-std::string paragraphs(int n) {
-  std::string html;
-  for (int i = 0; i < n; ++i) html += "<P>Paragraph " + std::to_string(i) + " of the page.\n";
-  return html;
-}
-
 QImage solid(int w, int h, QColor c) {
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(c);
@@ -464,14 +458,6 @@ TEST_F(ControlTest, TheBarsScrollByTheirSteps) {
   bar->setSliderPosition(123);
   EXPECT_EQ(control->VScrollBarPosition(), 123);
   EXPECT_TRUE(control->hasFocus());
-}
-
-// A wheel turn as the platform delivers it, over a widget's point.
-bool turnWheel(QWidget *widget, QPoint angle, QPoint at = {20, 20}) {
-  QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                    false);
-  QApplication::sendEvent(widget, &event);
-  return event.isAccepted();
 }
 
 TEST_F(ControlTest, TheWheelScrollsByTheBarsLineSteps) {
