@@ -313,6 +313,14 @@ void THtmlControl::Clear() {
   panel_->update();
 }
 
+bool THtmlControl::deliverImage(const std::string &src, const HostStream *stream) {
+  if (processing_ || inLayout_) return false;
+  bool waited = false;
+  host_->withDelivery(src, stream, [&] { waited = doc_->PictureDelivered(src); });
+  if (waited) layOutKeepingPosition();
+  return waited;
+}
+
 std::string THtmlControl::SelText() const { return doc_->CopySelection(); }
 
 void THtmlControl::CopyToClipboard() const {

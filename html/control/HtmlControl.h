@@ -139,6 +139,12 @@ class THtmlControl : public QWidget {
   QScrollBar *horizontalBar() const { return hbar_; }
   // The answer to an image request that marks the image as delayed.
   static const HostStream *WaitStream() { return &waitStream(); }
+  // The delayed picture of a source, read from the stream as an answer to
+  // its request would be: the images and the background waiting for it
+  // show it (the error picture when the stream holds none), and the page
+  // is laid out again where it stands. False, changing nothing, when
+  // nothing waits for the source or the control is loading or laying out.
+  bool deliverImage(const std::string &src, const HostStream *stream);
 
   // ---- properties
   bool viewImages() const { return viewImages_; }

@@ -175,6 +175,11 @@ const FontMeasure &QtViewerHost::measure(const ViewerFont &font) const { return 
 
 ImageFetch QtViewerHost::fetchImage(const std::string &source, Transparency requested) {
   if (source.empty()) return {};
+  if (delivery_ && imageCacheKey(source) == delivery_->key) {
+    const HostStream *stream = delivery_->stream;
+    return requestImage(imageCache(), keyPrefix_ + trimBlanks(source), requested,
+                        [stream](const std::string &) { return stream; });
+  }
   if (control_.assigned(&THtmlControl::imageRequest)) {
     // What a handler serves is this control's own: another control's
     // handler may give the same name another picture.
@@ -187,6 +192,16 @@ ImageFetch QtViewerHost::fetchImage(const std::string &source, Transparency requ
   const std::string name = control_.HTMLExpandFilename(source);
   fileNames_[source] = name;
   return requestImage(imageCache(), name, requested, {});
+}
+
+void QtViewerHost::withDelivery(const std::string &source, const HostStream *stream,
+                                const std::function<void()> &work) {
+  struct Scope {
+    std::optional<Delivery> &delivery;
+    ~Scope() { delivery.reset(); }
+  } scope{delivery_};
+  delivery_ = Delivery{imageCacheKey(source), stream};
+  work();
 }
 
 void QtViewerHost::releaseImage(const std::string &source) {

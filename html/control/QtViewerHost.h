@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -116,8 +117,17 @@ class QtViewerHost : public ViewerHost {
   void showError(const QString &message) override;
   void objectClick(TFormControlObj &control, const std::string &onClick) override;
 
+  // Runs `work` with the source's fetches answered by the delivered stream
+  // instead of the control's image request handler.
+  void withDelivery(const std::string &source, const HostStream *stream, const std::function<void()> &work);
+
  private:
   THtmlControl &control_;
+  struct Delivery {
+    std::string key;
+    const HostStream *stream;
+  };
+  std::optional<Delivery> delivery_;
   SystemPalette palette_;
   // By kind and bars: the frames are the same for every widget.
   mutable std::map<std::tuple<FormWidgetKind, bool, bool>, QSize> frames_;

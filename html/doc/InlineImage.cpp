@@ -182,6 +182,12 @@ void TImageObj::obtainPicture() {
   Transparent = Transparent || fetch.mask;
 }
 
+void TImageObj::PictureDelivered() {
+  Picture = nullptr;
+  Mask = nullptr;
+  obtainPicture();
+}
+
 void TImageObj::Measure(int availableWidth, const TFontObj *run) {
   if (Document->ShowImages && !Picture) obtainPicture();
   if (!Sized) {

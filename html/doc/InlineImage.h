@@ -122,6 +122,10 @@ class TImageObj {
   // Fixes the picture and the size for the width available to the section;
   // `run` is the font run at the image.
   void Measure(int availableWidth, const TFontObj *run);
+  // The host now has the picture the image waited for: it asks for it
+  // again, once no longer listed as waiting, and shows what comes (the
+  // error picture when nothing does). Layout sizes it next.
+  void PictureDelivered();
   // The room the image takes on a line of that text height and descent.
   LineSpace lineSpace(int textHeight, int descent) const;
   // Registers a left or right float placed on a line at y.

@@ -287,13 +287,33 @@ void TSectionList::SetBackgroundImage(const std::string &name) {
 }
 
 const TGraphic *TSectionList::BackgroundBitmap() {
-  if (!BackgroundLooked && ShowImages && !BackgroundName.empty()) {
-    BackgroundLooked = true;
-    const ImageFetch fetch = GetImage(BackgroundName, Transparency::None);
-    if (fetch.picture) background_ = fetch.picture;
-    else if (fetch.delayed) PendingImages.push_back({imageCacheKey(BackgroundName), nullptr});
-  }
+  if (!BackgroundLooked && ShowImages && !BackgroundName.empty()) fetchBackground();
   return background_;
+}
+
+void TSectionList::fetchBackground() {
+  BackgroundLooked = true;
+  const ImageFetch fetch = GetImage(BackgroundName, Transparency::None);
+  if (fetch.picture) background_ = fetch.picture;
+  else if (fetch.delayed) PendingImages.push_back({imageCacheKey(BackgroundName), nullptr});
+}
+
+bool TSectionList::PictureDelivered(const std::string &source) {
+  const std::string key = imageCacheKey(source);
+  std::vector<TImageObj *> images;
+  bool background = false;
+  // Off the list first: an image still listed would wait once more.
+  std::erase_if(PendingImages, [&](const PendingImage &p) {
+    if (p.key != key) return false;
+    if (p.image) images.push_back(p.image);
+    else background = true;
+    return true;
+  });
+  if (images.empty() && !background) return false;
+  for (TImageObj *image : images) image->PictureDelivered();
+  if (background && !background_ && imageCacheKey(BackgroundName) == key) fetchBackground();
+  widthsChanged();
+  return true;
 }
 
 void TSectionList::SetYOffset(int y) {

@@ -248,6 +248,10 @@ class TSectionList : public TCell {
   void SetBackgroundImage(const std::string &name);
   // Fetched once per name; null when there is none (yet).
   const TGraphic *BackgroundBitmap();
+  // The host now has the picture of a source it answered "later": the
+  // images and the background waiting for it ask again, and the widths'
+  // version moves on. False when nothing waited for it.
+  bool PictureDelivered(const std::string &source);
   void SetYOffset(int y);
   // The y of block n, capped at the last block.
   int SectionTop(int n) const;
@@ -274,6 +278,7 @@ class TSectionList : public TCell {
 
  private:
   void unregisterSection(TSection &section);
+  void fetchBackground();
   void showLayoutMessages();
   // Sizes the form controls; what changed since the last document layout
   // outside the blocks (control sizes, pictures shown) moves the widths'

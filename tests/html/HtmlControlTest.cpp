@@ -9,6 +9,7 @@
 #include "html/doc/Extent.h"
 #include "html/doc/HtmlErrors.h"
 #include "html/images/ImageCache.h"
+#include "html/images/ViewerPictures.h"
 #include "platform/picture/Color.h"
 #include "platform/ui/ErrorHandler.h"
 
@@ -280,6 +281,84 @@ TEST_F(ControlTest, ImageRequestsGoToTheHandler) {
   EXPECT_EQ(control->document().PendingImages[0].image, &section.Images[2]);
   const TImageObj &green = section.Images[1];
   EXPECT_EQ(surface().pixelColor(green.DrawX + 8, green.DrawY + 6), QColor(Qt::green));
+}
+
+HostStream bmpStream(int w, int h, QColor c) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  solid(w, h, c).save(&buffer, "BMP");
+  HostStream stream;
+  stream.data.assign(buffer.data().begin(), buffer.data().end());
+  return stream;
+}
+
+// A host that answers "later" delivers afterwards: every image waiting for
+// the source (in any letter case, in a table too) and the background take
+// the picture without a second request, and the page is laid out anew.
+TEST_F(ControlTest, APictureDeliveredLaterTakesThePlaceholdersPlace) {
+  control->setViewImages(true);
+  std::vector<std::string> asked;
+  QObject::connect(control.get(), &THtmlControl::imageRequest,
+                   [&](THtmlControl *, const std::string &src, const HostStream *&stream) {
+                     asked.push_back(src);
+                     stream = THtmlControl::WaitStream();
+                   });
+  load(
+      "<BODY BACKGROUND=back><P>first <IMG SRC=pic> <IMG SRC=\" PIC \">"
+      "<TABLE><TR><TD><IMG SRC=pic></TD><TD>cell</TD></TR></TABLE><P>end");
+  EXPECT_EQ(asked, (std::vector<std::string>{"pic", "back"}));
+  std::vector<const TImageObj *> images;
+  for (TSection *s : sections())
+    for (const auto &image : s->Images) images.push_back(image.get());
+  std::function<void(TCell &)> inCells = [&](TCell &cell) {
+    for (const auto &b : cell.blocks()) {
+      if (auto *s = dynamic_cast<TSection *>(b.get()))
+        for (const auto &image : s->Images) images.push_back(image.get());
+      b->forEachCell(inCells);
+    }
+  };
+  for (const auto &b : control->document().blocks()) b->forEachCell(inCells);
+  ASSERT_EQ(images.size(), 3u);
+  for (const TImageObj *image : images) ASSERT_TRUE(image->boxMode());
+  ASSERT_EQ(control->document().PendingImages.size(), 4u);
+  const int boxWidth = images[2]->ImageWidth, boxHeight = images[2]->ImageHeight;
+  const int height = control->documentHeight();
+  const QPoint cell = pointOf("cell");
+
+  const HostStream green = bmpStream(40, 60, Qt::green);
+  EXPECT_TRUE(control->deliverImage("pic", &green));
+  settle();
+  EXPECT_EQ(asked.size(), 2u) << "not asked again";
+  for (const TImageObj *image : images) {
+    EXPECT_FALSE(image->boxMode());
+    EXPECT_EQ(image->ImageWidth, 40);
+    EXPECT_EQ(image->ImageHeight, 60);
+    EXPECT_EQ(surface().pixelColor(image->DrawX + 20, image->DrawY - control->VScrollBarPosition() + 30),
+              QColor(Qt::green));
+  }
+  // The first line and the table's row each as tall as the picture now.
+  EXPECT_EQ(control->documentHeight(), height + 2 * (60 - boxHeight));
+  EXPECT_EQ(pointOf("cell").x() - cell.x(), 40 - boxWidth) << "the table's column widened";
+  ASSERT_EQ(control->document().PendingImages.size(), 1u);
+  EXPECT_FALSE(control->deliverImage("pic", &green)) << "nothing waits for it any more";
+
+  // The background comes too; a source nobody waits for changes nothing.
+  EXPECT_FALSE(control->deliverImage("elsewhere", &green));
+  const HostStream blue = bmpStream(8, 8, Qt::blue);
+  EXPECT_TRUE(control->deliverImage("back", &blue));
+  settle();
+  const QImage shot = surface();
+  EXPECT_EQ(shot.pixelColor(shot.width() - 2, shot.height() - 2), QColor(Qt::blue));
+  EXPECT_TRUE(control->document().PendingImages.empty());
+  EXPECT_EQ(asked.size(), 2u);
+
+  // A delivery that holds no picture shows the error picture.
+  load("<P><IMG SRC=soon>");
+  ASSERT_EQ(control->document().PendingImages.size(), 1u);
+  EXPECT_TRUE(control->deliverImage("soon", nullptr));
+  const TImageObj &failed = sections().at(1)->Images[0];
+  EXPECT_EQ(failed.Picture, &viewerPictures().error);
+  EXPECT_EQ(asked, (std::vector<std::string>{"pic", "back", "soon"}));
 }
 
 // The 50 ms animation timer runs while the document has moving pictures.
