@@ -3,7 +3,9 @@
 // laying out the same HTML at the same widths; and the viewer's control in
 // a storm of 100 resizes and in 100 scroll steps, each painted, beside
 // QTextBrowser showing the same page; and both scrolling in small steps
-// through paragraphs and preformatted blocks taller than the window.
+// through paragraphs and preformatted blocks taller than the window; and a
+// line step of each, as the platform paints it, in alternated rounds on
+// those pages and one of form controls.
 // Then two table pages, a page of tables nested 6 deep and a table of
 // 2,000 rows, laid out again and again by both at widths one pixel apart. And the heap a document of tiny
 // blocks holds; and 1,000 hit tests at points spread over a page of
@@ -17,6 +19,8 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <malloc.h>
 #include <random>
 #include <string>
@@ -414,6 +418,88 @@ void BM_QTextBrowserScrollLongBlocks(benchmark::State &state) {
   scrollBrowser(state, longBlocksPage(), kStormWidths, kLineStep);
 }
 BENCHMARK(BM_QTextBrowserScrollLongBlocks)->Unit(benchmark::kMillisecond);
+
+// ---- a line step beside QTextBrowser, in alternated rounds ----
+
+// A page of paragraphs with form controls every few lines, which the
+// control places as it scrolls (QTextBrowser shows none of them).
+const std::string &formsPage() {
+  static const std::string page = [] {
+    std::string html = "<HTML><BODY BGCOLOR=white><FORM>\n";
+    for (int i = 0; i < 400; ++i) {
+      html += "<P>Line " + std::to_string(i) + " of a form with some words before its control ";
+      if (i % 3 == 0) html += "<INPUT NAME=e" + std::to_string(i) + ">";
+      if (i % 3 == 1) html += "<INPUT TYPE=checkbox NAME=c" + std::to_string(i) + "> and more words after it";
+      if (i % 3 == 2) html += "<SELECT NAME=s" + std::to_string(i) + "><OPTION>one<OPTION>two</SELECT>";
+      html += "\n";
+    }
+    return html + "</FORM></BODY></HTML>\n";
+  }();
+  return page;
+}
+
+const std::string &lineStepPage(int which) {
+  switch (which) {
+    case 0: return periodPage();
+    case 1: return longBlocksPage();
+    default: return formsPage();
+  }
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Seconds a line step takes, over `steps` steps down from the top, each as
+// an arrow of the scroll bar makes it and painted as the platform then
+// paints: what the step asked to repaint, and no more. -1 when the steps
+// did not all move.
+double lineStep(QAbstractSlider *bar, const std::function<void()> &toTop, int steps) {
+  toTop();
+  QApplication::processEvents();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < steps; ++i) {
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QApplication::processEvents();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return bar->value() == steps * bar->singleStep() ? seconds / steps : -1;
+}
+
+// Rounds of 100 line steps, the control's and QTextBrowser's one after the
+// other in one process; the time is the control's, the counters the
+// medians per step and their ratio (below 1 the control is faster).
+void BM_LineStepBesideQTextBrowser(benchmark::State &state) {
+  const std::string &page = lineStepPage(int(state.range(0)));
+  std::unique_ptr<THtmlControl> control = shownControl(page);
+  std::unique_ptr<QTextBrowser> browser = shownBrowser(page);
+  QScrollBar *peerBar = browser->verticalScrollBar();
+  constexpr int kSteps = 100;
+  if (control->verticalBar()->maximum() < kSteps * 16 || peerBar->maximum() < kSteps * 20)
+    return state.SkipWithError("the page is too short");
+  const auto controlToTop = [&] { control->setVScrollBarPosition(0); };
+  const auto browserToTop = [peerBar] { peerBar->setValue(0); };
+  std::vector<double> ours, peer;
+  for (auto _ : state) {
+    ours.push_back(lineStep(control->verticalBar(), controlToTop, kSteps));
+    peer.push_back(lineStep(peerBar, browserToTop, kSteps));
+    if (ours.back() < 0 || peer.back() < 0) return state.SkipWithError("a step did not move");
+    state.SetIterationTime(ours.back());
+  }
+  state.counters["ours_ms"] = median(ours) * 1e3;
+  state.counters["qtextbrowser_ms"] = median(peer) * 1e3;
+  state.counters["ratio"] = median(ours) / median(peer);
+  state.counters["qtextbrowser_step_px"] = peerBar->singleStep();
+}
+BENCHMARK(BM_LineStepBesideQTextBrowser)
+    ->ArgName("page")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(21)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
