@@ -21,6 +21,7 @@
 #include "app/windows/ProgramServices.h"
 #include "app/windows/ProjectWindow.h"
 #include "support/ModalDriver.h"
+#include "support/ScopedEnv.h"
 #include "support/ScriptedSeams.h"
 
 namespace qm {
@@ -30,6 +31,8 @@ TEST(CreateBannerRoad, NewBannerFromTheStandardPluginIsSavedAndReopened) {
   QTemporaryDir dir;
   const QString savedDir = QDir::currentPath();
   QDir::setCurrent(dir.path());  // the exchange file goes here
+  // The built plug-in lies in the program folder, not beside the tests.
+  test::ScopedEnv home{"QUARTZMINT_HOME", QByteArray(QM_PROGRAM_DIR)};
   LoadAllPlugins({});
   ASSERT_TRUE(Plugins());
 
