@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing QuartzMint need (Debian 12).
+# Installs what building, running and testing QuartzMint need (Debian 12);
+# does nothing when every package is there.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
@@ -9,9 +10,14 @@ packages=(
   # tools the tests compare our files with
   file netpbm imagemagick giflib-tools gifsicle libjpeg-turbo-progs jpeginfo python3-pil binutils
 )
+# One query for all: a package counts when dpkg reports it installed ("ii").
+declare -A installed=()
+while read -r status name; do
+  if [ "$status" = ii ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   SUDO=""
