@@ -118,7 +118,7 @@ void THtmlControl::panelMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers sh
   LinkHit link;
   if (!doc_->LinkAt(p.x(), p.y(), link)) return;
   if (auto *input = dynamic_cast<TImageFormControlObj *>(link.formControl)) {
-    input->imageClick(input->XClick, input->YClick);
+    input->imageClick(link.formPoint.x(), link.formPoint.y());
     return;
   }
   hotSpotUrl_ = link.target.Url;

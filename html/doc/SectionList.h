@@ -49,7 +49,8 @@ inline constexpr int kNoObject = INT_MAX;
 // The answer of a link hit test.
 struct LinkHit {
   TUrlTarget target;
-  TFormControlObj *formControl = nullptr;  // an image input was clicked
+  TFormControlObj *formControl = nullptr;  // an image input is under the point
+  QPoint formPoint;                        // where, inside its image
 };
 
 // The answer of an image hit test.

@@ -27,10 +27,11 @@ bool TSection::ImageAt(int x, int y, ImageHit &hit) {
 bool TSection::LinkAt(int x, int y, LinkHit &hit) {
   // 1. An image under the point: an image input, a link, or an image map.
   if (ImageClick image; Images.click(x, addExtent(y, BlockTop), Owner->MapItems, image)) {
-    if (auto *input = dynamic_cast<TImageFormControlObj *>(image.formControl)) {
-      input->XClick = image.x;
-      input->YClick = image.y;
-      hit.formControl = input;
+    // The point goes to the input only when the control clicks it: a hit
+    // test changes nothing.
+    if (image.formControl) {
+      hit.formControl = image.formControl;
+      hit.formPoint = QPoint(image.x, image.y);
       return true;
     }
     int run = 0;

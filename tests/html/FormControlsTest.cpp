@@ -11,6 +11,8 @@
 
 #include "ControlFixture.h"
 #include "html/control/QtViewerHost.h"
+#include "html/images/ViewerPictures.h"
+#include "platform/ui/ScreenCursors.h"
 
 namespace qm::test {
 namespace {
@@ -159,6 +161,36 @@ TEST_F(FormTest, AnImageInputSubmitsWhereItWasClicked) {
     auto *input = dynamic_cast<TImageFormControlObj *>(image.FormControl);
     EXPECT_EQ(input->XClick, -1);
   }
+}
+
+// The mouse passing over an image input leaves nothing behind: the point
+// goes only with a click on the image, and only once.
+TEST_F(FormTest, PointingAtAnImageInputAddsNothingToTheNextSubmission) {
+  load(
+      "<FORM ACTION=find><INPUT TYPE=hidden NAME=h VALUE=1>"
+      "<INPUT TYPE=image NAME=img SRC=go.gif WIDTH=30 HEIGHT=20><INPUT TYPE=submit NAME=go VALUE=Send></FORM>");
+  const TImageObj &image = inputImage();
+  QWidget *panel = control->paintPanel();
+  const QPoint onImage(image.DrawX + 3, image.DrawY - control->VScrollBarPosition() + 4);
+  auto *send = panel->findChild<QPushButton *>();
+  ASSERT_TRUE(send);
+  auto results = [&] {
+    settle();
+    std::vector<std::string> out = submitted.size() == 1 ? submitted[0].results : std::vector<std::string>{"none"};
+    submitted.clear();
+    return out;
+  };
+  const std::vector<std::string> plain{"h=1", "go=Send"};
+  QTest::mouseMove(panel, onImage);
+  QTest::mouseMove(panel, onImage + QPoint(1, 1));
+  // The moves reached the document: the input shows the link cursor.
+  EXPECT_EQ(panel->cursor().pixmap().toImage(), screenCursor(crViewerLink).pixmap().toImage());
+  clickWidget(send);
+  EXPECT_EQ(results(), plain);
+  QTest::mouseClick(panel, Qt::LeftButton, {}, onImage);
+  EXPECT_EQ(results(), (std::vector<std::string>{"h=1", "img.x=3", "img.y=4"}));
+  clickWidget(send);
+  EXPECT_EQ(results(), plain);
 }
 
 TEST_F(FormTest, EnterSubmitsOnlyTheFormOfOneVisibleControl) {

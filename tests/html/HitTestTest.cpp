@@ -111,8 +111,10 @@ TEST(HitTests, ImagesAnswerLinksServerMapsAndInputs) {
   ASSERT_TRUE(p.doc.LinkAt(input.DrawX + 3, input.DrawY + 4, click));
   auto *control = dynamic_cast<TImageFormControlObj *>(click.formControl);
   ASSERT_TRUE(control);
-  EXPECT_EQ(control->XClick, 3);
-  EXPECT_EQ(control->YClick, 4);
+  EXPECT_EQ(click.formPoint, QPoint(3, 4));
+  // The hit test only answers: the input keeps no point until clicked.
+  EXPECT_EQ(control->XClick, -1);
+  EXPECT_TRUE(p.doc.Forms.at(0)->submission(nullptr).results.empty());
   ImageHit image;
   ASSERT_TRUE(p.doc.ImageAt(plain.DrawX + 39, plain.DrawY + 29, image));
   EXPECT_EQ(image.image, &plain);
