@@ -132,6 +132,14 @@ QSize TFormControlObj::framedSize(QSize client, bool horizontalBar, bool vertica
   return client + Document->host().formWidgetFrame(*widgetKind(), horizontalBar, verticalBar);
 }
 
+bool TFormControlObj::raiseObjectClick(const std::string &onClick) {
+  // The handler gets texts that outlive this control.
+  const std::string text = onClick;
+  const std::weak_ptr<const void> life = Document->contentLife();
+  Document->host().objectClick(*this, text);
+  return !life.expired();
+}
+
 void TFormControlObj::entered() {
   Document->host().scrollIntoView(YValue);
   makeNeighbourWidgets();
@@ -249,7 +257,7 @@ void TButtonFormControlObj::fillWidget(FormWidget &widget) {
 }
 
 void TButtonFormControlObj::clicked() {
-  Document->host().objectClick(*this, OnClick);
+  if (!raiseObjectClick(OnClick)) return;
   if (Type == "reset") {
     Form->resetControls();
   } else if (Type == "submit") {
@@ -304,7 +312,7 @@ bool TCheckableFormControlObj::submission(int index, std::string &text) const {
   return true;
 }
 
-void TCheckableFormControlObj::clicked() { Document->host().objectClick(*this, OnClick); }
+void TCheckableFormControlObj::clicked() { raiseObjectClick(OnClick); }
 
 TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
                                                  const TAttributeList &attributes)

@@ -100,6 +100,9 @@ class TFormControlObj {
   virtual void fillWidget(FormWidget & /*widget*/) {}
   // The outer size for a client area, with the frame the host's widgets add.
   QSize framedSize(QSize client, bool horizontalBar, bool verticalBar) const;
+  // Raises the object click event; false when its handler cleared the
+  // document, and with it this control: the click then goes no further.
+  bool raiseObjectClick(const std::string &onClick);
 
  private:
   // Widgets come in any order; the keyboard still meets them in the order

@@ -246,6 +246,7 @@ TSectionList::TSectionList(ViewerHost &host) : TCell(this), host_(host) {}
 TSectionList::~TSectionList() { ClearDocument(); }
 
 void TSectionList::ClearDocument() {
+  contentLife_ = std::make_shared<const int>(0);
   if (background_ && BackgroundLooked) host_.releaseImage(BackgroundName);
   background_ = nullptr;
   BackgroundName.clear();

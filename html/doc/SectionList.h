@@ -242,6 +242,10 @@ class TSectionList : public TCell {
 
   // Empties the registries, then the blocks, then the forms.
   void ClearDocument();
+  // Lives as long as the document's content: ClearDocument and the end of
+  // the list let it go. Whoever raises an event whose handler may load
+  // another page holds it weakly and goes no further once it went.
+  std::weak_ptr<const void> contentLife() const { return contentLife_; }
   // Blocks re-apply the defaults. Font names are kept whole.
   void SetDefaults(const std::string &fontName, const std::string &preFontName, TColor background, TColor hotSpotColour,
                    TColor fontColour, int fontSize);
@@ -287,6 +291,7 @@ class TSectionList : public TCell {
   void sizeControls();
 
   ViewerHost &host_;
+  std::shared_ptr<const int> contentLife_ = std::make_shared<const int>(0);
   const TGraphic *background_ = nullptr;
   uint64_t passes_ = 0;
   uint64_t widthsVersion_ = 1;

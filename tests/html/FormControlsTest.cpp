@@ -305,6 +305,48 @@ TEST_F(FormTest, ObjectClicksComeBeforeTheClicksOwnAction) {
   EXPECT_EQ(submitted[0].results, (std::vector<std::string>{"c=On", "r=", "s=Submit"}));
 }
 
+// A click handler may load another page, which frees the form and the
+// control clicked: the click goes no further, and the new page works.
+TEST_F(FormTest, AClickWhoseHandlerLoadsAnotherPageGoesNoFurther) {
+  const std::string second =
+      "<FORM ACTION=second><INPUT TYPE=checkbox NAME=kept CHECKED><INPUT TYPE=submit NAME=s2></FORM>";
+  bool loadOnClick = true;
+  std::vector<std::string> seen;
+  QObject::connect(control.get(), &THtmlControl::objectClick,
+                   [&](THtmlControl *sender, TFormControlObj *, const std::string &onClick) {
+                     if (!loadOnClick) return;
+                     sender->LoadStrings(linesOf(second));
+                     // The text handed over outlives the control that raised it.
+                     seen.push_back(onClick);
+                   });
+  const char *inputs[] = {
+      "<INPUT TYPE=submit NAME=b ONCLICK=\"go()\">", "<INPUT TYPE=reset ONCLICK=\"go()\">",
+      "<INPUT TYPE=button ONCLICK=\"go()\">",        "<INPUT TYPE=checkbox NAME=c ONCLICK=\"go()\">",
+      "<INPUT TYPE=radio NAME=r ONCLICK=\"go()\">",
+  };
+  for (const char *input : inputs) {
+    SCOPED_TRACE(input);
+    loadOnClick = true;
+    seen.clear();
+    submitted.clear();
+    load(std::string("<FORM ACTION=first><INPUT NAME=a VALUE=x>") + input + "</FORM>");
+    ASSERT_EQ(control->document().FormControls.size(), 2u);
+    clickWidget(qtFocusWidgetOf(*control->document().FormControls[1]->widget()));
+    settle();
+    EXPECT_EQ(seen, (std::vector<std::string>{"go()"}));
+    EXPECT_TRUE(submitted.empty());
+    ASSERT_EQ(control->document().Forms.size(), 1u);
+    EXPECT_EQ(control->document().Forms[0]->Action, "second");
+    loadOnClick = false;
+    ASSERT_EQ(control->document().FormControls.size(), 2u);
+    clickWidget(qtFocusWidgetOf(*control->document().FormControls[1]->widget()));
+    settle();
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(submitted[0].action, "second");
+    EXPECT_EQ(submitted[0].results, (std::vector<std::string>{"kept=On", "s2=Submit"}));
+  }
+}
+
 // The form hands its texts over only while someone listens: a listener
 // that comes between the click and the event loop gets nothing.
 TEST_F(FormTest, WithoutAListenerNothingIsSubmitted) {
