@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextDocument>
 
 #include "html/control/QtViewerHost.h"
@@ -26,6 +28,24 @@ namespace qm {
 namespace {
 
 constexpr int kCheckSize = 13;
+
+// A check box that is its indicator alone, drawn to the whole widget: a
+// style's own indicator may be larger than the box of a page (13 x 13)
+// and would lose its right and bottom edges.
+class PageCheckBox final : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.rect = rect();
+    painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
+  }
+  bool hitButton(const QPoint &at) const override { return rect().contains(at); }
+};
 
 class QtFormWidget final : public QObject, public FormWidget {
  public:
@@ -50,7 +70,7 @@ class QtFormWidget final : public QObject, public FormWidget {
         break;
       }
       case FormWidgetKind::CheckBox: {
-        auto *box = new QCheckBox(surface);
+        auto *box = new PageCheckBox(surface);
         outer_ = inner_ = box;
         connect(box, &QCheckBox::clicked, this, [this] { report(events_.clicked); });
         break;

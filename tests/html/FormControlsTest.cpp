@@ -404,6 +404,41 @@ TEST_F(FormTest, ControlsTakeTheirSizesFromTheirAttributes) {
   EXPECT_EQ(widget<QLineEdit>(0)->maxLength(), 4);
 }
 
+// A check box is 13 x 13 on the page and shows its whole box there, ticked
+// or not: the frame runs round all four sides, the right and bottom edges
+// as the left and top ones, and the tick stays inside it.
+TEST_F(FormTest, CheckBoxesShowTheirWholeBox) {
+  load("<FORM><INPUT TYPE=checkbox NAME=a> <INPUT TYPE=checkbox NAME=b CHECKED></FORM>");
+  const QImage page = surface();
+  QImage boxes[2];
+  for (size_t i = 0; i < 2; ++i) {
+    QWidget *box = widget<QCheckBox>(i);
+    ASSERT_TRUE(box && box->isVisible());
+    ASSERT_EQ(box->size(), QSize(13, 13));
+    boxes[i] = page.copy(box->geometry());
+  }
+  const QRgb inside = boxes[0].pixel(6, 6);
+  for (const QImage &box : boxes) {
+    for (int k = 1; k < 12; ++k) {
+      SCOPED_TRACE(k);
+      const QRgb left = box.pixel(0, k), top = box.pixel(k, 0);
+      EXPECT_NE(left, inside);
+      EXPECT_NE(top, inside);
+      EXPECT_EQ(box.pixel(12, k), left);
+      EXPECT_EQ(box.pixel(k, 12), top);
+      // The same frame, ticked or not.
+      EXPECT_EQ(left, boxes[0].pixel(0, k));
+      EXPECT_EQ(top, boxes[0].pixel(k, 0));
+    }
+  }
+  int ticked = 0;
+  for (int y = 1; y < 12; ++y)
+    for (int x = 1; x < 12; ++x) ticked += qGray(boxes[1].pixel(x, y)) < 0x80;
+  EXPECT_GT(ticked, 10);
+  for (int y = 1; y < 12; ++y)
+    for (int x = 1; x < 12; ++x) EXPECT_GE(qGray(boxes[0].pixel(x, y)), 0x80) << x << "," << y;
+}
+
 TEST_F(FormTest, WidgetsArePlacedAfterThePaintNeverInIt) {
   load("<P>Name: <INPUT NAME=a>");
   QLineEdit *edit = widget<QLineEdit>(0);
