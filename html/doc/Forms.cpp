@@ -337,7 +337,10 @@ void TRadioButtonFormControlObj::clicked() {
 
 TImageFormControlObj::TImageFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
                                            const TAttributeList &attributes)
-    : TFormControlObj(document, form, pos, attributes) {}
+    : TFormControlObj(document, form, pos, attributes) {
+  // Its image takes the room; its own character takes none.
+  Size = QSize(0, 0);
+}
 
 bool TImageFormControlObj::submission(int index, std::string &text) const {
   if (XClick < 0 || index < 0 || index > 1) return false;

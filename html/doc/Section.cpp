@@ -122,12 +122,15 @@ TFormControlObj *TSection::AddFormControl(Symbol tag, TCell *cell, const TAttrib
   }
   TFormControlObj &control = form.addControl(std::move(made));
   Owner->FormControls.push_back(&control);
-  if (type == "image") {
-    // Drawn and hit as an image only; it has no widget of its own.
-    if (TImageObj *image = AddImage(attributes, cell)) image->FormControl = &control;
-  } else if (type == "hidden") {
+  if (type == "hidden") {
     HiddenControls.add(&control);
   } else {
+    if (type == "image") {
+      // Drawn and hit as an image; its own character, of no size, follows
+      // the image's.
+      if (TImageObj *image = AddImage(attributes, cell)) image->FormControl = &control;
+      control.Pos = CharCount;
+    }
     Controls.add(&control);
     Text += kControlChar;
     CharCount = int(Text.size());

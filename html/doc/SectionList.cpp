@@ -429,15 +429,11 @@ void TSectionList::unregisterSection(TSection &section) {
     std::erase_if(PendingImages, [&](const PendingImage &p) { return p.image == image.get(); });
     if (auto *gif = dynamic_cast<const TViewerGIF *>(image->Picture)) std::erase(AnimatedImages, gif);
   }
+  // Image inputs are among the controls too.
   for (TFormControlObj *control : section.Controls) {
     std::erase(FormControls, control);
     control->Form->removeControl(control);
   }
-  for (const auto &image : section.Images)
-    if (image->FormControl) {
-      std::erase(FormControls, image->FormControl);
-      image->FormControl->Form->removeControl(image->FormControl);
-    }
 }
 
 void TSectionList::unregisterBlock(TSectionBase &block) {

@@ -103,11 +103,13 @@ TEST(Forms, ControlsJoinTheirFormOrOneWithoutAttributes) {
   EXPECT_EQ(p.doc.Forms[1]->nonHiddenCount(), 2);
   EXPECT_EQ(p.doc.Forms[2]->controls().size(), 1u);
   const TSection &s = *sectionsOf(p.doc).at(0);
-  // The hidden input has no character; the image input only an image's.
-  EXPECT_EQ(s.Text, "\2\4\2\2");
-  EXPECT_EQ(s.Controls.count(), 3u);
+  // The hidden input has no character; the image input its image's and
+  // its own.
+  EXPECT_EQ(s.Text, "\2\4\2\2\2");
+  EXPECT_EQ(s.Controls.count(), 4u);
   ASSERT_EQ(s.Images.count(), 1u);
   EXPECT_NE(s.Images[0].FormControl, nullptr);
+  EXPECT_EQ(s.Controls.at(2), s.Images[0].FormControl);
   EXPECT_EQ(p.doc.Forms[1]->submission(nullptr).results, (std::vector<std::string>{"h=v"}));
 }
 

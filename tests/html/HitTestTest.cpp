@@ -121,6 +121,48 @@ TEST(HitTests, ImagesAnswerLinksServerMapsAndInputs) {
   EXPECT_FALSE(p.doc.ImageAt(plain.DrawX + 10, plain.DrawY + 30, image));  // just below it
 }
 
+// An image input stands in the text as its image's character followed by
+// its own, which takes no room: indexes, points and hits agree around it,
+// and a line too narrow for the word after it breaks behind it.
+TEST(HitTests, AnImageInputHasItsImagesCharacterAndItsOwn) {
+  for (const int width : {300, 40}) {
+    SCOPED_TRACE(width);
+    ParsedDoc p;
+    p.host.addPicture("f.gif", 20, 30);
+    p.parse("<FORM><INPUT TYPE=image SRC=f.gif NAME=go>after</FORM><P>next");
+    layOutAndDraw(p, width);
+    const auto s = sectionsOf(p.doc);
+    ASSERT_EQ(s.size(), 2u);
+    const TSection &input = *s[0];
+    ASSERT_EQ(input.Text, "\4\2after");
+    ASSERT_EQ(input.Controls.count(), 1u);
+    EXPECT_EQ(input.Controls[0]->Pos, 1);
+    EXPECT_EQ(input.Controls[0], input.Images[0].FormControl);
+    EXPECT_EQ(s[1]->FirstIndex, input.FirstIndex + 7);
+    char ch = 0;
+    const TSectionBase *block = nullptr;
+    ASSERT_TRUE(p.doc.CharAt(input.FirstIndex + 1, ch, block));
+    EXPECT_EQ(ch, TSection::kControlChar);
+    // The word after stands right of the image (20 wide), or below it (30
+    // high) on a line of its own.
+    const QPoint after = width == 300 ? QPoint(20, 0) : QPoint(0, 30);
+    QPoint at;
+    ASSERT_TRUE(p.doc.IndexToPoint(input.FirstIndex + 2, at));
+    EXPECT_EQ(at - QPoint(0, input.BlockTop), after);
+    EXPECT_EQ(input.Lines.size(), width == 300 ? 1u : 2u);
+    for (int i = input.FirstIndex + 2; i < s[1]->FirstIndex + s[1]->CharCount; ++i) {
+      if (!p.doc.IndexToPoint(i, at)) continue;
+      IndexHit hit;
+      EXPECT_EQ(p.doc.IndexAt(at.x() + 1, at.y() + 1, hit), i);
+    }
+    const TImageObj &image = input.Images[0];
+    LinkHit click;
+    ASSERT_TRUE(p.doc.LinkAt(image.DrawX + 5, image.DrawY + 6, click));
+    EXPECT_EQ(click.formControl, input.Controls[0]);
+    EXPECT_EQ(click.formPoint, QPoint(5, 6));
+  }
+}
+
 TEST(Widths, FitCountIsTheLongestFittingPrefix) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> pick(0, 5), size(0, 6);

@@ -200,7 +200,9 @@ TEST(HtmlParser, BodyDropsWhatCameBeforeItWithItsRegistrations) {
   ParsedDoc p;
   host = &p.host;
   host->delayedSources["anim.gif"] = 1;
-  p.parse("<A NAME=top><IMG SRC=anim.gif>x<INPUT NAME=i><BODY BGCOLOR=white TEXT=red LINK=green>y");
+  p.parse(
+      "<A NAME=top><IMG SRC=anim.gif>x<INPUT NAME=i><INPUT TYPE=image NAME=m SRC=x.gif>"
+      "<BODY BGCOLOR=white TEXT=red LINK=green>y");
   EXPECT_TRUE(p.doc.Anchors.empty());
   EXPECT_TRUE(p.doc.PendingImages.empty());
   EXPECT_TRUE(p.doc.FormControls.empty());
