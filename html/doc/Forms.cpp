@@ -362,7 +362,9 @@ TListBoxFormControlObj::TListBoxFormControlObj(TSectionList *document, ThtmlForm
                                                const TAttributeList &attributes, bool combo)
     : TFormControlObj(document, form, pos, attributes), Combo(combo) {
   Multiple = attributes.find(MultipleSy) != nullptr;
-  if (const TAttribute *s = attributes.find(SizeSy)) Rows = std::clamp(s->Value, 0, 1000);
+  // SIZE below 1 counts as absent: a list of no rows would show none of
+  // its options, nor let one be picked.
+  if (const TAttribute *s = attributes.find(SizeSy); s && s->Value > 0) Rows = std::min(s->Value, 1000);
 }
 
 std::optional<FormWidgetKind> TListBoxFormControlObj::widgetKind() const {

@@ -220,7 +220,7 @@ class TListBoxFormControlObj : public TFormControlObj {
       : TListBoxFormControlObj(document, form, pos, attributes, false) {}
   bool Combo;
   bool Multiple = false;
-  int Rows = 0;  // SIZE, 0 when absent
+  int Rows = 0;  // SIZE, 0 when absent or below 1
   int WidthFactor = 3;
   std::vector<TOptionObj> Options;
   void addOption(TOptionObj option);

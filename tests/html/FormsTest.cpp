@@ -141,6 +141,42 @@ TEST(Forms, OptionsTakeTheirOwnValueAndSelectedMark) {
   EXPECT_FALSE(dynamic_cast<const TComboFormControlObj *>(s.Controls[0]));
 }
 
+// A list box shows SIZE rows; a SIZE below 1 would show none, so it counts
+// as absent: the options, 1 to 8 of them. Without MULTIPLE such a SELECT
+// is a drop-down.
+TEST(Forms, AListBoxShowsAtLeastOneRow) {
+  const auto options = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "<OPTION>o" + std::to_string(i);
+    return s;
+  };
+  const struct {
+    std::string select;
+    int rows;  // 0: a drop-down
+  } cases[] = {
+      {"<SELECT MULTIPLE>" + options(3), 3},
+      {"<SELECT MULTIPLE SIZE=0>" + options(3), 3},
+      {"<SELECT MULTIPLE SIZE=-2>" + options(3), 3},
+      {"<SELECT MULTIPLE SIZE=0>" + options(12), 8},
+      {"<SELECT MULTIPLE SIZE=0>", 1},
+      {"<SELECT MULTIPLE SIZE=1>" + options(3), 1},
+      {"<SELECT MULTIPLE SIZE=5>" + options(3), 5},
+      {"<SELECT SIZE=2>" + options(3), 2},
+      {"<SELECT SIZE=0>" + options(3), 0},
+      {"<SELECT SIZE=-2>" + options(3), 0},
+  };
+  for (const auto &c : cases) {
+    ParsedDoc p(c.select + "</SELECT>");
+    p.layOut(500);
+    const auto &box = dynamic_cast<const TListBoxFormControlObj &>(*p.doc.FormControls.at(0));
+    EXPECT_EQ(box.Combo, c.rows == 0) << c.select;
+    // Rows of the 10-point fixed font, 10 pixels each, in a frame of 2.
+    if (c.rows > 0) {
+      EXPECT_EQ(box.Size.height(), 10 * c.rows + 4) << c.select;
+    }
+  }
+}
+
 TEST(Forms, NothingIsCreatedOnceTheSectionIsFull) {
   ParsedDoc p(std::string(20001, 'x') +
               "<INPUT NAME=a><IMG SRC=b.gif><SELECT><OPTION>o</SELECT>"
