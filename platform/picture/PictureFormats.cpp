@@ -1,24 +1,18 @@
 #include "platform/picture/PictureFormats.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <algorithm>
 #include <mutex>
 
-#include <QFile>
-#include "platform/picture/Bitmap.h"
 #include "platform/base/Exceptions.h"
+#include "platform/picture/Bitmap.h"
 #include "platform/picture/Jpeg.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char &c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
-}
 
 struct ClipboardFormat {
   std::string name;
@@ -54,7 +48,7 @@ void PictureFormats::registerFileFormat(std::string_view extension, std::string_
                                         GraphicFactory create) {
   Registry &r = registry();
   std::lock_guard guard(r.lock);
-  PictureFormat f{upper(extension), std::string(description), std::move(create)};
+  PictureFormat f{upperCase(extension), std::string(description), std::move(create)};
   auto it = r.at(f.extension);
   if (it != r.formats.end()) *it = std::move(f);
   else r.formats.push_back(std::move(f));
@@ -63,14 +57,14 @@ void PictureFormats::registerFileFormat(std::string_view extension, std::string_
 void PictureFormats::unregisterFileFormat(std::string_view extension) {
   Registry &r = registry();
   std::lock_guard guard(r.lock);
-  auto it = r.at(upper(extension));
+  auto it = r.at(upperCase(extension));
   if (it != r.formats.end()) r.formats.erase(it);
 }
 
 std::optional<PictureFormat> PictureFormats::find(std::string_view extension) {
   Registry &r = registry();
   std::lock_guard guard(r.lock);
-  auto it = r.at(upper(extension));
+  auto it = r.at(upperCase(extension));
   if (it == r.formats.end()) return std::nullopt;
   return *it;
 }
