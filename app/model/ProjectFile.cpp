@@ -6,6 +6,7 @@
 #include "app/model/Project.h"
 #include "platform/base/Exceptions.h"
 #include "platform/io/FileIO.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 
@@ -13,15 +14,9 @@ RecordForm projectFormForName(const QString &fileName) {
   const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
   const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
   if (dot < 0 || dot < slash) return RecordForm::Full;
-  const QStringView ext = QStringView(fileName).mid(dot + 1);
-  static constexpr char16_t kOld[] = u"tqm";
-  if (ext.size() != 3) return RecordForm::Full;
-  for (qsizetype i = 0; i < 3; ++i) {
-    char16_t c = ext[i].unicode();
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
-    if (c != kOld[i]) return RecordForm::Full;
-  }
-  return RecordForm::Old;
+  // Only ASCII letters fold; a character past Latin-1 reads as "?" and never matches.
+  const QByteArray ext = QStringView(fileName).mid(dot + 1).toLatin1();
+  return sameText(std::string_view(ext.constData(), size_t(ext.size())), "tqm") ? RecordForm::Old : RecordForm::Full;
 }
 
 std::vector<uint8_t> TProject::saveToBytes(RecordForm form) const {
