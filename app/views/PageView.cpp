@@ -9,24 +9,12 @@
 #include "platform/io/ByteStream.h"
 #include "platform/picture/Bitmap.h"
 #include "platform/text/Ansi.h"
+#include "platform/text/StringList.h"
 #include "platform/ui/Layout.h"
 
 namespace qm {
 
 QM_REGISTER_BOX(TPageView);
-
-std::vector<std::string> pageLines(std::string_view html) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < html.size(); ++i) {
-    if (html[i] != '\r' && html[i] != '\n') continue;
-    lines.emplace_back(html.substr(start, i - start));
-    if (html[i] == '\r' && i + 1 < html.size() && html[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < html.size()) lines.emplace_back(html.substr(start));
-  return lines;
-}
 
 THtmlControl *TPageView::viewer() const { return layoutChild<THtmlControl>(this, QStringLiteral("pgView")); }
 
@@ -38,7 +26,7 @@ void TPageView::ShowPage(const TqmPage &page, const TProject &project) {
   view->Clear();
   imageCache().purgeCache();
   setAutoSizedText(layoutChild<QLabel>(this, QStringLiteral("pgName")), fromAnsi(page.Name));
-  view->LoadStrings(pageLines(page.HTML));
+  view->LoadStrings(splitLines(page.HTML));
 }
 
 void TPageView::ShowObject(const TqmObject &object, const TProject &project) {

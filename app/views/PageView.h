@@ -4,8 +4,6 @@
 // by "folder/name".
 #include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "app/core/containers/Box.h"
 #include "app/core/model/QmPage.h"
@@ -16,9 +14,6 @@ namespace qm {
 
 class TProject;
 class THtmlControl;
-
-// A page's text as lines, split at CR LF, LF or CR.
-std::vector<std::string> pageLines(std::string_view html);
 
 class TPageView : public TBox, public ObjectView {
   Q_OBJECT

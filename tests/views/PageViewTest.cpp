@@ -21,6 +21,7 @@
 #include "html/doc/Section.h"
 #include "html/images/ImageCache.h"
 #include "platform/io/ByteStream.h"
+#include "platform/text/StringList.h"
 #include "platform/ui/Layout.h"
 
 namespace qm {
@@ -176,7 +177,7 @@ TEST_F(PageViewTest, APageNeverShowsAStalePicture) {
 
 TEST_F(PageViewTest, PassesThePageLinesAndName) {
   const std::string html = pageTemplate("New Page");
-  const std::vector<std::string> lines = pageLines(html);
+  const std::vector<std::string> lines = splitLines(html);
   // clang-format off
   const std::vector<std::string> expected = {
       "<html>", "", "<head>", "", "<meta http-equiv=\"Content-Type\" content=\"text/html;\">", "",
@@ -184,9 +185,9 @@ TEST_F(PageViewTest, PassesThePageLinesAndName) {
       "</head>", "", "<body>", "", "</body>", "", "</html>"};
   // clang-format on
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(pageLines("a\r\nb\rc\nd"), (std::vector<std::string>{"a", "b", "c", "d"}));
-  EXPECT_EQ(pageLines("a\n\nb\r\n"), (std::vector<std::string>{"a", "", "b"}));
-  EXPECT_TRUE(pageLines("").empty());
+  EXPECT_EQ(splitLines("a\r\nb\rc\nd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(splitLines("a\n\nb\r\n"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_TRUE(splitLines("").empty());
 
   page.Name = "New Page";
   page.HTML = html;
