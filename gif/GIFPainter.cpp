@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "gif/GIFPicture.h"
-#include "gif/SyncQueue.h"
-#include "gif/ThreadPriority.h"
 #include "platform/picture/Color.h"
+#include "platform/thread/SyncQueue.h"
+#include "platform/thread/ThreadPriority.h"
 
 namespace qm::gif {
 

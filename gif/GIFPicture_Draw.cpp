@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "gif/GIFPicture.h"
-#include "gif/SyncQueue.h"
+#include "platform/thread/SyncQueue.h"
 
 namespace qm::gif {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gif/SyncQueue.h"
-#include "gif/ThreadPriority.h"
+#include "platform/thread/SyncQueue.h"
+#include "platform/thread/ThreadPriority.h"
 
 namespace qm::gif {
 

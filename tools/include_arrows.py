@@ -17,6 +17,7 @@ import sys
 # Lowest first. A folder may include only folders at its own level or below.
 LAYERS = [
     ["platform/base"],
+    ["platform/thread"],
     ["platform/text"],
     ["platform/io"],
     ["platform/picture"],

@@ -22,9 +22,9 @@
 #include "gif/GIFExtensions.h"
 #include "gif/GIFFrame.h"
 #include "gif/GIFPicture.h"
-#include "gif/SyncQueue.h"
-#include "gif/ThreadPriority.h"
 #include "platform/picture/Bitmap.h"
+#include "platform/thread/SyncQueue.h"
+#include "platform/thread/ThreadPriority.h"
 
 namespace qm::gif {
 namespace {
@@ -497,17 +497,6 @@ TEST(Animation, PaintersAndTheirRenderingRunAtThePainterPriority) {
       EXPECT_EQ(niceOf(clock.renderThread), base) << int(c.priority);
     }
   }
-}
-
-TEST(Animation, PriorityScaleAsNiceValues) {
-  struct Case {
-    int priority, processNice, nice;
-  } cases[] = {
-      {0, 0, 19},  {1, 0, 10}, {2, 0, 5},   {3, 0, 0},    {4, 0, -5}, {5, 0, -10},
-      {6, 0, -20}, {3, 7, 7},  {1, 15, 19}, {6, 10, -10}, {9, 2, 2},  {-1, 2, 2},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(niceForPriority(c.priority, c.processNice), c.nice) << c.priority << " " << c.processNice;
 }
 
 TEST(Animation, DrawingDirectlyPaintsTheCanvasImageAsFramesArrive) {

@@ -13,7 +13,7 @@
 
 #include "gif/PainterClock.h"
 #include "gif/RenderPool.h"
-#include "gif/SyncQueue.h"
+#include "platform/thread/SyncQueue.h"
 
 namespace qm::gif {
 namespace {

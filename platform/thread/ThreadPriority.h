@@ -3,7 +3,7 @@
 // 2 lower, 3 normal, 4 higher, 5 highest, 6 time-critical), applied to the
 // calling thread as a nice value around the process's own.
 
-namespace qm::gif {
+namespace qm {
 
 inline constexpr int kNormalPriority = 3;
 
@@ -20,4 +20,4 @@ void setCurrentThreadPriority(int priority);
 // thread only lower its priority.
 bool threadPriorityReversible();
 
-}  // namespace qm::gif
+}  // namespace qm

@@ -9,7 +9,7 @@
 #include <functional>
 #include <mutex>
 
-namespace qm::gif {
+namespace qm {
 
 class SyncQueue {
  public:
@@ -45,4 +45,4 @@ class SyncQueue {
   int depth_ = 0;  // GUI thread only
 };
 
-}  // namespace qm::gif
+}  // namespace qm

@@ -1,4 +1,4 @@
-#include "gif/ThreadPriority.h"
+#include "platform/thread/ThreadPriority.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace qm::gif {
+namespace qm {
 
 namespace {
 // The main thread's value, which no painter changes.
@@ -46,4 +46,4 @@ void setCurrentThreadPriority(int priority) {
   setpriority(PRIO_PROCESS, tid, niceForPriority(priority, base));
 }
 
-}  // namespace qm::gif
+}  // namespace qm

@@ -1,10 +1,10 @@
-#include "gif/SyncQueue.h"
+#include "platform/thread/SyncQueue.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <chrono>
 
-namespace qm::gif {
+namespace qm {
 
 SyncQueue &SyncQueue::instance() {
   static SyncQueue queue;
@@ -77,4 +77,4 @@ void SyncQueue::wake() {
   posted_.notify_all();
 }
 
-}  // namespace qm::gif
+}  // namespace qm
