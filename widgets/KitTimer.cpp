@@ -5,9 +5,10 @@
 #include <chrono>
 #include <condition_variable>
 
+#include "platform/base/Exceptions.h"
+#include "platform/thread/ThreadPriority.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ErrorHandler.h"
-#include "platform/base/Exceptions.h"
 
 namespace qm {
 
@@ -18,7 +19,8 @@ struct TKitTimer::Shared {
   bool terminated = false;
   bool running = false;  // resumed
   int interval = 1000;
-  unsigned generation = 0;  // bumped by every change, to restart a sleep
+  int priority = kNormalPriority;  // what the worker takes on when it resumes
+  unsigned generation = 0;         // bumped by every change, to restart a sleep
   bool callDone = false;
 };
 
@@ -35,19 +37,9 @@ class RealClock final : public KitTimerClock {
 RealClock realClock;
 std::atomic<KitTimerClock *> installedClock{&realClock};
 
-QThread::Priority qtPriority(TKitTimer::TThreadPriority p) {
-  switch (p) {
-    case TKitTimer::tpIdle: return QThread::IdlePriority;
-    case TKitTimer::tpLowest: return QThread::LowestPriority;
-    case TKitTimer::tpLower: return QThread::LowPriority;
-    case TKitTimer::tpNormal: return QThread::NormalPriority;
-    case TKitTimer::tpHigher: return QThread::HighPriority;
-    case TKitTimer::tpHighest: return QThread::HighestPriority;
-    case TKitTimer::tpTimeCritical: return QThread::TimeCriticalPriority;
-  }
-  return QThread::NormalPriority;
-}
 }  // namespace
+
+static_assert(TKitTimer::tpIdle == 0 && TKitTimer::tpNormal == kNormalPriority && TKitTimer::tpTimeCritical == 6);
 
 KitTimerClock &kitTimerClock() { return *installedClock.load(); }
 void setKitTimerClock(KitTimerClock *clock) { installedClock = clock ? clock : &realClock; }
@@ -116,7 +108,6 @@ void TKitTimer::UpdateTimer() {
   const bool run = interval_ != 0 && enabled_ && assigned;
   if (threaded_) {
     if (guiTimer_) guiTimer_->stop();
-    if (run && worker_->isRunning()) worker_->setPriority(qtPriority(priority_));
   } else {
     if (!guiTimer_) {
       guiTimer_ = std::make_unique<QTimer>(this);
@@ -129,6 +120,7 @@ void TKitTimer::UpdateTimer() {
   {
     std::lock_guard lock(shared_->m);
     shared_->running = threaded_ && run;
+    if (shared_->running) shared_->priority = priority_;
     shared_->interval = interval_;
     ++shared_->generation;
   }
@@ -183,10 +175,15 @@ void TKitTimer::SynchronizeCall(const std::function<void()> &call) {
 void TKitTimer::workerLoop() {
   Shared &s = *shared_;
   std::unique_lock lock(s.m);
+  int priority = kNormalPriority;
   while (!s.terminated) {
     if (!s.running) {
       s.cv.wait(lock, [&] { return s.running || s.terminated; });
       continue;
+    }
+    if (s.priority != priority) {
+      priority = s.priority;
+      setCurrentThreadPriority(priority);
     }
     const unsigned generation = s.generation;
     if (kitTimerClock().waitInterval(lock, s.cv, s.interval,

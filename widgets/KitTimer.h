@@ -38,6 +38,9 @@ class TKitTimer : public QObject {
   Q_PROPERTY(TThreadPriority ThreadPriority READ threadPriority WRITE setThreadPriority)
 
  public:
+  // The scale of platform/thread/ThreadPriority.h. The worker takes it on
+  // when it resumes; as there, a priority above normal, or back up to
+  // normal, needs a privilege the process may lack.
   enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
   Q_ENUM(TThreadPriority)
 

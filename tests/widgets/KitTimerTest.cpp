@@ -2,9 +2,17 @@
 
 #include <QTest>
 #include <QThread>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <vector>
 
 #include "platform/base/Exceptions.h"
+#include "platform/thread/ThreadPriority.h"
 #include "support/ScriptedSeams.h"
 #include "support/SteppedTimerClock.h"
 #include "support/TimerSteps.h"
@@ -136,6 +144,47 @@ TEST(KitTimer, NotThreadedTicksOnTheGuiThread) {
   timer.setThreaded(true);
   EXPECT_TRUE(timer.workerRunning());
   EXPECT_FALSE(gui->isActive());
+}
+
+int niceOf(id_t thread) {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, thread);
+  return errno == 0 ? nice : -100;
+}
+
+// The worker takes on the timer's priority as a nice value around the
+// process's own, on the scale the codec's painters use.
+TEST(KitTimer, WorkerRunsAtTheTimersPriority) {
+  const int base = niceOf(id_t(getpid()));
+  ASSERT_NE(base, -100);
+  SteppedTimerClock clock;
+  TKitTimer timer;
+  timer.setInterval(20);
+  timer.setSyncEvent(false);
+  std::atomic<int> nice{-100};
+  timer.setOnTimer([&](TKitTimer *) { nice = niceOf(id_t(syscall(SYS_gettid))); });
+  struct Case {
+    TKitTimer::TThreadPriority priority;
+    int nice;
+  };
+  std::vector<Case> cases = {{TKitTimer::tpNormal, base},
+                             {TKitTimer::tpLower, std::min(base + 5, 19)},
+                             {TKitTimer::tpLowest, std::min(base + 10, 19)}};
+  // Back up to normal only where the process may raise a thread again (as
+  // root in CI).
+  if (threadPriorityReversible()) cases.push_back({TKitTimer::tpNormal, base});
+  cases.push_back({TKitTimer::tpIdle, 19});
+  int interval = 20;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(int(c.priority));
+    timer.setThreadPriority(c.priority);
+    // A new interval too, to see the worker wait again after the change.
+    timer.setInterval(++interval);
+    nice = -100;
+    ASSERT_TRUE(waitsOut(clock, {interval}));
+    ASSERT_TRUE(clock.step());
+    EXPECT_EQ(nice, c.nice);
+  }
 }
 
 TEST(KitTimer, ErrorsAreShownEachIntervalAndTheTimerGoesOn) {
