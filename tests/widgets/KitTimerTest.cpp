@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "platform/base/Exceptions.h"
@@ -217,6 +218,23 @@ TEST(KitTimer, FreeingARunningTimerReturnsAtOnce) {
   }  // the wait is cut short: otherwise this would never return
   EXPECT_TRUE(clock.intervals().empty());
   EXPECT_EQ(t.count, 0);
+}
+
+// The handler runs on the GUI thread while the worker waits for it; freeing
+// the timer there ends the worker without waiting for the handler to return.
+TEST(KitTimer, ASyncedHandlerMayFreeItsTimer) {
+  SteppedTimerClock clock;
+  auto timer = std::make_unique<TKitTimer>();
+  timer->setInterval(20);
+  std::atomic<bool> freed{false};
+  timer->setOnTimer([&](TKitTimer *) {
+    timer.reset();
+    freed = true;
+  });
+  ASSERT_TRUE(waitsOut(clock, {20}));
+  ASSERT_EQ(clock.tick(), 1u);
+  ASSERT_TRUE(pumpUntil([&] { return freed.load(); }));
+  EXPECT_TRUE(clock.intervals().empty());
 }
 
 TEST(KitTimer, SynchronizeCallRunsOnTheGuiThreadFromTheWorker) {
