@@ -6,7 +6,6 @@
 
 #include "platform/ui/ClassRegistry.h"
 #include "platform/picture/Color.h"
-#include "platform/ui/DialogBorder.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Seams.h"
 #include "widgets/KitGraphics.h"
@@ -35,8 +34,8 @@ void setFontColor(QWidget *label, TColor color) {
 QM_REGISTER_CLASS(TAboutBox);
 
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent) {
-  SetDialogBorder(this, Qt::WindowContextHelpButtonHint | Qt::WindowStaysOnTopHint);
   loadLayout(this, &QDialog::staticMetaObject);
+  setWindowFlag(Qt::WindowStaysOnTopHint);  // the box stays above the program's windows
   CenterWindowWhenShown(this);
   imIcon_ = layoutChild<QLabel>(this, QStringLiteral("imIcon"));
   secret_ = layoutChild<TSecretPanel>(this, QStringLiteral("Secret"));
@@ -46,7 +45,6 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent) {
   lEMail_->setToolTip(QString::fromLatin1(kMakerMail));
   lHome_->setCursor(Qt::PointingHandCursor);
   lEMail_->setCursor(Qt::PointingHandCursor);
-  setFixedSize(size());
   FormCreate();
   // Key preview: the box sees each key before the control with the focus.
   qApp->installEventFilter(this);

@@ -11,7 +11,6 @@
 #include "app/core/styles/StyleChange.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
-#include "platform/ui/DialogBorder.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/io/FileSearch.h"
 #include "platform/picture/Jpeg.h"
@@ -26,7 +25,7 @@ QM_REGISTER_FACTORY("TfrmBClipArt", [](QObject *owner) -> QObject * {
   return TfrmBClipArt::create(qobject_cast<QWidget *>(owner)).release();
 });
 
-TfrmBClipArt::TfrmBClipArt(QWidget *parent) : QDialog(parent) { SetDialogBorder(this); }
+TfrmBClipArt::TfrmBClipArt(QWidget *parent) : QDialog(parent) {}
 
 std::unique_ptr<TfrmBClipArt> TfrmBClipArt::create(QWidget *parent) {
   std::unique_ptr<TfrmBClipArt> dlg(new TfrmBClipArt(parent));
@@ -50,7 +49,6 @@ void TfrmBClipArt::build() {
   setTabOrder(cancel, edCaption_);
   setTabOrder(edCaption_, lbClipArt_);
   setTabOrder(lbClipArt_, styleChange_);
-  setFixedSize(size());
   FillClipArtList();
   built_ = true;
 }

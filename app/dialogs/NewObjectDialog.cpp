@@ -16,7 +16,6 @@
 #include "platform/picture/Bitmap.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
-#include "platform/ui/DialogBorder.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Layout.h"
 #include "widgets/KitGraphics.h"
@@ -61,9 +60,7 @@ std::string pageTemplate(std::string_view name) {
   return text;
 }
 
-TfrmNewObject::TfrmNewObject(QWidget *parent, int32_t kindCode) : QDialog(parent), kind_(*kindOfCode(kindCode)) {
-  SetDialogBorder(this);
-}
+TfrmNewObject::TfrmNewObject(QWidget *parent, int32_t kindCode) : QDialog(parent), kind_(*kindOfCode(kindCode)) {}
 
 void TfrmNewObject::build() {
   loadLayout(this, &QDialog::staticMetaObject);
@@ -81,7 +78,6 @@ void TfrmNewObject::build() {
   pmPlugins_ = new QMenu(this);
   pmPlugins_->setObjectName(QStringLiteral("pmPlugins"));
   layoutChild<TKitSpeedButton>(this, "KitSpeedButton1")->setDropDownMenu(pmPlugins_);
-  setFixedSize(size());
   QWidget *order[] = {edName_, findChild<QWidget *>(QStringLiteral("btnOK")),
                       findChild<QWidget *>(QStringLiteral("btnCancel")), edWidth_, edHeight_};
   QWidget *prev = nullptr;

@@ -4,7 +4,6 @@
 #include <QPixmap>
 
 #include "platform/ui/ClassRegistry.h"
-#include "platform/ui/DialogBorder.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Seams.h"
 #include "widgets/KitGraphics.h"
@@ -43,7 +42,7 @@ QM_REGISTER_FACTORY("TfrmExpBMP", [](QObject *owner) -> QObject * {
   return TfrmExport::create<TfrmExpBMP>(qobject_cast<QWidget *>(owner)).release();
 });
 
-TfrmExport::TfrmExport(QWidget *parent, const Kind &kind) : QDialog(parent), kind_(kind) { SetDialogBorder(this); }
+TfrmExport::TfrmExport(QWidget *parent, const Kind &kind) : QDialog(parent), kind_(kind) {}
 
 TfrmExpGIF::TfrmExpGIF(QWidget *parent) : TfrmExport(parent, kGIF) {}
 TfrmExpJPEG::TfrmExpJPEG(QWidget *parent) : TfrmExport(parent, kJPEG) {}
@@ -53,7 +52,6 @@ void TfrmExport::build() {
   loadLayout(this, &QDialog::staticMetaObject);
   CenterWindowWhenShown(this);
   image_ = layoutChild<QLabel>(this, QStringLiteral("Image"));
-  setFixedSize(size());
 }
 
 void TfrmExport::setPicture(const TBitmap &picture) {

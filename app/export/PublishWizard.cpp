@@ -11,7 +11,6 @@
 #include "app/model/Project.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
-#include "platform/ui/DialogBorder.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Layout.h"
 #include "widgets/DirectoryEdit.h"
@@ -23,7 +22,7 @@ QM_REGISTER_FACTORY("TfrmPublish", [](QObject *owner) -> QObject * {
   return TfrmPublish::create(qobject_cast<QWidget *>(owner)).release();
 });
 
-TfrmPublish::TfrmPublish(QWidget *parent) : QDialog(parent) { SetDialogBorder(this); }
+TfrmPublish::TfrmPublish(QWidget *parent) : QDialog(parent) {}
 
 std::unique_ptr<TfrmPublish> TfrmPublish::create(QWidget *parent) {
   std::unique_ptr<TfrmPublish> dlg(new TfrmPublish(parent));
@@ -44,7 +43,6 @@ void TfrmPublish::build() {
   layoutChild<QPushButton>(this, QStringLiteral("btnCancel"))
       ->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
   layoutChild<QPushButton>(this, QStringLiteral("BitBtn1"))->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-  setFixedSize(size());
   showPage("first");
 }
 

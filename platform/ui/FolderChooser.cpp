@@ -14,7 +14,6 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
-#include "platform/ui/DialogBorder.h"
 #include "platform/ui/FolderUtils.h"
 #include "platform/ui/Layout.h"
 
@@ -23,9 +22,7 @@ namespace qm {
 QM_REGISTER_CLASS(TFolderChooser);
 
 TFolderChooser::TFolderChooser(QWidget *parent) : QDialog(parent) {
-  SetDialogBorder(this);
   loadLayout(this, &QDialog::staticMetaObject);
-  setFixedSize(size());
   tree_ = layoutChild<QTreeView>(this, QStringLiteral("Tree"));
   path_ = layoutChild<QLineEdit>(this, QStringLiteral("edPath"));
   ok_ = layoutChild<QPushButton>(this, QStringLiteral("btnOK"));

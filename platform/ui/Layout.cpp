@@ -41,6 +41,8 @@ class LoadingScope {
  public:
   explicit LoadingScope(const QObject *root) : root_(root) { loadingRoots().insert(root); }
   ~LoadingScope() { loadingRoots().erase(loadingRoots().find(root_)); }
+  // No other read of the same root encloses this one.
+  bool outermost() const { return loadingRoots().count(root_) == 1; }
   LoadingScope(const LoadingScope &) = delete;
   LoadingScope &operator=(const LoadingScope &) = delete;
 
@@ -178,7 +180,8 @@ QObject *findOwned(const QObject *root, const QString &name, const QMetaObject *
 }
 
 void apply(QObject *root, QObject *target, const LayoutNode &node, const QString &source) {
-  for (const LayoutProperty &p : node.properties) setProperty(target, p, source);
+  for (const LayoutProperty &p : node.properties)
+    if (target != root || !layout::readFormBorder(root, p, source)) setProperty(target, p, source);
   for (const LayoutEvent &e : node.events) bindEvent(root, target, e, source);
   for (const LayoutNode &c : node.children) {
     QObject *child = findOwned(root, c.name, nullptr);
@@ -244,6 +247,7 @@ void readLayout(QObject *root, const LayoutNode &layout) {
   if (root->objectName().isEmpty()) root->setObjectName(layout.name);
   root->setProperty("qmLayoutRoot", true);
   apply(root, root, layout, source);
+  if (loading.outermost()) layout::applyFormBorder(root);
 }
 
 bool readLayoutChain(QObject *root, const QMetaObject *base) {
@@ -261,6 +265,7 @@ bool readLayoutChain(QObject *root, const QMetaObject *base) {
     readLayout(root, node);
     found = true;
   }
+  if (loading.outermost()) layout::applyFormBorder(root);
   return found;
 }
 

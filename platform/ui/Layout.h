@@ -18,6 +18,10 @@
 //   end
 //
 // A QComboBox or QListWidget takes its list with items = "6", "8", "10".
+// A QDialog root takes BorderStyle = bsDialog (a fixed dialog border, see
+// DialogBorder.h, at the size its layouts leave it) and BorderIcons =
+// biSystemMenu|biHelp (the title bar's buttons; the system menu alone by
+// default).
 // Values: integers (decimal or 0x hex), true/false, "quoted text" (with \" and
 // \\ escapes), enum keys (AlignLeft|AlignVCenter), tuples "x, y, w, h" for QRect,
 // "w, h" for QSize/QPoint, #rrggbb for QColor, "Ctrl+G" for QKeySequence,

@@ -20,4 +20,11 @@ std::optional<QStringList> quotedList(const QString &v);
 QVariant convert(const QMetaProperty &p, const QString &v);
 std::optional<Align> alignFromText(const QString &v);
 
+// BorderStyle or BorderIcons of a dialog root, kept for applyFormBorder;
+// false when `p` is neither. Raises on a value it does not know.
+bool readFormBorder(QObject *root, const LayoutProperty &p, const QString &source);
+// Once every layout of the root is read: a root that asked for a dialog
+// border gets it, fixed at the size its layouts left it.
+void applyFormBorder(QObject *root);
+
 }  // namespace qm::layout

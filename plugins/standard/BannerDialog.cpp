@@ -10,7 +10,6 @@
 #include "app/core/styles/StyleChange.h"
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
-#include "platform/ui/DialogBorder.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Seams.h"
 #include "widgets/KitGraphics.h"
@@ -22,7 +21,7 @@ QM_REGISTER_FACTORY("TfrmStandard", [](QObject *owner) -> QObject * {
   return TfrmStandard::create(qobject_cast<QWidget *>(owner)).release();
 });
 
-TfrmStandard::TfrmStandard(QWidget *parent) : QDialog(parent) { SetDialogBorder(this); }
+TfrmStandard::TfrmStandard(QWidget *parent) : QDialog(parent) {}
 
 std::unique_ptr<TfrmStandard> TfrmStandard::create(QWidget *parent) {
   std::unique_ptr<TfrmStandard> dlg(new TfrmStandard(parent));
@@ -46,7 +45,6 @@ void TfrmStandard::build() {
   preview_ = findChild<QLabel *>(QStringLiteral("Preview"));
   if (!edText_ || !edTitle_ || !edURL_ || !schText_ || !schTitle_ || !schURL_ || !preview_)
     throw Exception(QStringLiteral("The banner dialog's layout is incomplete."));
-  setFixedSize(size());
   built_ = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +58,22 @@ class LinesProbe : public QWidget {
 };
 
 QM_REGISTER_CLASS(LinesProbe);
+
+// Dialogs whose layouts give them their border; the second one's layout
+// is read after its base's.
+class BorderDialog : public QDialog {
+  Q_OBJECT
+ public:
+  using QDialog::QDialog;
+};
+
+QM_REGISTER_CLASS(BorderDialog);
+
+class WiderBorderDialog : public BorderDialog {
+  Q_OBJECT
+ public:
+  using BorderDialog::BorderDialog;
+};
 
 namespace {
 
@@ -310,6 +327,85 @@ end)");
     LayoutRoot root;
     QString text = QStringLiteral("object R: LayoutRoot\n object P: LinesProbe\n  Lines = %1\n end\nend").arg(bad);
     EXPECT_THROW(readLayout(&root, parseLayout(text, "Root")), Exception) << bad;
+  }
+}
+
+TEST(LayoutReader, GivesADialogTheBorderItsLayoutAsksFor) {
+  const Qt::WindowFlags border = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  const Qt::WindowFlags systemMenu = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  const Qt::WindowFlags plain = QDialog().windowFlags();
+  struct Case {
+    const char *properties;
+    Qt::WindowFlags flags;
+    bool fixed;
+  };
+  const Case cases[] = {
+      {"BorderStyle = bsDialog", border | systemMenu, true},
+      // Qt adds the system menu hint to any button of the title bar.
+      {"BorderStyle = bsDialog\n BorderIcons = biHelp",
+       border | Qt::WindowSystemMenuHint | Qt::WindowContextHelpButtonHint, true},
+      {"BorderIcons = biSystemMenu | biHelp\n BorderStyle = bsDialog",
+       border | systemMenu | Qt::WindowContextHelpButtonHint, true},
+      {"BorderIcons = biHelp", plain, false},
+      {"windowTitle = \"x\"", plain, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.properties);
+    BorderDialog dialog;
+    const QString text = QStringLiteral("object R: BorderDialog\n geometry = 0, 0, 120, 80\n %1\nend\n")
+                             .arg(QString::fromUtf8(c.properties));
+    readLayout(&dialog, parseLayout(text, "Root"));
+    EXPECT_EQ(dialog.windowFlags(), c.flags);
+    EXPECT_EQ(dialog.size(), QSize(120, 80));
+    EXPECT_EQ(dialog.minimumSize() == dialog.maximumSize(), c.fixed);
+    EXPECT_FALSE(dialog.isSizeGripEnabled());
+  }
+}
+
+// The size is fixed once every layout of the class chain is read, so a
+// derived layout may still resize the dialog.
+TEST(LayoutReader, FixesADialogBorderAtTheSizeTheLastLayoutGives) {
+  addLayoutText("BorderDialog", "object D: BorderDialog\n BorderStyle = bsDialog\n geometry = 0, 0, 100, 50\nend\n");
+  addLayoutText("WiderBorderDialog", "object D: WiderBorderDialog\n geometry = 0, 0, 200, 150\nend\n");
+  WiderBorderDialog dialog;
+  loadLayout(&dialog, &QDialog::staticMetaObject);
+  removeLayoutText("BorderDialog");
+  removeLayoutText("WiderBorderDialog");
+  EXPECT_EQ(dialog.size(), QSize(200, 150));
+  EXPECT_EQ(dialog.minimumSize(), QSize(200, 150));
+  EXPECT_EQ(dialog.maximumSize(), QSize(200, 150));
+  EXPECT_EQ(dialog.windowFlags(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
+TEST(LayoutReader, RejectsABorderItDoesNotKnow) {
+  struct Case {
+    const char *text;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"object R: BorderDialog\n BorderStyle = bsSizeable\nend",
+       "Layout Root, line 2: invalid value bsSizeable for BorderStyle"},
+      {"object R: BorderDialog\n BorderIcons = biMinimize\nend",
+       "Layout Root, line 2: invalid value biMinimize for BorderIcons"},
+      {"object R: BorderDialog\n BorderIcons = biHelp|\nend",
+       "Layout Root, line 2: invalid value biHelp| for BorderIcons"},
+      // Only a dialog has a dialog border, and only the layout's own root.
+      {"object R: LayoutRoot\n BorderStyle = bsDialog\nend",
+       "Layout Root, line 2: LayoutRoot has no property BorderStyle"},
+      {"object R: BorderDialog\n object C: BorderDialog\n  BorderStyle = bsDialog\n end\nend",
+       "Layout Root, line 3: BorderDialog has no property BorderStyle"},
+  };
+  for (const Case &c : cases) {
+    std::unique_ptr<QWidget> root;
+    if (QString::fromUtf8(c.text).contains(QLatin1String(": LayoutRoot"))) root = std::make_unique<LayoutRoot>();
+    else root = std::make_unique<BorderDialog>();
+    try {
+      readLayout(root.get(), parseLayout(QString::fromUtf8(c.text), "Root"));
+      ADD_FAILURE() << "no error for: " << c.text;
+    } catch (const Exception &e) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.text;
+    }
   }
 }
 

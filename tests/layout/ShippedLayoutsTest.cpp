@@ -52,27 +52,34 @@ TEST(ShippedLayouts, EveryDialogOpensCentredOnTheScreen) {
     EXPECT_TRUE(dialogs.contains(QLatin1String(name))) << name;
 }
 
-// Every dialog has a fixed dialog border: its title bar offers no minimize
-// or maximize button, and a window manager that minimizes it all the same
-// gets it back, so a modal dialog is never hidden while the program waits.
+// Every dialog has a fixed dialog border, which its layout gives it: its
+// title bar offers no minimize or maximize button, it keeps the size its
+// layout gives it, and a window manager that minimizes it all the same gets
+// it back, so a modal dialog is never hidden while the program waits.
 TEST(ShippedLayouts, EveryDialogHasADialogBorder) {
+  const Qt::WindowFlags border = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  const Qt::WindowFlags systemMenu = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  // The about box offers only the help button (Qt adds the system menu hint
+  // to any button of the title bar) and stays on top.
+  const Qt::WindowFlags aboutBox =
+      Qt::WindowSystemMenuHint | Qt::WindowContextHelpButtonHint | Qt::WindowStaysOnTopHint;
   int dialogs = 0;
   for (const QString &name : shippedLayouts()) {
     QWidget owner;
     auto *dialog = qobject_cast<QDialog *>(createObject(name, &owner));
     if (!dialog) continue;
+    SCOPED_TRACE(name.toStdString());
     ++dialogs;
-    const Qt::WindowFlags flags = dialog->windowFlags();
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog) << name.toStdString();
-    EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << name.toStdString();
-    EXPECT_TRUE(flags & Qt::WindowTitleHint) << name.toStdString();
-    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint) << name.toStdString();
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << name.toStdString();
+    EXPECT_EQ(dialog->windowFlags(), border | (name == QLatin1String("TAboutBox") ? aboutBox : systemMenu));
+    EXPECT_FALSE(dialog->size().isEmpty());
+    EXPECT_EQ(dialog->minimumSize(), dialog->size());
+    EXPECT_EQ(dialog->maximumSize(), dialog->size());
+    EXPECT_FALSE(dialog->isSizeGripEnabled());
     dialog->show();
     dialog->setWindowState(Qt::WindowMinimized);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(dialog->windowState() & Qt::WindowMinimized) << name.toStdString();
-    EXPECT_TRUE(dialog->isVisible()) << name.toStdString();
+    EXPECT_FALSE(dialog->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(dialog->isVisible());
     dialog->hide();
   }
   EXPECT_GE(dialogs, 10);

@@ -10,7 +10,6 @@
 
 #include "platform/text/Ansi.h"
 #include "platform/ui/ClassRegistry.h"
-#include "platform/ui/DialogBorder.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Seams.h"
@@ -32,7 +31,7 @@ QM_REGISTER_FACTORY("TfrmStyleEditor", [](QObject *owner) -> QObject * {
   return TfrmStyleEditor::create(qobject_cast<QWidget *>(owner)).release();
 });
 
-TfrmStyleEditor::TfrmStyleEditor(QWidget *parent) : QDialog(parent) { SetDialogBorder(this); }
+TfrmStyleEditor::TfrmStyleEditor(QWidget *parent) : QDialog(parent) {}
 
 std::unique_ptr<TfrmStyleEditor> TfrmStyleEditor::create(QWidget *parent) {
   std::unique_ptr<TfrmStyleEditor> dlg(new TfrmStyleEditor(parent));
@@ -50,7 +49,6 @@ void TfrmStyleEditor::build() {
   controls_.attach(this);
   layoutChild<QPushButton>(this, "btnOk")->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   layoutChild<QPushButton>(this, "btnCancel")->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  setFixedSize(size());
   previewPanel_->setBackgroundRole(QPalette::Base);
   // A plain frame would take the text's colour: the single border is drawn
   // in the window frame's colour instead. A style sheet fills no background
