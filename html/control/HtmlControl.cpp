@@ -609,6 +609,7 @@ void THtmlControl::applyPlacements() {
     FormWidget *widget = p.control->widget();
     if (!widget) continue;
     if (widget->pos() != p.topLeft) widget->move(p.topLeft);
+    p.control->placed(*widget);
     if (!widget->isVisible()) widget->setVisible(true);
   }
   doc_->ControlsPlaced();

@@ -76,13 +76,17 @@ class QtFormWidget final : public QObject, public FormWidget {
         break;
       }
       case FormWidgetKind::RadioButton: {
-        // A borderless panel in the button face colour holds the button.
+        // A borderless panel of its own colour holds the button; the page
+        // gives it the colour it stands on.
         auto *panel = new QWidget(surface);
         panel->setAutoFillBackground(true);
         QPalette p = panel->palette();
         p.setColor(QPalette::Window, widgetColor(systemColor(kColorBtnFace)));
         panel->setPalette(p);
         auto *radio = new QRadioButton(panel);
+        // The style shades the indicator from its window colour: it keeps
+        // its own, whatever the panel's.
+        radio->setPalette(p);
         radio->setAutoExclusive(false);
         radio->setGeometry(0, 0, kCheckSize, kCheckSize + 1);
         outer_ = panel;
@@ -200,6 +204,16 @@ class QtFormWidget final : public QObject, public FormWidget {
   }
   void setChecked(bool checked) override {
     if (auto *button = qobject_cast<QAbstractButton *>(inner_.data())) button->setChecked(checked);
+  }
+  void setPanelColour(TColor colour) override {
+    if (kind_ != FormWidgetKind::RadioButton || !outer_) return;
+    const QColor wanted = widgetColor(colour);
+    QPalette p = outer_->palette();
+    // Every paint places the widget again: only a new colour repaints.
+    if (p.color(QPalette::Window) == wanted) return;
+    p.setColor(QPalette::Window, wanted);
+    outer_->setPalette(p);
+    outer_->update();
   }
 
   void setItems(const std::vector<std::string> &items, bool multiSelect) override {

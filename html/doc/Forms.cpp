@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "html/doc/ColourNames.h"
 #include "html/doc/SectionList.h"
 
 namespace qm {
@@ -322,9 +323,24 @@ TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList *document, ThtmlFo
 }
 
 TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList *document, ThtmlForm &form, int pos,
-                                                       const TAttributeList &attributes)
+                                                       const TAttributeList &attributes, TCell *cell)
     : TCheckableFormControlObj(document, form, pos, attributes, FormWidgetKind::RadioButton,
-                               QSize(kCheckSize, kCheckSize + 1)) {}
+                               QSize(kCheckSize, kCheckSize + 1)),
+      Cell(cell) {}
+
+// Asked at every placing: a table gives its cells their colours as it is
+// laid out, and the document's background may change after the parse.
+TColor TRadioButtonFormControlObj::panelColour() const {
+  if (Cell && Cell->HasColour) return Document->resolve(Cell->Colour | kPaletteRelative);
+  return Document->resolve(Document->BackColour);
+}
+
+void TRadioButtonFormControlObj::fillWidget(FormWidget &widget) {
+  TCheckableFormControlObj::fillWidget(widget);
+  widget.setPanelColour(panelColour());
+}
+
+void TRadioButtonFormControlObj::placed(FormWidget &widget) { widget.setPanelColour(panelColour()); }
 
 void TRadioButtonFormControlObj::clicked() {
   if (!Name.empty())

@@ -20,6 +20,7 @@
 namespace qm {
 
 class TSectionList;
+class TCell;
 class TFormControlObj;
 
 class ThtmlForm {
@@ -79,6 +80,9 @@ class TFormControlObj {
   virtual void setSize() {}
 
   virtual bool hidden() const { return false; }
+  // Its widget was placed where a paint drew the control: it takes on what
+  // it shows of the page round it.
+  virtual void placed(FormWidget & /*widget*/) {}
   // The widget took the keyboard focus: into view, and every control not
   // shown parked off the surface so that the focus can move on to it.
   void entered();
@@ -191,10 +195,19 @@ class TCheckBoxFormControlObj : public TCheckableFormControlObj {
 
 class TRadioButtonFormControlObj : public TCheckableFormControlObj {
  public:
-  TRadioButtonFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes);
+  TRadioButtonFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes,
+                             TCell *cell);
+  TCell *Cell;  // that holds it, for the colour round the button
   // Unchecks the other radio buttons of the form with the same NAME in any
   // letter case.
   void clicked() override;
+  // The cell's BGCOLOR when it has one, else the document's background,
+  // resolved: the button's panel shows the page it stands on.
+  TColor panelColour() const;
+  void placed(FormWidget &widget) override;
+
+ protected:
+  void fillWidget(FormWidget &widget) override;
 };
 
 class TImageFormControlObj : public TFormControlObj {

@@ -107,7 +107,8 @@ TFormControlObj *TSection::AddFormControl(Symbol tag, TCell *cell, const TAttrib
     type = t ? lowerPrefix(t->Text, kTypeChars) : std::string();
     if (type == "submit" || type == "reset" || type == "button")
       made = std::make_unique<TButtonFormControlObj>(Owner, form, CharCount, attributes, type);
-    else if (type == "radio") made = std::make_unique<TRadioButtonFormControlObj>(Owner, form, CharCount, attributes);
+    else if (type == "radio")
+      made = std::make_unique<TRadioButtonFormControlObj>(Owner, form, CharCount, attributes, cell);
     else if (type == "checkbox") made = std::make_unique<TCheckBoxFormControlObj>(Owner, form, CharCount, attributes);
     else if (type == "hidden") made = std::make_unique<THiddenFormControlObj>(Owner, form, CharCount, attributes);
     else if (type == "image") made = std::make_unique<TImageFormControlObj>(Owner, form, CharCount, attributes);

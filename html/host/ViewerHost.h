@@ -126,6 +126,9 @@ class FormWidget {
   // Check boxes and radio buttons.
   virtual bool checked() const = 0;
   virtual void setChecked(bool checked) = 0;
+  // Radio buttons: the colour (0x00BBGGRR) of the panel the button stands
+  // on, so that the page shows round it; the panel is repainted.
+  virtual void setPanelColour(TColor colour) = 0;
   // List and combo boxes. The item index is the current item; without
   // multiple selection it is also the one selected (-1 for none).
   virtual void setItems(const std::vector<std::string> &items, bool multiSelect) = 0;

@@ -41,6 +41,7 @@ class FakeWidget : public FormWidget {
   bool wrap = false, hBar = false, vBar = false;
   int maxLength = -1;  // never set
   bool isChecked = false;
+  std::optional<TColor> panel;  // never set
   std::vector<std::string> items;
   std::vector<bool> selected;
   bool multi = false;
@@ -82,6 +83,7 @@ class FakeWidget : public FormWidget {
   void setMaxLength(int length) override { maxLength = length; }
   bool checked() const override { return isChecked; }
   void setChecked(bool c) override { isChecked = c; }
+  void setPanelColour(TColor c) override { panel = c; }
   void setItems(const std::vector<std::string> &i, bool m) override {
     items = i;
     selected.assign(i.size(), false);

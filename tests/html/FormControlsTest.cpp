@@ -439,6 +439,47 @@ TEST_F(FormTest, CheckBoxesShowTheirWholeBox) {
     for (int x = 1; x < 12; ++x) EXPECT_GE(qGray(boxes[0].pixel(x, y)), 0x80) << x << "," << y;
 }
 
+// A radio button stands on a panel of the colour round it, the cell's
+// BGCOLOR or else the page's background, never the button face: the panel's
+// corners, outside the round indicator, show that colour.
+TEST_F(FormTest, ARadioButtonsPanelShowsThePageItStandsOn) {
+  const auto cornersOf = [this] {
+    QWidget *radio = widget<QRadioButton>(0);
+    EXPECT_TRUE(radio && radio->isVisible());
+    if (!radio) return std::vector<QRgb>{};
+    QWidget *panel = radio->parentWidget();
+    EXPECT_EQ(panel->size(), QSize(13, 14));
+    const QImage box = surface().copy(panel->geometry());
+    return std::vector<QRgb>{box.pixel(0, 0), box.pixel(12, 0), box.pixel(0, 13), box.pixel(12, 13)};
+  };
+  const QRgb face = QApplication::palette().color(QPalette::Button).rgb();
+  // clang-format off
+  const struct {
+    std::string html;
+    QRgb colour;
+  } cases[] = {
+      {"<BODY BGCOLOR=white><INPUT TYPE=radio>", qRgb(255, 255, 255)},
+      {"<TABLE><TR><TD BGCOLOR=yellow><INPUT TYPE=radio CHECKED></TABLE>", qRgb(255, 255, 0)},
+      {"<BODY BGCOLOR=#336699><TABLE><TR><TD><INPUT TYPE=radio></TABLE>", qRgb(0x33, 0x66, 0x99)},
+  };
+  // clang-format on
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.html);
+    ASSERT_NE(c.colour, face);
+    load(c.html);
+    for (const QRgb pixel : cornersOf()) EXPECT_EQ(pixel, c.colour) << std::hex << pixel;
+  }
+  // A system colour as the page's background is the platform's; a change
+  // of background repaints the panel too.
+  load("<INPUT TYPE=radio>");
+  control->setDefBackground(systemColor(kColorWindow));
+  settle();
+  const QRgb window = QApplication::palette().color(QPalette::Base).rgb();
+  ASSERT_NE(window, face);
+  EXPECT_EQ(surface().pixel(1, 1), window);
+  for (const QRgb pixel : cornersOf()) EXPECT_EQ(pixel, window) << std::hex << pixel;
+}
+
 TEST_F(FormTest, WidgetsArePlacedAfterThePaintNeverInIt) {
   load("<P>Name: <INPUT NAME=a>");
   QLineEdit *edit = widget<QLineEdit>(0);

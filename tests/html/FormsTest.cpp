@@ -113,6 +113,54 @@ TEST(Forms, ControlsJoinTheirFormOrOneWithoutAttributes) {
   EXPECT_EQ(p.doc.Forms[1]->submission(nullptr).results, (std::vector<std::string>{"h=v"}));
 }
 
+TEST(Forms, ARadioButtonsPanelTakesTheColourItStandsOn) {
+  // clang-format off
+  const struct {
+    std::string html;
+    TColor panel;  // 0x00BBGGRR
+  } cases[] = {
+      {"<INPUT TYPE=radio>", 0xFFFFFF},  // the document's background
+      {"<BODY BGCOLOR=yellow><INPUT TYPE=radio>", 0x00FFFF},
+      {"<TABLE><TR><TD BGCOLOR=#102030><INPUT TYPE=radio></TABLE>", 0x302010},
+      {"<BODY BGCOLOR=#336699><TABLE><TR><TD><INPUT TYPE=radio></TABLE>", 0x996633},
+      {"<BODY BGCOLOR=#336699><TABLE><TR><TD BGCOLOR=white><INPUT TYPE=radio></TABLE>", 0xFFFFFF},
+      // Rows and tables colour their cells as the table is laid out.
+      {"<TABLE><TR BGCOLOR=lime><TD><INPUT TYPE=radio></TABLE>", 0x00FF00},
+      {"<TABLE BGCOLOR=red><TR><TD><INPUT TYPE=radio></TABLE>", 0x0000FF},
+      {"<TABLE><TR><TD BGCOLOR=navy><TABLE><TR><TD><INPUT TYPE=radio></TABLE></TABLE>", 0x800000},
+  };
+  // clang-format on
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.html);
+    ParsedDoc p(c.html);
+    p.layOut(400);
+    ASSERT_EQ(p.doc.FormControls.size(), 1u);
+    auto *radio = dynamic_cast<TRadioButtonFormControlObj *>(p.doc.FormControls[0]);
+    ASSERT_TRUE(radio);
+    EXPECT_EQ(radio->panelColour(), c.panel);
+    // A new widget shows it at once.
+    auto *widget = dynamic_cast<FakeWidget *>(radio->widget());
+    ASSERT_TRUE(widget);
+    EXPECT_EQ(widget->panel, c.panel);
+  }
+}
+
+TEST(Forms, ARadioButtonsPanelFollowsTheDocumentsBackgroundWhenPlaced) {
+  ParsedDoc p("<INPUT TYPE=radio>");
+  p.layOut(400);
+  auto *radio = dynamic_cast<TRadioButtonFormControlObj *>(p.doc.FormControls.at(0));
+  ASSERT_TRUE(radio);
+  auto *widget = dynamic_cast<FakeWidget *>(radio->widget());
+  ASSERT_TRUE(widget);
+  // A system colour is resolved: the classic tooltip background.
+  p.doc.SetBackground(systemColor(kColorInfoBk));
+  radio->placed(*widget);
+  EXPECT_EQ(widget->panel, rgbColor(255, 255, 225));
+  p.doc.SetBackground(0x123456);
+  radio->placed(*widget);
+  EXPECT_EQ(widget->panel, 0x123456u);
+}
+
 TEST(Forms, OptionsTakeTheirOwnValueAndSelectedMark) {
   ParsedDoc p(
       "<SELECT NAME=n MULTIPLE><OPTION VALUE=a>A<OPTION VALUE=b SELECTED>B </OPTION>stray"
