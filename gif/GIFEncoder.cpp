@@ -6,15 +6,27 @@
 
 namespace qm::gif {
 
-TGIFWriter::~TGIFWriter() {
-  if (written_) flushBlock();
+void TGIFWriter::writeWholeBlocks() {
+  const size_t whole = fill_ / kBlock;
+  if (whole == 0) return;
+  std::array<uint8_t, kHeld / kBlock *(kBlock + 1)> blocks;
+  uint8_t *to = blocks.data();
+  for (size_t b = 0; b < whole; ++b) {
+    *to++ = uint8_t(kBlock);
+    to = std::copy_n(held_.data() + b * kBlock, kBlock, to);
+  }
+  target_.bytes(std::span<const uint8_t>(blocks.data(), size_t(to - blocks.data())));
+  const size_t done = whole * kBlock;
+  std::copy(held_.data() + done, held_.data() + fill_, held_.data());
+  fill_ -= done;
 }
 
-void TGIFWriter::flushBlock() {
-  block_[0] = uint8_t(fill_);
-  target_.bytes(std::span<const uint8_t>(block_.data(), size_t(fill_) + 1));
+void TGIFWriter::finish() {
+  writeWholeBlocks();
+  if (fill_ == 0) return;
+  target_.u8(uint8_t(fill_));
+  target_.bytes(std::span<const uint8_t>(held_.data(), fill_));
   fill_ = 0;
-  written_ = false;
 }
 
 std::vector<int> interlacedRows(int height) {
@@ -44,31 +56,34 @@ void TGIFEncoder::compress(ByteWriter &out, int codeSize, int colorCount, std::s
   firstFree_ = clearCode_ + 2;
   bitBuffer_ = 0;
   bitCount_ = 0;
-  {
-    TGIFWriter writer(out);
-    writer_ = &writer;
-    try {
-      if (width_ > 0 && height_ > 0) doCompress();
-      output(endCode_);
-    } catch (...) {
-      writer.discard();
-      writer_ = nullptr;
-      throw;
-    }
+  // The writer holds many blocks: on the heap, away from the encoder's
+  // hot fields.
+  auto writer = std::make_unique<TGIFWriter>(out);
+  writer_ = writer.get();
+  try {
+    if (width_ > 0 && height_ > 0) doCompress();
+    output(endCode_);
+  } catch (...) {
+    // What was complete before the failure stays written: whole blocks.
+    flushBits(false);
+    writer->writeWholeBlocks();
     writer_ = nullptr;
+    throw;
   }
+  writer->finish();
+  writer_ = nullptr;
   out.u8(0);
 }
 
 void TGIFEncoder::output(int code) { packCode(code); }
 
-void TGIFEncoder::flushBits() {
-  while (bitCount_ > 0) {
+void TGIFEncoder::flushBits(bool padded) {
+  while (bitCount_ >= 8 || (padded && bitCount_ > 0)) {
     writer_->writeByte(uint8_t(bitBuffer_));
     bitBuffer_ >>= 8;
     bitCount_ -= 8;
   }
-  bitCount_ = 0;
+  if (padded) bitCount_ = 0;
 }
 
 void TGIFEncoder::clear() {
@@ -82,59 +97,35 @@ uint8_t TGIFEncoder::checked(uint8_t pixel) const {
 }
 
 template <typename F>
-void TGIFEncoder::forEachPixel(F &&f) {
+void TGIFEncoder::forEachSpan(F &&f) {
   const size_t w = size_t(width_);
   if (!interlaced_) {
-    const uint8_t *p = pixels_;
-    const uint8_t *end = p + w * size_t(height_);
-    for (; p != end; ++p) f(*p);
+    f(pixels_, pixels_ + w * size_t(height_));
     return;
   }
-  for (int row : interlacedRows(height_)) {
-    const uint8_t *p = pixels_ + size_t(row) * w;
-    for (size_t x = 0; x < w; ++x) f(p[x]);
-  }
+  for (int row : interlacedRows(height_)) f(pixels_ + size_t(row) * w, pixels_ + size_t(row + 1) * w);
 }
 
-THashTable::THashTable() : slots_(kSlots, kEmpty) {}
-
-void THashTable::reset() { std::fill(slots_.begin(), slots_.end(), kEmpty); }
-
-namespace {
-// The probe sequence of a key: the hash slot, then doubling steps until
-// they come round, then every slot after the last one in order.
-class Probe {
- public:
-  explicit Probe(uint32_t key) : index_(THashTable::hashKey(key)) {}
-  uint32_t index() const { return index_; }
-  void next() {
-    if (steps_ < THashTable::kDoublingSteps) {
-      ++steps_;
-      index_ = THashTable::nextSlot(index_);
-    } else {
-      index_ = index_ + 1 == THashTable::kSlots ? 0 : index_ + 1;
-    }
-  }
-
- private:
-  uint32_t index_;
-  uint32_t steps_ = 0;
-};
-}  // namespace
-
-void THashTable::insert(uint32_t key, int code) {
-  // Never full: at most 4094 strings between resets.
-  Probe probe(key);
-  while (!isEmpty(slots_[probe.index()])) probe.next();
-  slots_[probe.index()] = key << 12 | (uint32_t(code) & 0xFFF);
+template <typename F>
+void TGIFEncoder::forEachPixel(F &&f) {
+  forEachSpan([&](const uint8_t *p, const uint8_t *end) {
+    for (; p != end; ++p) f(*p);
+  });
 }
 
-int THashTable::lookup(uint32_t key) const {
-  for (Probe probe(key);; probe.next()) {
-    const uint32_t s = slots_[probe.index()];
-    if (isEmpty(s)) return -1;
-    if ((s >> 12) == key) return int(s & 0xFFF);
-  }
+TLZWDictionary::TLZWDictionary() : slots_(kSlots, kEmpty), lastChild_(kCodes, kEmpty) {}
+
+void TLZWDictionary::reset() {
+  std::fill(slots_.begin(), slots_.end(), kEmpty);
+  std::fill(lastChild_.begin(), lastChild_.end(), kEmpty);
+}
+
+void TLZWDictionary::insert(int prefix, int pixel, int code) {
+  const uint32_t key = uint32_t(prefix) << 8 | uint32_t(pixel);
+  uint32_t i = slotOf(key);
+  while (slots_[i] != kEmpty) i = (i + 1) & (kSlots - 1);
+  slots_[i] = key << 12 | uint32_t(code);
+  lastChild_[size_t(prefix)] = uint32_t(pixel) << 16 | uint32_t(code);
 }
 
 void TLZWEncoder::output(int code) {
@@ -158,28 +149,43 @@ void TLZWEncoder::clear() {
 void TLZWEncoder::doCompress() {
   clear();
   int prefix = -1;
-  forEachPixel([&](uint8_t px) {
-    const int pixel = checked(px);
-    if (prefix < 0) {
-      prefix = pixel;
-      return;
-    }
-    const uint32_t key = uint32_t(prefix) << 8 | uint32_t(pixel);
-    const int found = table_.lookup(key);
+  forEachSpan([&](const uint8_t *p, const uint8_t *end) { prefix = compressSpan(p, end, prefix); });
+  output(prefix);
+}
+
+namespace {
+[[noreturn]] void colorNotInTable() { throw GIFException(msg::kColorNotInTable); }
+}  // namespace
+
+int TLZWEncoder::compressSpan(const uint8_t *p, const uint8_t *end, int prefix) {
+  if (prefix < 0 && p != end) prefix = checked(*p++);
+  // Locals, not fields: the loop keeps them in registers.
+  const int colors = colorCount_;
+  const TLZWDictionary &table = table_;
+  for (; p != end; ++p) {
+    const int pixel = *p;
+    if (pixel >= colors) colorNotInTable();
+    const int found = table.lookup(prefix, pixel);
     if (found >= 0) {
       prefix = found;
-      return;
-    }
-    TLZWEncoder::output(prefix);
-    prefix = pixel;
-    if (nextFree_ >= 4095) {
-      clear();
     } else {
-      table_.insert(key, nextFree_);
-      ++nextFree_;
+      addString(prefix, pixel);
+      prefix = pixel;
     }
-  });
-  output(prefix);
+  }
+  return prefix;
+}
+
+// A miss: the string matched so far is written, and the longer one entered
+// unless the table is full, when it starts again.
+void TLZWEncoder::addString(int prefix, int pixel) {
+  TLZWEncoder::output(prefix);
+  if (nextFree_ >= 4095) {
+    clear();
+  } else {
+    table_.insert(prefix, pixel, nextFree_);
+    ++nextFree_;
+  }
 }
 
 int64_t TRLEEncoder::integerSquareRoot(int64_t x) {

@@ -16,31 +16,35 @@ namespace qm::gif {
 enum class Coder : uint8_t { LZW = 0, RLE = 1 };
 
 // Collects bytes into sub-blocks: every block but the last holds 255 bytes,
-// and an empty block is never written.
+// and an empty block is never written. Bytes are held until many blocks are
+// complete, so the target sees a few large writes.
 class TGIFWriter {
  public:
   explicit TGIFWriter(ByteWriter &target) : target_(target) {}
-  ~TGIFWriter();
   TGIFWriter(const TGIFWriter &) = delete;
   TGIFWriter &operator=(const TGIFWriter &) = delete;
 
   void writeByte(uint8_t value) {
-    block_[static_cast<size_t>(++fill_)] = value;
-    written_ = true;
-    if (fill_ == 255) flushBlock();
+    held_[fill_++] = value;
+    if (fill_ >= kHeld) writeWholeBlocks();
   }
-  void flushBlock();
-  // Drops a partial block (after a failure only full blocks stay written).
-  void discard() {
-    written_ = false;
-    fill_ = 0;
+  // Four bytes, least significant first.
+  void writeWord(uint32_t value) {
+    for (size_t i = 0; i < 4; ++i) held_[fill_ + i] = uint8_t(value >> (8 * i));
+    fill_ += 4;
+    if (fill_ >= kHeld) writeWholeBlocks();
   }
+  // Writes every complete block held; the rest stays held.
+  void writeWholeBlocks();
+  // Writes everything held, the last block partial.
+  void finish();
 
  private:
+  static constexpr size_t kBlock = 255;
+  static constexpr size_t kHeld = 64 * kBlock;
   ByteWriter &target_;
-  std::array<uint8_t, 256> block_{};
-  int fill_ = 0;
-  bool written_ = false;
+  std::array<uint8_t, kHeld + 4> held_{};
+  size_t fill_ = 0;
 };
 
 class TGIFEncoder {
@@ -58,19 +62,23 @@ class TGIFEncoder {
 
   // Bit packing, least significant bit first; the end code flushes.
   void packCode(int code) {
-    bitBuffer_ =
-        bitCount_ > 0 ? (uint32_t(code) << bitCount_) | (bitBuffer_ & ((1u << bitCount_) - 1)) : uint32_t(code);
+    bitBuffer_ |= uint64_t(uint32_t(code)) << bitCount_;
     bitCount_ += currentWidth_;
-    while (bitCount_ >= 8) {
-      writer_->writeByte(uint8_t(bitBuffer_));
-      bitBuffer_ >>= 8;
-      bitCount_ -= 8;
+    if (bitCount_ >= 32) {
+      writer_->writeWord(uint32_t(bitBuffer_));
+      bitBuffer_ >>= 32;
+      bitCount_ -= 32;
     }
     if (code == endCode_) flushBits();
   }
-  void flushBits();
+  // Hands the whole bytes of the bit buffer to the writer; a partial byte is
+  // padded with zero bits when `padded`.
+  void flushBits(bool padded = true);
 
-  // The pixels in walk order (interlaced passes when asked), row by row.
+  // The pixels in walk order (interlaced passes when asked), as spans of
+  // consecutive pixels: the whole frame, or one row at a time.
+  template <typename F>
+  void forEachSpan(F &&f);
   template <typename F>
   void forEachPixel(F &&f);
   uint8_t checked(uint8_t pixel) const;
@@ -82,7 +90,7 @@ class TGIFEncoder {
   bool interlaced_ = false;
   const uint8_t *pixels_ = nullptr;
   TGIFWriter *writer_ = nullptr;
-  uint32_t bitBuffer_ = 0;
+  uint64_t bitBuffer_ = 0;
   int bitCount_ = 0;
   bool justCleared_ = false;
   int currentWidth_ = 0;
@@ -93,35 +101,41 @@ class TGIFEncoder {
   int firstFree_ = 0;
 };
 
-// Dictionary of the LZW coder: string (prefix code << 8 | pixel) to code,
-// by open addressing over 8009 slots. A slot holds key << 12 | code; an
-// empty one has its top 20 bits set.
-class THashTable {
+// The string table of the LZW coder: (prefix code, pixel) to code, exact.
+// Each prefix remembers the last string entered after it, which answers the
+// runs of flat areas with one load; the rest sit in a table of 16,384 slots
+// (at most a quarter in use) probed linearly from a multiplicative hash. A
+// slot holds key << 12 | code with key = prefix << 8 | pixel (codes stay
+// below 4095, so no entry has all bits set, the mark of an empty slot).
+class TLZWDictionary {
  public:
-  static constexpr uint32_t kSlots = 8009;
+  static constexpr uint32_t kSlots = 1u << 14;
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
-  // Doubling steps that reach every slot a probe can reach that way.
-  static constexpr uint32_t kDoublingSteps = 4005;
+  static constexpr int kCodes = 4096;
 
-  THashTable();
+  TLZWDictionary();
+  // Forgets every string.
   void reset();
-  void insert(uint32_t key, int code);
-  // The code of `key`, or -1.
-  int lookup(uint32_t key) const;
-  uint32_t slot(uint32_t index) const { return slots_[index]; }
-
-  static uint32_t hashKey(uint32_t key) { return (key ^ (key >> 4)) % kSlots; }
-  // Each step doubles the index modulo the (prime) slot count, which visits
-  // only 4004 slots from any start; a probe that has come round falls back
-  // to the slots in order, so that neither insert nor lookup can loop.
-  static uint32_t nextSlot(uint32_t index) {
-    const uint32_t step = index == 0 ? 1 : kSlots - index;
-    return index >= step ? index - step : index + kSlots - step;
+  // The code of the string, or -1.
+  int lookup(int prefix, int pixel) const {
+    const uint32_t last = lastChild_[size_t(prefix)];
+    if ((last >> 16) == uint32_t(pixel)) return int(last & 0xFFFF);
+    return probe(uint32_t(prefix) << 8 | uint32_t(pixel));
   }
+  // Enters a string that lookup does not find.
+  void insert(int prefix, int pixel, int code);
 
  private:
-  static bool isEmpty(uint32_t slot) { return (slot >> 12) == 0xFFFFFu; }
+  static uint32_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 18; }
+  int probe(uint32_t key) const {
+    for (uint32_t i = slotOf(key);; i = (i + 1) & (kSlots - 1)) {
+      const uint32_t s = slots_[i];
+      if ((s >> 12) == key) return int(s & 0xFFF);
+      if (s == kEmpty) return -1;
+    }
+  }
   std::vector<uint32_t> slots_;
+  std::vector<uint32_t> lastChild_;  // pixel << 16 | code per prefix, or kEmpty
 };
 
 class TLZWEncoder : public TGIFEncoder {
@@ -131,8 +145,13 @@ class TLZWEncoder : public TGIFEncoder {
   void doCompress() override;
 
  private:
+  // Codes the pixels [p, end) after `prefix` (-1 before the first pixel);
+  // answers the prefix matched at the end.
+  int compressSpan(const uint8_t *p, const uint8_t *end, int prefix);
+  void addString(int prefix, int pixel);
+
   int nextFree_ = 0;
-  THashTable table_;
+  TLZWDictionary table_;
 };
 
 class TRLEEncoder : public TGIFEncoder {

@@ -266,7 +266,12 @@ TEST(LZWReference, RunLengthCodesAreWhatAPlainDecoderReadsBack) {
 
 TEST(LZWReference, AColourOutsideTheTableKeepsTheFullSubBlocksWrittenBeforeIt) {
   const Bytes good = test::noise(20000, 200, 4);
-  for (size_t bad : {size_t(1), size_t(100), size_t(300), size_t(19999)}) {
+  // Every position over the first blocks, where the bytes waiting in the
+  // bit buffer may complete a block, and one far on.
+  std::vector<size_t> positions;
+  for (size_t at = 1; at < 700; ++at) positions.push_back(at);
+  positions.push_back(19999);
+  for (size_t bad : positions) {
     Bytes px = good;
     px[bad] = 200;
     ByteWriter out;
@@ -275,10 +280,9 @@ TEST(LZWReference, AColourOutsideTheTableKeepsTheFullSubBlocksWrittenBeforeIt) {
     const Reference before = referenceEncode(8, good, bad);
     const Bytes codes = before.codes.bytes();
     const size_t whole = before.codes.bitCount() / 8 / 255 * 255;
-    ASSERT_EQ(bad > 100, whole > 0) << bad;
     Bytes expected = subBlocks(8, Bytes(codes.begin(), codes.begin() + ptrdiff_t(whole)));
     expected.pop_back();  // no terminator after a failure
-    EXPECT_EQ(out.data(), expected) << bad;
+    ASSERT_EQ(out.data(), expected) << bad;
   }
 }
 

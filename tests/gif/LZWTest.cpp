@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -183,49 +185,49 @@ TEST(LZWEncoder, PixelOutsideTheColorsFailsAfterTheCodeSizeByte) {
   EXPECT_THROW(compressImageData(rle, Coder::RLE, 2, 3, px, false, 4, 1), GIFException);
 }
 
-TEST(LZWHashTable, CollisionsProbeByDoubling) {
-  THashTable t;
-  // 0x5, 0x1EA4, 0x3D43 and 0x5866 all hash to slot 5. From slot i the
-  // probe steps back by 8009 - i, wrapping: 5 -> 10 -> 20 -> 40.
-  t.insert(0x5, 300);
-  t.insert(0x1EA4, 301);
-  t.insert(0x3D43, 302);
-  EXPECT_EQ(t.slot(5), 0x5u << 12 | 300);
-  EXPECT_EQ(t.slot(10), 0x1EA4u << 12 | 301);
-  EXPECT_EQ(t.slot(20), 0x3D43u << 12 | 302);
-  EXPECT_EQ(t.lookup(0x1EA4), 301);
-  EXPECT_EQ(t.lookup(0x3D43), 302);
-  EXPECT_EQ(t.lookup(0x5866), -1);
-  // From slot 0 the step is 1, to the last slot.
-  t.insert(0x0, 7);
-  t.insert(0x1EA3, 8);
-  EXPECT_EQ(t.slot(0), 0x0u << 12 | 7);
-  EXPECT_EQ(t.slot(8008), 0x1EA3u << 12 | 8);
-  EXPECT_EQ(t.lookup(0x1EA3), 8);
-  t.reset();
-  EXPECT_EQ(t.slot(5), 0xFFFFFFFFu);
-  EXPECT_EQ(t.lookup(0x5), -1);
+TEST(LZWDictionary, FindsEveryStringEnteredAndNothingElse) {
+  // As many strings as one table holds between clears, of random prefixes
+  // and pixels (many prefixes with several strings after them).
+  TLZWDictionary t;
+  std::mt19937 rng(11);
+  std::map<std::pair<int, int>, int> entered;
+  for (int code = 258; code <= 4094; ++code) {
+    int prefix, pixel;
+    do {
+      prefix = int(rng() % unsigned(code));
+      pixel = int(rng() % 256);
+    } while (entered.count({prefix, pixel}));
+    ASSERT_EQ(t.lookup(prefix, pixel), -1);
+    t.insert(prefix, pixel, code);
+    entered[{prefix, pixel}] = code;
+  }
+  for (const auto &[key, code] : entered) ASSERT_EQ(t.lookup(key.first, key.second), code);
+  int absent = 0;
+  for (int prefix = 0; prefix < 4095; prefix += 7)
+    for (int pixel = 0; pixel < 256; pixel += 3)
+      if (!entered.count({prefix, pixel})) {
+        ASSERT_EQ(t.lookup(prefix, pixel), -1) << prefix << " " << pixel;
+        ++absent;
+      }
+  EXPECT_GT(absent, 40000);
 }
 
-TEST(LZWHashTable, AFullDoublingCycleNeitherLoopsNorLosesAString) {
-  // Doubling from slot 1 reaches only the 4004 powers of two modulo 8009.
-  // Keys that all hash there fill them; the strings after that must still
-  // be stored and found, and a missing key's lookup must end.
-  std::vector<bool> inCycle(8009);
-  for (uint32_t i = 1, n = 0; n < 4004; ++n, i = i * 2 % 8009) inCycle[i] = true;
-  std::vector<uint32_t> keys;
-  uint32_t missing = 0;
-  for (uint32_t k = 0; k < (1u << 20) && missing == 0; ++k)
-    if (inCycle[(k ^ (k >> 4)) % 8009]) {
-      if (keys.size() < 4090) keys.push_back(k);
-      else missing = k;
-    }
-  ASSERT_NE(missing, 0u);
-  THashTable t;
-  for (size_t i = 0; i < keys.size(); ++i) t.insert(keys[i], int(i & 0xFFF));
-  for (uint32_t i = 0; i < 8009; ++i) EXPECT_TRUE(!inCycle[i] || t.slot(i) != 0xFFFFFFFFu) << i;
-  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(t.lookup(keys[i]), int(i & 0xFFF)) << i;
-  EXPECT_EQ(t.lookup(missing), -1);
+TEST(LZWDictionary, ResetForgetsTheStringsAndTheLastOneAfterEachPrefix) {
+  TLZWDictionary t;
+  t.insert(5, 7, 300);
+  t.insert(5, 9, 301);  // the last string after prefix 5
+  t.insert(300, 7, 302);
+  EXPECT_EQ(t.lookup(5, 7), 300);
+  EXPECT_EQ(t.lookup(5, 9), 301);
+  t.reset();
+  for (auto [prefix, pixel] : {std::pair{5, 7}, std::pair{5, 9}, std::pair{300, 7}})
+    EXPECT_EQ(t.lookup(prefix, pixel), -1) << prefix << " " << pixel;
+  // The same strings entered again with other codes.
+  t.insert(5, 9, 258);
+  t.insert(5, 7, 259);
+  EXPECT_EQ(t.lookup(5, 9), 258);
+  EXPECT_EQ(t.lookup(5, 7), 259);
+  EXPECT_EQ(t.lookup(300, 7), -1);
 }
 
 TEST(RLEEncoder, IntegerSquareRootAndRunCost) {
