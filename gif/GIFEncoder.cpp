@@ -113,19 +113,11 @@ void TGIFEncoder::forEachPixel(F &&f) {
   });
 }
 
-TLZWDictionary::TLZWDictionary() : slots_(kSlots, kEmpty), lastChild_(kCodes, kEmpty) {}
+TLZWDictionary::TLZWDictionary() : slots_(kSlots, kEmpty) {}
 
 void TLZWDictionary::reset() {
   std::fill(slots_.begin(), slots_.end(), kEmpty);
-  std::fill(lastChild_.begin(), lastChild_.end(), kEmpty);
-}
-
-void TLZWDictionary::insert(int prefix, int pixel, int code) {
-  const uint32_t key = uint32_t(prefix) << 8 | uint32_t(pixel);
-  uint32_t i = slotOf(key);
-  while (slots_[i] != kEmpty) i = (i + 1) & (kSlots - 1);
-  slots_[i] = key << 12 | uint32_t(code);
-  lastChild_[size_t(prefix)] = uint32_t(pixel) << 16 | uint32_t(code);
+  for (auto &runs : runs_) runs.clear();
 }
 
 void TLZWEncoder::output(int code) {
@@ -143,13 +135,14 @@ void TLZWEncoder::output(int code) {
 void TLZWEncoder::clear() {
   TGIFEncoder::clear();
   table_.reset();
-  nextFree_ = clearCode_ + 2;
+  nextFree_ = nextString_ = clearCode_ + 2;
 }
 
 void TLZWEncoder::doCompress() {
   clear();
   int prefix = -1;
   forEachSpan([&](const uint8_t *p, const uint8_t *end) { prefix = compressSpan(p, end, prefix); });
+  packPending();
   output(prefix);
 }
 
@@ -158,34 +151,90 @@ namespace {
 }  // namespace
 
 int TLZWEncoder::compressSpan(const uint8_t *p, const uint8_t *end, int prefix) {
-  if (prefix < 0 && p != end) prefix = checked(*p++);
+  if (prefix < 0 && p != end) {
+    prefix = checked(*p++);
+    runPixel_ = prefix;
+    runLength_ = 1;
+  }
   // Locals, not fields: the loop keeps them in registers.
   const int colors = colorCount_;
-  const TLZWDictionary &table = table_;
-  for (; p != end; ++p) {
+  TLZWDictionary &table = table_;
+  uint16_t *const pending = pending_.data();
+  size_t count = pendingCount_;
+  int next = nextString_;
+  int runPixel = runPixel_;
+  size_t runLength = runLength_;
+  // A miss: the string matched so far is written, and the longer one is
+  // entered unless the table is full, when it starts again. Answers whether
+  // the table was cleared.
+  auto written = [&](int code) {
+    pending[count++] = uint16_t(code);
+    if (next < 4095) return false;
+    pending[count++] = kPendingClear;
+    table.reset();
+    next = clearCode_ + 2;
+    return true;
+  };
+  while (p != end) {
     const int pixel = *p;
-    if (pixel >= colors) colorNotInTable();
-    const int found = table.lookup(prefix, pixel);
-    if (found >= 0) {
-      prefix = found;
-    } else {
-      addString(prefix, pixel);
+    if (pixel >= colors) {
+      // What was matched before stays written.
+      pendingCount_ = count;
+      packPending();
+      colorNotInTable();
+    }
+    if (pixel == runPixel) {
+      // The run goes on: take as much of it as the table holds at once.
+      const size_t room = table.longestRun(pixel) - runLength;
+      const uint8_t *stop = size_t(end - p) > room ? p + room : end;
+      const uint8_t *q = p;
+      while (q != stop && *q == pixel) ++q;
+      runLength += size_t(q - p);
+      p = q;
+      prefix = table.runCode(pixel, runLength);
+      if (p == end || *p != pixel) continue;
+      // One pixel more than the longest run.
+      if (!written(prefix)) table.addRun(pixel, next++);
       prefix = pixel;
+      runLength = 1;
+      ++p;
+    } else {
+      const int found = table.lookup(prefix, pixel);
+      if (found >= 0) {
+        prefix = found;
+        runPixel = -1;
+      } else {
+        if (!written(prefix)) table.insert(prefix, pixel, next++);
+        prefix = runPixel = pixel;
+        runLength = 1;
+      }
+      ++p;
+    }
+    if (count >= kPending) {
+      pendingCount_ = count;
+      packPending();
+      count = 0;
     }
   }
+  pendingCount_ = count;
+  nextString_ = next;
+  runPixel_ = runPixel;
+  runLength_ = runLength;
   return prefix;
 }
 
-// A miss: the string matched so far is written, and the longer one entered
-// unless the table is full, when it starts again.
-void TLZWEncoder::addString(int prefix, int pixel) {
-  TLZWEncoder::output(prefix);
-  if (nextFree_ >= 4095) {
-    clear();
-  } else {
-    table_.insert(prefix, pixel, nextFree_);
-    ++nextFree_;
+void TLZWEncoder::packPending() {
+  for (size_t i = 0; i < pendingCount_; ++i) {
+    const uint16_t code = pending_[i];
+    if (code == kPendingClear) {
+      TGIFEncoder::clear();
+      nextFree_ = clearCode_ + 2;
+    } else {
+      TLZWEncoder::output(code);
+      ++nextFree_;
+    }
   }
+  pendingCount_ = 0;
 }
 
 int64_t TRLEEncoder::integerSquareRoot(int64_t x) {

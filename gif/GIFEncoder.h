@@ -102,42 +102,58 @@ class TGIFEncoder {
 };
 
 // The string table of the LZW coder: (prefix code, pixel) to code, exact.
-// Each prefix remembers the last string entered after it, which answers the
-// runs of flat areas with one load; the rest sit in a table of 16,384 slots
-// (at most a quarter in use) probed linearly from a multiplicative hash. A
-// slot holds key << 12 | code with key = prefix << 8 | pixel (codes stay
-// below 4095, so no entry has all bits set, the mark of an empty slot).
+// Runs of one pixel value (x, xx, xxx, ...) are kept apart by length, so
+// that a coder matches a run of a flat area in one step: the run of n + 1
+// pixels can only be entered after the run of n, so the runs of a value in
+// the table are exactly those up to the longest. Every other string sits in
+// 16,384 slots (at most a quarter in use) probed linearly from a
+// multiplicative hash; a slot holds key << 12 | code with key = prefix << 8
+// | pixel (codes stay below 4095, so no entry has all bits set, the mark of
+// an empty slot).
+// Contract: a run is looked up and entered through the run calls only;
+// lookup() and insert() take the strings that are not runs.
 class TLZWDictionary {
  public:
   static constexpr uint32_t kSlots = 1u << 14;
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
-  static constexpr int kCodes = 4096;
 
   TLZWDictionary();
   // Forgets every string.
   void reset();
-  // The code of the string, or -1.
-  int lookup(int prefix, int pixel) const {
-    const uint32_t last = lastChild_[size_t(prefix)];
-    if ((last >> 16) == uint32_t(pixel)) return int(last & 0xFFFF);
-    return probe(uint32_t(prefix) << 8 | uint32_t(pixel));
-  }
-  // Enters a string that lookup does not find.
-  void insert(int prefix, int pixel, int code);
 
- private:
-  static uint32_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 18; }
-  int probe(uint32_t key) const {
+  // The longest run of `pixel` in the table: 1 (the pixel itself) or more.
+  size_t longestRun(int pixel) const { return runs_[size_t(pixel)].size() + 1; }
+  // The code of the run of `length` pixels, 1 <= length <= longestRun.
+  int runCode(int pixel, size_t length) const { return length == 1 ? pixel : runs_[size_t(pixel)][length - 2]; }
+  // Enters the run one longer than the longest.
+  void addRun(int pixel, int code) { runs_[size_t(pixel)].push_back(uint16_t(code)); }
+
+  // The code of a string that is not a run, or -1.
+  int lookup(int prefix, int pixel) const {
+    const uint32_t key = uint32_t(prefix) << 8 | uint32_t(pixel);
     for (uint32_t i = slotOf(key);; i = (i + 1) & (kSlots - 1)) {
       const uint32_t s = slots_[i];
       if ((s >> 12) == key) return int(s & 0xFFF);
       if (s == kEmpty) return -1;
     }
   }
+  // Enters a string that is not a run and that lookup does not find.
+  void insert(int prefix, int pixel, int code) {
+    const uint32_t key = uint32_t(prefix) << 8 | uint32_t(pixel);
+    uint32_t i = slotOf(key);
+    while (slots_[i] != kEmpty) i = (i + 1) & (kSlots - 1);
+    slots_[i] = key << 12 | uint32_t(code);
+  }
+
+ private:
+  static uint32_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 18; }
   std::vector<uint32_t> slots_;
-  std::vector<uint32_t> lastChild_;  // pixel << 16 | code per prefix, or kEmpty
+  std::array<std::vector<uint16_t>, 256> runs_;  // codes of the runs of 2, 3, ... pixels
 };
 
+// Matching runs ahead of packing: the codes of a stretch of pixels wait in a
+// small buffer and are then packed in one go, each at the width its place
+// in the stream gives it.
 class TLZWEncoder : public TGIFEncoder {
  protected:
   void output(int code) override;
@@ -145,13 +161,23 @@ class TLZWEncoder : public TGIFEncoder {
   void doCompress() override;
 
  private:
+  static constexpr size_t kPending = 4096;
+  static constexpr uint16_t kPendingClear = 0xFFFF;  // no code has this value
+
   // Codes the pixels [p, end) after `prefix` (-1 before the first pixel);
   // answers the prefix matched at the end.
   int compressSpan(const uint8_t *p, const uint8_t *end, int prefix);
-  void addString(int prefix, int pixel);
+  void packPending();
 
-  int nextFree_ = 0;
+  int nextFree_ = 0;    // as of the code being packed
+  int nextString_ = 0;  // the code of the next string entered
+  // The string matched so far is a run of runPixel_ of runLength_ pixels;
+  // runPixel_ is -1 when it is not a run.
+  int runPixel_ = -1;
+  size_t runLength_ = 0;
   TLZWDictionary table_;
+  std::array<uint16_t, kPending + 2> pending_{};
+  size_t pendingCount_ = 0;
 };
 
 class TRLEEncoder : public TGIFEncoder {

@@ -212,22 +212,44 @@ TEST(LZWDictionary, FindsEveryStringEnteredAndNothingElse) {
   EXPECT_GT(absent, 40000);
 }
 
-TEST(LZWDictionary, ResetForgetsTheStringsAndTheLastOneAfterEachPrefix) {
+TEST(LZWDictionary, RunsAreFoundByLengthUpToTheLongestEntered) {
+  TLZWDictionary t;
+  EXPECT_EQ(t.longestRun(7), 1u);
+  EXPECT_EQ(t.runCode(7, 1), 7);
+  t.addRun(7, 300);  // 7 7
+  t.addRun(9, 301);  // 9 9
+  t.addRun(7, 302);  // 7 7 7
+  EXPECT_EQ(t.longestRun(7), 3u);
+  EXPECT_EQ(t.runCode(7, 2), 300);
+  EXPECT_EQ(t.runCode(7, 3), 302);
+  EXPECT_EQ(t.longestRun(9), 2u);
+  EXPECT_EQ(t.runCode(9, 2), 301);
+  EXPECT_EQ(t.longestRun(8), 1u);
+  // Runs and other strings do not meet.
+  EXPECT_EQ(t.lookup(7, 7), -1);
+  EXPECT_EQ(t.lookup(300, 7), -1);
+}
+
+TEST(LZWDictionary, ResetForgetsStringsAndRuns) {
   TLZWDictionary t;
   t.insert(5, 7, 300);
-  t.insert(5, 9, 301);  // the last string after prefix 5
+  t.insert(5, 9, 301);
   t.insert(300, 7, 302);
+  t.addRun(5, 303);
   EXPECT_EQ(t.lookup(5, 7), 300);
   EXPECT_EQ(t.lookup(5, 9), 301);
   t.reset();
   for (auto [prefix, pixel] : {std::pair{5, 7}, std::pair{5, 9}, std::pair{300, 7}})
     EXPECT_EQ(t.lookup(prefix, pixel), -1) << prefix << " " << pixel;
+  EXPECT_EQ(t.longestRun(5), 1u);
   // The same strings entered again with other codes.
   t.insert(5, 9, 258);
   t.insert(5, 7, 259);
+  t.addRun(5, 260);
   EXPECT_EQ(t.lookup(5, 9), 258);
   EXPECT_EQ(t.lookup(5, 7), 259);
   EXPECT_EQ(t.lookup(300, 7), -1);
+  EXPECT_EQ(t.runCode(5, 2), 260);
 }
 
 TEST(RLEEncoder, IntegerSquareRootAndRunCost) {
