@@ -21,6 +21,16 @@ void TGIFWriter::writeWholeBlocks() {
   fill_ -= done;
 }
 
+void TGIFWriter::write(std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const size_t n = std::min(bytes.size(), kHeld - fill_);
+    std::copy_n(bytes.data(), n, held_.data() + fill_);
+    fill_ += n;
+    bytes = bytes.subspan(n);
+    if (fill_ >= kHeld) writeWholeBlocks();
+  }
+}
+
 void TGIFWriter::finish() {
   writeWholeBlocks();
   if (fill_ == 0) return;
@@ -147,17 +157,41 @@ void TLZWEncoder::doCompress() {
 }
 
 namespace {
-[[noreturn]] void colorNotInTable() { throw GIFException(msg::kColorNotInTable); }
+// The first pixel at or above `colors`, or `end`; a whole chunk is looked
+// at before any pixel of it.
+const uint8_t *firstOutside(const uint8_t *p, const uint8_t *end, int colors) {
+  if (colors > 255) return end;
+  const auto limit = uint8_t(std::max(colors, 0));
+  constexpr size_t kChunk = 64;
+  while (size_t(end - p) >= kChunk) {
+    uint8_t highest = 0;
+    for (size_t i = 0; i < kChunk; ++i) highest = std::max(highest, p[i]);
+    if (highest >= limit) break;
+    p += kChunk;
+  }
+  while (p != end && *p < limit) ++p;
+  return p;
+}
 }  // namespace
 
 int TLZWEncoder::compressSpan(const uint8_t *p, const uint8_t *end, int prefix) {
+  const uint8_t *outside = firstOutside(p, end, colorCount_);
+  prefix = matchSpan(p, outside, prefix);
+  if (outside != end) {
+    // What was matched before stays written.
+    packPending();
+    throw GIFException(msg::kColorNotInTable);
+  }
+  return prefix;
+}
+
+int TLZWEncoder::matchSpan(const uint8_t *p, const uint8_t *end, int prefix) {
   if (prefix < 0 && p != end) {
-    prefix = checked(*p++);
+    prefix = *p++;
     runPixel_ = prefix;
     runLength_ = 1;
   }
   // Locals, not fields: the loop keeps them in registers.
-  const int colors = colorCount_;
   TLZWDictionary &table = table_;
   uint16_t *const pending = pending_.data();
   size_t count = pendingCount_;
@@ -177,12 +211,6 @@ int TLZWEncoder::compressSpan(const uint8_t *p, const uint8_t *end, int prefix) 
   };
   while (p != end) {
     const int pixel = *p;
-    if (pixel >= colors) {
-      // What was matched before stays written.
-      pendingCount_ = count;
-      packPending();
-      colorNotInTable();
-    }
     if (pixel == runPixel) {
       // The run goes on: take as much of it as the table holds at once.
       const size_t room = table.longestRun(pixel) - runLength;
@@ -199,12 +227,13 @@ int TLZWEncoder::compressSpan(const uint8_t *p, const uint8_t *end, int prefix) 
       runLength = 1;
       ++p;
     } else {
-      const int found = table.lookup(prefix, pixel);
+      uint32_t slot;
+      const int found = table.lookup(prefix, pixel, slot);
       if (found >= 0) {
         prefix = found;
         runPixel = -1;
       } else {
-        if (!written(prefix)) table.insert(prefix, pixel, next++);
+        if (!written(prefix)) table.insert(prefix, pixel, next++, slot);
         prefix = runPixel = pixel;
         runLength = 1;
       }
@@ -224,17 +253,42 @@ int TLZWEncoder::compressSpan(const uint8_t *p, const uint8_t *end, int prefix) 
 }
 
 void TLZWEncoder::packPending() {
+  // The packing of output(), with the state in locals.
+  std::array<uint8_t, kPending * 12 / 8 + 16> bytes;
+  size_t n = 0;
+  uint64_t buffer = bitBuffer_;
+  int bits = bitCount_, width = currentWidth_, largest = largestCode_, nextFree = nextFree_;
   for (size_t i = 0; i < pendingCount_; ++i) {
     const uint16_t code = pending_[i];
     if (code == kPendingClear) {
-      TGIFEncoder::clear();
-      nextFree_ = clearCode_ + 2;
+      buffer |= uint64_t(clearCode_) << bits;
+      bits += width;
+      width = initialWidth_;
+      largest = (1 << width) - 1;
+      nextFree = clearCode_ + 2;
     } else {
-      TLZWEncoder::output(code);
-      ++nextFree_;
+      buffer |= uint64_t(code) << bits;
+      bits += width;
+      if (nextFree > largest) {
+        ++width;
+        largest = width >= 12 ? 4096 : (1 << width) - 1;
+      }
+      ++nextFree;
+    }
+    if (bits >= 32) {
+      for (size_t k = 0; k < 4; ++k) bytes[n + k] = uint8_t(buffer >> (8 * k));
+      n += 4;
+      buffer >>= 32;
+      bits -= 32;
     }
   }
   pendingCount_ = 0;
+  writer_->write(std::span<const uint8_t>(bytes.data(), n));
+  bitBuffer_ = buffer;
+  bitCount_ = bits;
+  currentWidth_ = width;
+  largestCode_ = largest;
+  nextFree_ = nextFree;
 }
 
 int64_t TRLEEncoder::integerSquareRoot(int64_t x) {

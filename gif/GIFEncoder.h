@@ -34,6 +34,7 @@ class TGIFWriter {
     fill_ += 4;
     if (fill_ >= kHeld) writeWholeBlocks();
   }
+  void write(std::span<const uint8_t> bytes);
   // Writes every complete block held; the rest stays held.
   void writeWholeBlocks();
   // Writes everything held, the last block partial.
@@ -50,8 +51,10 @@ class TGIFWriter {
 class TGIFEncoder {
  public:
   virtual ~TGIFEncoder() = default;
+  // colorCount is at most 2^codeSize (a frame's colour map gives both).
   // Raises GIFException "Color not in color table" for a pixel at or above
-  // colorCount; the bytes already written stay in `out`.
+  // colorCount; the code-size byte and the whole sub-blocks of the codes
+  // before that pixel stay written in `out`.
   void compress(ByteWriter &out, int codeSize, int colorCount, std::span<const uint8_t> pixels, bool interlaced,
                 int width, int height);
 
@@ -128,21 +131,31 @@ class TLZWDictionary {
   // Enters the run one longer than the longest.
   void addRun(int pixel, int code) { runs_[size_t(pixel)].push_back(uint16_t(code)); }
 
-  // The code of a string that is not a run, or -1.
-  int lookup(int prefix, int pixel) const {
+  // The code of a string that is not a run, or -1; `slot` is where its
+  // probe ended, where insert() puts it unless the table changes meanwhile.
+  int lookup(int prefix, int pixel, uint32_t &slot) const {
     const uint32_t key = uint32_t(prefix) << 8 | uint32_t(pixel);
     for (uint32_t i = slotOf(key);; i = (i + 1) & (kSlots - 1)) {
       const uint32_t s = slots_[i];
       if ((s >> 12) == key) return int(s & 0xFFF);
-      if (s == kEmpty) return -1;
+      if (s == kEmpty) {
+        slot = i;
+        return -1;
+      }
     }
   }
-  // Enters a string that is not a run and that lookup does not find.
+  int lookup(int prefix, int pixel) const {
+    uint32_t slot;
+    return lookup(prefix, pixel, slot);
+  }
+  // Enters a string that is not a run and that lookup does not find, at
+  // the slot that lookup gave.
+  void insert(int prefix, int pixel, int code, uint32_t slot) {
+    slots_[slot] = (uint32_t(prefix) << 8 | uint32_t(pixel)) << 12 | uint32_t(code);
+  }
   void insert(int prefix, int pixel, int code) {
-    const uint32_t key = uint32_t(prefix) << 8 | uint32_t(pixel);
-    uint32_t i = slotOf(key);
-    while (slots_[i] != kEmpty) i = (i + 1) & (kSlots - 1);
-    slots_[i] = key << 12 | uint32_t(code);
+    uint32_t slot = 0;
+    if (lookup(prefix, pixel, slot) < 0) insert(prefix, pixel, code, slot);
   }
 
  private:
@@ -165,8 +178,11 @@ class TLZWEncoder : public TGIFEncoder {
   static constexpr uint16_t kPendingClear = 0xFFFF;  // no code has this value
 
   // Codes the pixels [p, end) after `prefix` (-1 before the first pixel);
-  // answers the prefix matched at the end.
+  // answers the prefix matched at the end. Raises "Color not in color
+  // table" at the first pixel outside the colours.
   int compressSpan(const uint8_t *p, const uint8_t *end, int prefix);
+  // The same for pixels known to lie inside the colours.
+  int matchSpan(const uint8_t *p, const uint8_t *end, int prefix);
   void packPending();
 
   int nextFree_ = 0;    // as of the code being packed
