@@ -1,11 +1,12 @@
 // The viewer parsing and laying out a 1 MB page of period HTML, and laying
 // it out again at 50 widths, beside Qt's own QTextDocument loading and
 // laying out the same HTML at the same widths; and the viewer's control in
-// a storm of 100 resizes and in 100 scroll steps, each painted, beside
-// QTextBrowser showing the same page; and both scrolling in small steps
-// through paragraphs and preformatted blocks taller than the window; and a
-// line step of each, as the platform paints it, in alternated rounds on
-// those pages and one of form controls.
+// a storm of 100 resizes, each laid out whole and painted from the event
+// loop, and in 100 scroll steps, each painted, beside QTextBrowser showing
+// the same page; and both scrolling in small steps through paragraphs and
+// preformatted blocks taller than the window; and a line step of each, as
+// the platform paints it, in alternated rounds on those pages and one of
+// form controls.
 // Then two table pages, a page of tables nested 6 deep and a table of
 // 2,000 rows, laid out again and again by both at widths one pixel apart. And the heap a document of tiny
 // blocks holds; and 1,000 hit tests at points spread over a page of
@@ -15,6 +16,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -340,23 +342,59 @@ std::unique_ptr<QTextBrowser> shownBrowser(const std::string &page = periodPage(
   return browser;
 }
 
-// A window dragged through 100 widths: each width laid out and painted.
+// Runs the event loop until `widget` has painted, as a shown window does
+// after a resize: what either side defers to the loop is done first.
+class PaintWaiter : public QObject {
+ public:
+  explicit PaintWaiter(QWidget *widget) : widget_(widget) { widget_->installEventFilter(this); }
+  ~PaintWaiter() override { widget_->removeEventFilter(this); }
+  PaintWaiter(const PaintWaiter &) = delete;
+  PaintWaiter &operator=(const PaintWaiter &) = delete;
+  // False when no paint came within ten seconds.
+  bool waitForPaint() {
+    painted_ = false;
+    widget_->update();
+    QElapsedTimer waited;
+    waited.start();
+    while (!painted_ && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return painted_;
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched == widget_ && event->type() == QEvent::Paint) painted_ = true;
+    return false;
+  }
+
+ private:
+  QWidget *widget_;
+  bool painted_ = false;
+};
+
+// A window dragged through 100 widths: each width laid out whole and
+// painted from the event loop.
 void BM_ControlResizeStorm(benchmark::State &state) {
   std::unique_ptr<THtmlControl> control = shownControl();
+  PaintWaiter waiter(control->paintPanel());
   for (auto _ : state)
     for (int i = 0; i < kStormWidths; ++i) {
       control->resize(300 + 5 * i, 600);
-      control->paintPanel()->repaint();
+      if (!waiter.waitForPaint()) return state.SkipWithError("no paint");
     }
 }
 BENCHMARK(BM_ControlResizeStorm)->Unit(benchmark::kMillisecond);
 
+// QTextBrowser lays a long page out again piece by piece from its event
+// loop after a resize; the rest of that relayout is finished before the
+// step ends, as the control lays the whole page out at each width.
 void BM_QTextBrowserResizeStorm(benchmark::State &state) {
   std::unique_ptr<QTextBrowser> browser = shownBrowser();
+  PaintWaiter waiter(browser->viewport());
   for (auto _ : state)
     for (int i = 0; i < kStormWidths; ++i) {
       browser->resize(300 + 5 * i, 600);
-      browser->viewport()->repaint();
+      if (!waiter.waitForPaint()) return state.SkipWithError("no paint");
+      benchmark::DoNotOptimize(browser->document()->size());
     }
 }
 BENCHMARK(BM_QTextBrowserResizeStorm)->Unit(benchmark::kMillisecond);
