@@ -2,7 +2,8 @@
 // inputs: bench_hostile KIND FILE, where KIND is bmp, project, tree (a project
 // opened in a project window), gif, gifsave (read and write back), viewergif,
 // jpeg, url (the text of a link), area (an image map area, "shape|coords") or
-// page (an HTML page loaded into a shown viewer and painted once).
+// page (an HTML page loaded into a shown viewer that shows pictures, as the
+// page view does, and painted once).
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -106,6 +107,7 @@ int main(int argc, char **argv) {
     } else if (kind == "page") {
       THtmlControl viewer;
       viewer.resize(800, 600);
+      viewer.setViewImages(true);
       viewer.show();
       viewer.LoadFromFile(path.toStdString());
       viewer.paintPanel()->repaint();
