@@ -20,10 +20,9 @@
 // - opening and saving a project of 1,000 objects whose pictures are 32-bit
 //   (each in a fresh process, as a user opens one), against the same
 //   project with 24-bit pictures, beside the time of reading each file
-//   whole into memory (what opening cost before large files were mapped);
+//   whole into memory (the reading that opening does first);
 // - the anonymous memory after opening a project of 10,000 objects, and its
-//   peak while opening, against the file's size (mapped file pages are the
-//   file's, not ours, and are left out).
+//   peak while opening, against the file's size.
 // Each comparison alternates ours and the peer's round by round and takes
 // the medians. Everything lives in a private temporary folder removed at the
 // end. Usage: bench_peers [rounds] [--projects-only | --encode-only]; the peers

@@ -5,70 +5,14 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <optional>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 #include "platform/base/Exceptions.h"
-#include "platform/io/FileMapping.h"
 
 namespace qm {
-
-namespace {
-
-// Reads the file's size in bytes into the memory `buffer(size)` gives; a
-// file that ends early is a read error, bytes added meanwhile are not read.
-template <class Buffer>
-void readWhole(const QString &path, Buffer &&buffer) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) throw EFOpenError(path);
-  const qint64 size = f.size();
-  if (size < 0 || size > kMaxFileBytes) throw EReadError();
-  char *data = reinterpret_cast<char *>(buffer(static_cast<size_t>(size)));
-  qint64 got = 0;
-  while (got < size) {
-    const qint64 n = f.read(data + got, size - got);
-    if (n <= 0) throw EReadError();
-    got += n;
-  }
-}
-
-}  // namespace
-
-std::vector<uint8_t> readWholeFile(const QString &path) {
-  std::vector<uint8_t> bytes;
-  readWhole(path, [&](size_t size) {
-    bytes.resize(size);
-    return bytes.data();
-  });
-  return bytes;
-}
-
-SharedBytes readWholeFileShared(const QString &path) {
-  if (std::optional<SharedBytes> mapped = mapWholeFile(path)) return *std::move(mapped);
-  std::shared_ptr<uint8_t[]> data;
-  size_t size = 0;
-  readWhole(path, [&](size_t n) {
-    data = std::make_shared_for_overwrite<uint8_t[]>(n);
-    size = n;
-    return data.get();
-  });
-  return {std::move(data), size};
-}
-
-void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes) {
-  QSaveFile f(path);
-  // Unbuffered: a write the disk takes only in part must fail here, where it
-  // is checked; a buffered tail can be lost while commit() still succeeds.
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw EFCreateError(path);
-  const qint64 size = static_cast<qint64>(bytes.size());
-  if (size > 0 && f.write(reinterpret_cast<const char *>(bytes.data()), size) != size) {
-    f.cancelWriting();
-    throw EWriteError();
-  }
-  if (!f.commit()) throw EFCreateError(path);
-}
 
 namespace {
 
@@ -96,6 +40,62 @@ class Descriptor {
  private:
   int fd_;
 };
+
+// Reads the file's size in bytes into the memory `buffer(size)` gives; a
+// file that ends early is a read error, bytes added meanwhile are not read.
+template <class Buffer>
+void readWhole(const QString &path, qint64 maxBytes, Buffer &&buffer) {
+  // Non-blocking, so that a FIFO in the file's place cannot hold the open up.
+  const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError(path);
+  if (st.st_size < 0 || st.st_size > std::min(maxBytes, kMaxFileBytes)) throw EReadError();
+  const size_t size = size_t(st.st_size);
+  auto *data = static_cast<uint8_t *>(buffer(size));
+  for (size_t got = 0; got < size;) {
+    const ssize_t n = ::read(fd.get(), data + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw EReadError();
+    got += size_t(n);
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> readWholeFile(const QString &path) {
+  std::vector<uint8_t> bytes;
+  readWhole(path, kMaxFileBytes, [&](size_t size) {
+    bytes.resize(size);
+    return bytes.data();
+  });
+  return bytes;
+}
+
+SharedBytes readWholeFileShared(const QString &path, qint64 maxBytes) {
+  std::shared_ptr<uint8_t[]> data;
+  size_t size = 0;
+  readWhole(path, maxBytes, [&](size_t n) {
+    data = std::make_shared_for_overwrite<uint8_t[]>(n);
+    size = n;
+    return data.get();
+  });
+  return {std::move(data), size};
+}
+
+void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes) {
+  QSaveFile f(path);
+  // Unbuffered: a write the disk takes only in part must fail here, where it
+  // is checked; a buffered tail can be lost while commit() still succeeds.
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw EFCreateError(path);
+  const qint64 size = static_cast<qint64>(bytes.size());
+  if (size > 0 && f.write(reinterpret_cast<const char *>(bytes.data()), size) != size) {
+    f.cancelWriting();
+    throw EWriteError();
+  }
+  if (!f.commit()) throw EFCreateError(path);
+}
+
+namespace {
 
 bool writeAll(int fd, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {

@@ -1,6 +1,8 @@
 #pragma once
-// Whole-file reads and atomic saves. A save is written to a temporary file
-// and committed by rename, so a failed save leaves the older file as it was.
+// Whole-file reads and atomic saves. A read copies the file into memory
+// once, so what a caller holds stays as it was read whatever another program
+// does to the file afterwards. A save is written to a temporary file and
+// committed by rename, so a failed save leaves the older file as it was.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -13,7 +15,9 @@ namespace qm {
 // Largest file read into memory; larger ones are refused as unreadable.
 inline constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
-// Raises EFOpenError when the file cannot be opened for reading.
+// Raises EFOpenError when the file cannot be opened for reading or is no
+// regular file (a folder, a device, a FIFO), EReadError when it is larger
+// than kMaxFileBytes or ends before its size is read.
 std::vector<uint8_t> readWholeFile(const QString &path);
 
 // A whole file's bytes in one buffer, which readers that keep parts of it
@@ -24,10 +28,9 @@ struct SharedBytes {
   std::span<const uint8_t> span() const { return {data.get(), size}; }
 };
 
-// As readWholeFile, shared. A large file is mapped where that is safe (see
-// FileMapping.h), others are read into a buffer the read fills without
-// clearing it first.
-SharedBytes readWholeFileShared(const QString &path);
+// As readWholeFile, shared, into a buffer the read fills without clearing it
+// first, and refused (EReadError) beyond `maxBytes`.
+SharedBytes readWholeFileShared(const QString &path, qint64 maxBytes = kMaxFileBytes);
 
 // Raises EFCreateError when the file cannot be created or committed,
 // EWriteError when writing fails.

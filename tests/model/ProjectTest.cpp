@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/core/model/QmBanner.h"
 #include "app/core/model/QmButton.h"
@@ -14,7 +17,6 @@
 #include "app/model/ProjectFile.h"
 #include "model/RecordBytes.h"
 #include "platform/io/FileIO.h"
-#include "platform/io/FileMapping.h"
 #include "support/FileOpenWatch.h"
 
 namespace qm {
@@ -258,10 +260,9 @@ TEST(Project, OpeningDecodesNoPictureAndSavingWritesTheSameBytes) {
   EXPECT_EQ(q.objects()[0]->picture()->image().pixel(6, 4), 0xFF336699u);
 }
 
-// A large project is mapped rather than read; what was opened is still what
-// gets saved after another program rewrote the file.
-TEST(Project, SavesWhatWasOpenedAfterAnotherProgramRewroteTheFile) {
-  QTemporaryDir dir;
+// Saves three 32-bit pictures of 400 x 300, each of its own colour: a
+// project file of more than 1 MB.
+void saveLargeProject(const QString &path) {
   TProject p;
   for (int i = 0; i < 3; ++i) {
     auto image = std::make_unique<TqmImage>();
@@ -269,19 +270,124 @@ TEST(Project, SavesWhatWasOpenedAfterAnotherProgramRewroteTheFile) {
     image->Bitmap.edit().fill(0xFF000000u | uint32_t(0x102030 * (i + 1)));
     p.addObject("", std::move(image));
   }
-  const QString path = dir.filePath("large.qm1"), again = dir.filePath("again.qm1");
   p.saveToFile(path);
+}
+
+// Whether every picture shows the colour saveLargeProject gave it.
+bool picturesAsMade(const TProject &p) {
+  if (p.objects().size() != 3) return false;
+  for (int i = 0; i < 3; ++i) {
+    const QImage image = p.objects()[size_t(i)]->picture()->image();
+    const QRgb colour = 0xFF000000u | uint32_t(0x102030 * (i + 1));
+    if (image.size() != QSize(400, 300) || image.pixel(0, 0) != colour || image.pixel(399, 299) != colour ||
+        image.pixel(200, 150) != colour)
+      return false;
+  }
+  return true;
+}
+
+// Runs `change` in a child process, as another program changing the file
+// would; true when it succeeded there.
+bool changedByAnotherProcess(const std::function<bool()> &change) {
+  const pid_t child = fork();
+  if (child == 0) std::_Exit(change() ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool writeAllTo(int fd, const void *data, size_t size) {
+  return fd >= 0 && ::write(fd, data, size) == ssize_t(size) && ::close(fd) == 0;
+}
+
+// The project holds the bytes it opened: whatever another program does to
+// the file afterwards, saving writes exactly what was opened, and the
+// pictures show what they showed. The file is large: a reader that kept
+// large files only as a view of the disk would fail here.
+TEST(Project, SavesWhatWasOpenedWhateverAnotherProgramDidToTheFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("large.qm1");
+  const QByteArray name = QFile::encodeName(path), other = QFile::encodeName(dir.filePath("other.qm1"));
+  const std::vector<uint8_t> zeros(65536, 0);
+  struct Case {
+    const char *what;
+    std::function<bool()> change;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"opened for reading with O_TRUNC", [&] { return ::close(::open(name.constData(), O_RDONLY | O_TRUNC)) == 0; }},
+      {"cut short with ftruncate", [&] {
+         const int fd = ::open(name.constData(), O_WRONLY);
+         return fd >= 0 && ::ftruncate(fd, 4096) == 0 && ::close(fd) == 0; }},
+      {"written over in place", [&] {
+         const int fd = ::open(name.constData(), O_WRONLY);
+         return fd >= 0 && ::pwrite(fd, zeros.data(), zeros.size(), 500000) == ssize_t(zeros.size()) &&
+                ::close(fd) == 0; }},
+      {"emptied and written anew", [&] {
+         return writeAllTo(::open(name.constData(), O_WRONLY | O_TRUNC), "not a project", 13); }},
+      {"replaced by a rename", [&] {
+         return writeAllTo(::open(other.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644), "not a project", 13) &&
+                ::rename(other.constData(), name.constData()) == 0; }},
+      {"deleted", [&] { return ::unlink(name.constData()) == 0; }},
+  };
+  // clang-format on
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    saveLargeProject(path);
+    const Bytes opened = readWholeFile(path);
+    ASSERT_GE(opened.size(), size_t(1) << 20);
+    TProject q;
+    q.loadFromFile(path);
+    ASSERT_TRUE(changedByAnotherProcess(c.change));
+    ASSERT_FALSE(QFile::exists(path) && readWholeFile(path) == opened) << "the file did not change";
+    EXPECT_TRUE(picturesAsMade(q));
+    q.saveToFile(path);
+    EXPECT_EQ(readWholeFile(path), opened);
+  }
+}
+
+// The same for a program that is stopped while another empties the file,
+// then goes on and saves.
+TEST(Project, SavesWhatWasOpenedAfterBeingStoppedWhileTheFileWasEmptied) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("large.qm1");
+  const QByteArray saved = QFile::encodeName(dir.filePath("saved.qm1"));
+  saveLargeProject(path);
   const Bytes opened = readWholeFile(path);
-  ASSERT_GE(qint64(opened.size()), kMinMappedFileBytes);
-  TProject q;
-  q.loadFromFile(path);
-  QProcess sh;
-  sh.start("sh", {"-c", QString(": > '%1'; printf 'not a project' >> '%1'").arg(path)});
-  ASSERT_TRUE(sh.waitForFinished(20000) && sh.exitCode() == 0);
-  ASSERT_EQ(readWholeFile(path).size(), 13u);
-  q.saveToFile(again);
-  EXPECT_EQ(readWholeFile(again), opened);
-  EXPECT_EQ(q.objects()[2]->picture()->image().pixel(399, 299), 0xFF306090u);
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t opener = fork();
+  if (opener == 0) {
+    // The opener: opens, says so, waits for the word, then saves. It saves
+    // with plain writes: a child of a threaded program keeps to those.
+    char c = 0;
+    try {
+      TProject q;
+      q.loadFromFile(path);
+      if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) std::_Exit(2);
+      const Bytes bytes = q.saveToBytes(RecordForm::Full);
+      const bool written =
+          writeAllTo(::open(saved.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644), bytes.data(), bytes.size());
+      std::_Exit(written && picturesAsMade(q) ? 0 : 3);
+    } catch (...) {
+      std::_Exit(4);
+    }
+  }
+  ASSERT_GT(opener, 0);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(::kill(opener, SIGSTOP), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(opener, &status, WUNTRACED), opener);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(writeAllTo(::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC), "x", 1));
+  ASSERT_EQ(::kill(opener, SIGCONT), 0);
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  ASSERT_EQ(::waitpid(opener, &status, 0), opener);
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readWholeFile(QFile::decodeName(saved)), opened);
 }
 
 TEST(Project, OldFormLosesGroupsAndReadsBackWithout) {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/base/Exceptions.h"
 #include "platform/io/FileIO.h"
@@ -56,6 +58,42 @@ TEST(FileIO, FileBeyondTheLargestReadIsRefusedBeforeReading) {
   }
   EXPECT_THROW(readWholeFile(path), EReadError);
   EXPECT_THROW(readWholeFileShared(path), EReadError);
+}
+
+TEST(FileIO, OnlyRegularFilesAreRead) {
+  // A FIFO would hold an open up until a writer came, and a device such as
+  // /dev/zero never ends: neither is read, whatever its size says.
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+  for (const QString &path : {fifo, dir.filePath("folder"), QStringLiteral("/dev/zero")}) {
+    for (const auto &read : {std::function<void()>([&] { readWholeFile(path); }),
+                             std::function<void()>([&] { readWholeFileShared(path); })}) {
+      // In a child with an alarm, so that a read that waits fails the test.
+      GTEST_FLAG_SET(death_test_style, "threadsafe");
+      EXPECT_EXIT(
+          {
+            alarm(10);
+            try {
+              read();
+            } catch (const EFOpenError &e) {
+              std::_Exit(e.message() == "Cannot open file " + path ? 0 : 2);
+            }
+            std::_Exit(1);
+          },
+          ::testing::ExitedWithCode(0), "")
+          << path.toStdString();
+    }
+  }
+}
+
+TEST(FileIO, SharedReadRefusesFilesBeyondItsLimit) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("f.bin");
+  saveFileAtomic(path, std::vector<uint8_t>(100, 7));
+  EXPECT_EQ(readWholeFileShared(path, 100).size, 100u);
+  EXPECT_THROW(readWholeFileShared(path, 99), EReadError);
 }
 
 TEST(FileIO, MissingFileRaisesCannotOpen) {
