@@ -256,6 +256,7 @@ void TSectionList::ClearDocument() {
   Anchors.clear();
   AnimatedImages.clear();
   PendingImages.clear();
+  failedImages_.clear();
   FormControls.clear();
   MapItems.clear();
   LayoutMessages.clear();
@@ -332,7 +333,12 @@ int TSectionList::SectionTop(int n) const {
 
 ImageFetch TSectionList::GetImage(const std::string &name, Transparency requested) {
   if (name.empty()) return {};
-  return host_.fetchImage(name, requested);
+  // Every further reference would cost the same read and decode again.
+  const std::string key = imageCacheKey(name);
+  if (failedImages_.contains(key)) return {};
+  ImageFetch fetch = host_.fetchImage(name, requested);
+  if (!fetch.picture && !fetch.delayed) failedImages_.insert(key);
+  return fetch;
 }
 
 void TSectionList::addAnchor(const std::string &upperName, TSectionBase *section) {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "html/doc/Attributes.h"
@@ -260,6 +261,9 @@ class TSectionList : public TCell {
   void SetYOffset(int y);
   // The y of block n, capped at the last block.
   int SectionTop(int n) const;
+  // The host's picture for an image source. A source that failed (no
+  // picture, and none to come) is not asked for again until the document is
+  // cleared: its names compare as the image cache's keys do.
   ImageFetch GetImage(const std::string &name, Transparency requested);
   void addAnchor(const std::string &upperName, TSectionBase *section);
 
@@ -297,6 +301,8 @@ class TSectionList : public TCell {
   uint64_t widthsVersion_ = 1;
   std::vector<QSize> laidOutControlSizes_;
   bool laidOutShowImages_ = true;
+  // Cache keys of the sources that failed.
+  std::unordered_set<std::string> failedImages_;
 };
 
 }  // namespace qm

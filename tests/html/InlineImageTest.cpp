@@ -669,6 +669,48 @@ TEST(ImageLifetime, TheSameAnimationTwiceClearedAndLoadedAgain) {
   EXPECT_EQ(host.cache.count(), 0u);
 }
 
+TEST(ImageLifetime, ASourceThatFailedIsAskedForOncePerDocument) {
+  CacheHost host;
+  // Not a picture at all, and a GIF whose data holds no frame.
+  host.streams["junk.gif"].data = std::vector<uint8_t>(4096, 0x5A);
+  host.streams["empty.gif"].data = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'};
+  host.streams["x.bmp"].data = TBitmap(5, 4, PixelFormat::Bit24).saveToBytes();
+  std::string page = "<BODY BACKGROUND=junk.gif>";
+  for (int i = 0; i < 300; ++i)
+    page += "<IMG SRC=junk.gif><IMG SRC=\" Junk.GIF\"><IMG SRC=empty.gif><IMG SRC=gone.gif>";
+  page += "<IMG SRC=x.bmp><IMG SRC=x.bmp>";
+  auto load = [&](TSectionList &doc) {
+    doc.ClearDocument();
+    doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
+    HtmlParser parser(doc);
+    parser.ParseHtmlFromBuffer(page);
+    int maxWidth = 0;
+    doc.LayOutDocument(0, 300, maxWidth);
+    doc.BackgroundBitmap();
+    RecordingCanvas canvas;
+    doc.DrawDocument(canvas, QRect(0, 0, 300, 300), 0, 0, 300);
+  };
+  TSectionList doc(host);
+  load(doc);
+  EXPECT_EQ(host.requests, 4) << "junk, empty, gone and the picture, each once";
+  const ViewerPictures &own = viewerPictures();
+  int errors = 0, shown = 0;
+  for (const TSection *section : sectionsOf(doc))
+    for (const auto &image : section->Images) {
+      errors += image->Picture == &own.error;
+      shown += image->Picture == host.cache.peek("X.BMP")->Picture.get();
+    }
+  EXPECT_EQ(errors, 1200);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(doc.BackgroundBitmap(), nullptr);
+  // Another document asks for itself, and so does this one once loaded anew.
+  TSectionList other(host);
+  load(other);
+  EXPECT_EQ(host.requests, 7);
+  load(doc);
+  EXPECT_EQ(host.requests, 10);
+}
+
 TEST(ImageLifetime, TranspMakesTheBottomLeftColourClear) {
   // Blue and green on top, red along the bottom.
   TBitmap picture(2, 2, PixelFormat::Bit24);
