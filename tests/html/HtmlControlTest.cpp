@@ -12,6 +12,7 @@
 #include "html/images/ViewerPictures.h"
 #include "platform/picture/Color.h"
 #include "platform/ui/ErrorHandler.h"
+#include "support/FileOpenWatch.h"
 
 namespace qm::test {
 namespace {
@@ -359,6 +360,29 @@ TEST_F(ControlTest, APictureDeliveredLaterTakesThePlaceholdersPlace) {
   const TImageObj &failed = sections().at(1)->Images[0];
   EXPECT_EQ(failed.Picture, &viewerPictures().error);
   EXPECT_EQ(asked, (std::vector<std::string>{"pic", "back", "soon"}));
+}
+
+// A picture that fails is asked for once a document, however often the page
+// names it: its file is opened once, its handler asked once.
+TEST_F(ControlTest, AFailedPictureIsAskedForOnceADocument) {
+  const std::string junk = writeFile("junk.gif", "GIF89a" + std::string(2000, 'j'));
+  test::FileOpenWatch watch(QFile::decodeName(QByteArray::fromStdString(junk)));
+  ASSERT_TRUE(watch.active());
+  control->setViewImages(true);
+  std::string page = "<P>";
+  for (int i = 0; i < 200; ++i) page += "<IMG SRC=\"" + junk + "\">";
+  load(page);
+  EXPECT_EQ(watch.seen().opened, 1);
+  load(page);
+  EXPECT_EQ(watch.seen().opened, 1) << "a new document asks again";
+  int asked = 0;
+  QObject::connect(control.get(), &THtmlControl::imageRequest,
+                   [&](THtmlControl *, const std::string &, const HostStream *&) { ++asked; });
+  load(page + "<IMG SRC=elsewhere.gif>");
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(watch.seen().opened, 0) << "the handler answers, not the file";
+  const ViewerPictures &own = viewerPictures();
+  for (const auto &image : sections().at(1)->Images) EXPECT_EQ(image->Picture, &own.error);
 }
 
 // The 50 ms animation timer runs while the document has moving pictures.
