@@ -119,14 +119,17 @@ void readFrameData(TGIFFrame &frame, ByteReader &in);
 // Largest frame area we allocate (the format allows 65535 x 65535).
 inline constexpr int64_t kMaxFramePixels = int64_t(1) << 28;
 // A stream of n bytes holds at most kFreeLoadPixels + n x kLoadPixelsPerByte
-// pixels over all its frames; a frame beyond that is refused before its
-// pixels are allocated. LZW packs a flat picture into about 1,100 pixels a
-// byte, so only nearly flat pictures of more than about 30 megapixels meet
-// the bound.
+// pixels over all its frames, and never more than kMaxPicturePixels; a frame
+// beyond that is refused before its pixels are allocated. LZW packs a flat
+// picture into about 1,100 pixels a byte, so only nearly flat pictures of
+// more than about 30 megapixels meet the first bound; the second keeps a
+// stream padded to buy more (with a long comment, say) to 128 MB of frames.
 inline constexpr int64_t kFreeLoadPixels = int64_t(1) << 22;
 inline constexpr int64_t kLoadPixelsPerByte = 1024;
+inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 27;
 inline int64_t loadPixelBudget(size_t streamBytes) {
-  return kFreeLoadPixels + kLoadPixelsPerByte * int64_t(std::min<size_t>(streamBytes, size_t(1) << 40));
+  return std::min(kMaxPicturePixels,
+                  kFreeLoadPixels + kLoadPixelsPerByte * int64_t(std::min<size_t>(streamBytes, size_t(1) << 40)));
 }
 // The composed picture of the logical screen is 32 bits per pixel.
 inline constexpr int64_t kMaxComposedPixels = int64_t(1) << 26;

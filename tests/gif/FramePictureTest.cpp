@@ -14,6 +14,7 @@
 #include "gif/GIFException.h"
 #include "gif/GIFPicture.h"
 #include "platform/picture/PictureFormats.h"
+#include "support/MemoryLimits.h"
 
 namespace qm::gif {
 namespace {
@@ -215,6 +216,38 @@ TEST(Picture, FramesTogetherHoldNoMorePixelsThanTheStreamPaysFor) {
   TBitmap big(4096, 4097, PixelFormat::Bit8);
   built.copyFrom(big);
   EXPECT_EQ(built.images().frames(0).data().size(), 4096u * 4097u);
+}
+
+// Ten frames of 7300 x 7300, one pixel of data each, behind a comment long
+// enough that the stream's size would pay for all of them: 533 M pixels
+// from 666 KB.
+Bytes paddedOversizedFrames() {
+  Bytes f = framesWithOnePixel(10, 7300, 7300);
+  Bytes comment = {0x21, 0xFE};
+  for (int i = 0; i < 2600; ++i) {
+    comment.push_back(255);
+    comment.insert(comment.end(), 255, 'c');
+  }
+  comment.push_back(0);
+  f.insert(f.begin() + 25, comment.begin(), comment.end());  // after the global map
+  return f;
+}
+
+TEST(Picture, APaddedStreamBuysNoMoreThanThePicturesBudget) {
+  if (!::qm::test::kAddressSpaceBounds) GTEST_SKIP() << "no address-space bound under the sanitizer";
+  const Bytes file = paddedOversizedFrames();
+  ASSERT_GE(kFreeLoadPixels + kLoadPixelsPerByte * int64_t(file.size()), int64_t(10) * 7300 * 7300)
+      << "the stream's size alone pays for every frame";
+  // Refused before the frames' pixels outgrow 256 MB, not after 533 MB.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!::qm::test::boundAddressSpaceGrowth(size_t(256) << 20)) std::_Exit(2);
+        TGIFPicture pic;
+        ByteReader in(file);
+        std::_Exit(messageOf([&] { pic.loadFromStream(in); }) == "Image is too large" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Picture, ALoadedScreenIsComposedOnlyWithinTheStreamsBudget) {
