@@ -48,3 +48,9 @@ done
 convert -size 2x2 xc:red "$tmp/r.gif"
 convert -size 2x2 xc:lime "$tmp/g.gif"
 gifsicle --delay 5 "${frames[@]}" > "$out/frames300.gif"
+
+# Flat grey pictures that compress to a few KB: 2100 x 2100, 3000 x 3000 and
+# 4096 x 4096 (16 M pixels, the largest frame the viewer shows).
+for n in 2100 3000 4096; do
+  convert -size "${n}x${n}" xc:'#808080' "$out/flat-$n.gif"
+done

@@ -83,6 +83,8 @@ std::unique_ptr<TViewerGIF> TViewerGIF::CreateCopy(const TViewerGIF &image) {
   copy->GlobalColours_ = image.GlobalColours_;
   copy->ScreenWidth_ = image.ScreenWidth_;
   copy->ScreenHeight_ = image.ScreenHeight_;
+  copy->FramePixels_ = image.FramePixels_;
+  copy->SurfacePixels_ = image.SurfacePixels_;
   copy->GlobalBits_ = image.GlobalBits_;
   copy->LoopCount_ = image.LoopCount_;
   copy->Speed_ = image.Speed_;
@@ -106,6 +108,7 @@ void TViewerGIF::clear() {
   GlobalColours_.fill(qRgb(0, 0, 0));
   Surface_ = QImage();
   ScreenWidth_ = ScreenHeight_ = 0;
+  FramePixels_ = SurfacePixels_ = 0;
   CurrentFrame_ = 1;
   LoopCount_ = 1;
   LoopsDone_ = 1;

@@ -66,10 +66,15 @@ class TViewerGIF : public TGraphic {
  public:
   // Frames beyond this many are not read.
   static constexpr int kMaxFrames = 256;
-  // No frame, and no logical screen, may hold more pixels than this, and all
-  // frames together no more than kMaxTotalPixels.
+  // No frame, and no logical screen, may hold more pixels than kMaxPixels;
+  // all frames together no more than kMaxTotalPixels; and the frames, the
+  // copies that frames restoring what they cover keep, and the screen they
+  // are composed on (32-bit pictures all) no more than kMaxPicturePixels.
+  // The bounds are the picture's, whatever the file's size: a flat picture
+  // of 16 M pixels takes a few KB.
   static constexpr int64_t kMaxPixels = int64_t(16) << 20;
   static constexpr int64_t kMaxTotalPixels = int64_t(32) << 20;
+  static constexpr int64_t kMaxPicturePixels = int64_t(64) << 20;
 
   explicit TViewerGIF(MillisecondClock clock = steadyMilliseconds);
   ~TViewerGIF() override;
@@ -102,6 +107,12 @@ class TViewerGIF : public TGraphic {
   // What PaintScaled records, for a document that paints through a canvas
   // (which calls draw): the rectangle Step returns, and the painted flag.
   void RecordPaint(const QRect &target);
+
+  // The pixels the decoded picture holds (frames, saved copies, screen),
+  // and those a copy holds of its own (screen and saved copies: the frames
+  // are shared).
+  int64_t PicturePixels() const { return FramePixels_ + SurfacePixels_; }
+  int64_t CopyPixels() const { return SurfacePixels_; }
 
   bool Animated() const { return Animated_; }
   bool Animating() const { return Animating_; }
@@ -161,6 +172,7 @@ class TViewerGIF : public TGraphic {
   QImage Surface_;
   QRect Painted_;
   int ScreenWidth_ = 0, ScreenHeight_ = 0;
+  int64_t FramePixels_ = 0, SurfacePixels_ = 0;
   int GlobalBits_ = 0;
   int CurrentFrame_ = 1;
   int LoopCount_ = 1;

@@ -1,6 +1,7 @@
 // Reading a GIF file into frames: blocks, image descriptors, colour tables
 // and the LZW pixel data. Every read is bounded by the data; sizes are
-// 64-bit and held to a pixel budget before anything is allocated.
+// 64-bit and held to the picture's pixel bounds before anything is
+// allocated.
 #include <algorithm>
 #include <cstring>
 
@@ -17,15 +18,6 @@ struct Truncated {};
 struct Invalid {};
 
 constexpr int kTableSize = 4096;
-
-// Frames, the copies that frames restoring their background keep, and the
-// screen they are composed on are 32-bit pictures, so their pixels together
-// are bounded by the file's size: 8 M for any file, or 1,024 a byte of a
-// larger one (a flat picture packs about 1,100 pixels into a byte of LZW
-// data).
-int64_t pixelBudget(size_t fileBytes) {
-  return std::max<int64_t>(int64_t(8) << 20, 1024 * int64_t(std::min<size_t>(fileBytes, size_t(1) << 40)));
-}
 
 uint8_t disposalOf(uint8_t packed) {
   const uint8_t code = (packed >> 2) & 7;
@@ -234,9 +226,11 @@ class ViewerGifReader {
         w = std::max<int64_t>(w, int64_t(f->FrameLeft) + f->FrameWidth);
         h = std::max<int64_t>(h, int64_t(f->FrameTop) + f->FrameHeight);
       }
-      if (w * h > TViewerGIF::kMaxPixels || budgetPixels_ + w * h > pixelBudget(d_.size())) return false;
+      if (w * h > TViewerGIF::kMaxPixels || budgetPixels_ + w * h > TViewerGIF::kMaxPicturePixels) return false;
       gif_.ScreenWidth_ = int(w);
       gif_.ScreenHeight_ = int(h);
+      gif_.FramePixels_ = totalPixels_;
+      gif_.SurfacePixels_ = budgetPixels_ - totalPixels_ + w * h;
       return true;
     } catch (const Truncated &) {
       return false;
@@ -375,7 +369,7 @@ class ViewerGifReader {
     // A frame that restores what it covers keeps a copy of that too.
     budgetPixels_ += f->FrameDisposal == 3 ? 2 * pixels : pixels;
     if (pixels > TViewerGIF::kMaxPixels || totalPixels_ > TViewerGIF::kMaxTotalPixels ||
-        budgetPixels_ > pixelBudget(d_.size()))
+        budgetPixels_ > TViewerGIF::kMaxPicturePixels)
       throw Invalid{};
 
     const int minSize = u8();

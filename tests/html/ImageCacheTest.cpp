@@ -283,9 +283,10 @@ TEST_F(ImageRequestTest, GifWithAHugeScreenGivesNoPicture) {
   EXPECT_EQ(requestImage(cache, "huge.gif", Transparency::None, handler).picture, nullptr);
 }
 
-TEST_F(ImageRequestTest, AnAnimationOfMorePixelsThanItsDataPaysForGivesNoPicture) {
+TEST_F(ImageRequestTest, AnAnimationBeyondThePicturesBoundsGivesNoPicture) {
   // Frames of 1024 x 1024 pixels, each with one full sub-block of data that
-  // ends after its first pixel: 20 of them announce 20 M pixels in 5 KB.
+  // ends after its first pixel: 33 of them announce 33 M pixels in 8 KB,
+  // more than all frames of a picture may hold.
   auto animation = [](int frames) {
     std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a', 0, 4, 0, 4, 0x80, 0, 0, 1, 2, 3, 4, 5, 6};
     for (int i = 0; i < frames; ++i) {
@@ -300,14 +301,14 @@ TEST_F(ImageRequestTest, AnAnimationOfMorePixelsThanItsDataPaysForGivesNoPicture
   ImageFetch small = requestImage(cache, "four.gif", Transparency::None, handler);
   ASSERT_NE(dynamic_cast<TViewerGIF *>(small.picture), nullptr);
   EXPECT_EQ(dynamic_cast<TViewerGIF *>(small.picture)->FrameCount(), 4);
-  answer.data = animation(20);
-  EXPECT_EQ(requestImage(cache, "twenty.gif", Transparency::None, handler).picture, nullptr);
-  // One pixel placed far out widens the screen to 10 M pixels.
+  answer.data = animation(33);
+  EXPECT_EQ(requestImage(cache, "many.gif", Transparency::None, handler).picture, nullptr);
+  // One pixel placed far out widens the screen to 25 M pixels.
   answer.data = tinyGif(-1);
-  answer.data[20] = 0xD0, answer.data[21] = 0x07;  // left 2000
+  answer.data[20] = 0x88, answer.data[21] = 0x13;  // left 5000
   answer.data[22] = 0x88, answer.data[23] = 0x13;  // top 5000
   EXPECT_EQ(requestImage(cache, "far.gif", Transparency::None, handler).picture, nullptr);
-  answer.data[22] = 0xE8, answer.data[23] = 0x03;  // top 1000: 2 M pixels are paid for
+  answer.data[22] = 0xE8, answer.data[23] = 0x03;  // top 1000: 5 M pixels
   EXPECT_NE(requestImage(cache, "near.gif", Transparency::None, handler).picture, nullptr);
 }
 

@@ -506,16 +506,7 @@ TEST(ViewerGifHostile, DeepChainsStayInTheStack) {
   for (int i = 0; i < 40; ++i) codes.push_back({4095, 12});
   // 7 once, chains of 2 to 3839 pixels, then 40 more of the longest: the
   // frame fills just before the data ends.
-  // Frame and screen come to 15 M pixels, which only a file of some 15 KB
-  // pays for: a comment makes up the size.
-  GifBuilder file;
-  file.screen(4096, 1837, 8).raw({0x21, 0xFE});
-  for (int i = 0; i < 40; ++i) {
-    file.bytes.push_back(255);
-    file.bytes.insert(file.bytes.end(), 255, 'c');
-  }
-  file.bytes.push_back(0);
-  auto gif = open(file.frame(4096, 1837, false, 8, codes).end());
+  auto gif = open(GifBuilder().screen(4096, 1837, 8).frame(4096, 1837, false, 8, codes).end());
   ASSERT_TRUE(gif);
   const QImage &image = gif->Frame(1).Image;
   EXPECT_EQ(image.pixel(4095, 1836), gif->Frame(1).Colours[7]);
@@ -575,6 +566,41 @@ TEST(ViewerGifHostile, MissingColourTablesAreBlack) {
   ASSERT_TRUE(small);
   EXPECT_EQ(small->Frame(1).Image.pixel(0, 0), small->Frame(1).Colours[1]);
   EXPECT_EQ(small->Frame(1).Image.pixel(1, 0), qRgb(0, 0, 0));
+}
+
+TEST(ViewerGifBudget, FlatPicturesShowHoweverSmallTheirFiles) {
+  for (const char *name : {"flat-2100.gif", "flat-3000.gif", "flat-4096.gif"}) {
+    const std::vector<uint8_t> file = fixture(name);
+    EXPECT_LT(file.size(), size_t(16) << 10) << name;
+    auto gif = open(file);
+    ASSERT_TRUE(gif) << name;
+    const int side = gif->ScreenWidth();
+    EXPECT_EQ(gif->ScreenHeight(), side) << name;
+    EXPECT_EQ(gif->Surface().pixel(side - 1, side - 1), qRgb(128, 128, 128)) << name;
+    EXPECT_EQ(firstDifference(gif->Surface(), qtFrames(fixturePath(name)).at(0)), "") << name;
+    EXPECT_EQ(gif->PicturePixels(), 2 * int64_t(side) * side) << "the frame and the screen";
+    EXPECT_EQ(gif->CopyPixels(), int64_t(side) * side) << "the screen";
+  }
+  // A frame one column past 16 M pixels is refused, before any is made.
+  EXPECT_EQ(open(GifBuilder().screen(4097, 4096, 2).frame(4097, 4096, false, 2, literalCodes(2, {1})).end()), nullptr);
+}
+
+TEST(ViewerGifBudget, ALongerFileBuysNoLargerPicture) {
+  // Two frames of 16 M pixels that restore what they cover, on a screen of
+  // 16 M: 80 M pixels of pictures. A long comment made the file pay for
+  // them once; the picture's own bound refuses them however long the file.
+  GifBuilder file;
+  file.screen(4096, 4096, 2).raw({0x21, 0xFE});
+  for (int i = 0; i < 400; ++i) {
+    file.bytes.push_back(255);
+    file.bytes.insert(file.bytes.end(), 255, 'c');
+  }
+  file.bytes.push_back(0);
+  for (int i = 0; i < 2; ++i)
+    file.raw({0x21, 0xF9, 4, 3 << 2, 0, 0, 0, 0}).frame(4096, 4096, false, 2, literalCodes(2, {1, 1, 1, 1}));
+  const std::vector<uint8_t> bytes = file.end();
+  ASSERT_GT(bytes.size(), size_t(100) << 10);
+  EXPECT_EQ(open(bytes), nullptr);
 }
 
 TEST(ViewerGifHostile, EveryTruncationIsHandled) {
