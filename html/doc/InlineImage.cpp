@@ -167,8 +167,10 @@ void TImageObj::obtainPicture() {
   acquired_ = true;
   if (fetch.picture->width() <= 0 || fetch.picture->height() <= 0) return showError();
   if (auto *gif = dynamic_cast<TViewerGIF *>(fetch.picture)) {
-    // Every image animates on its own: one from the cache gets a copy.
+    // Every image animates on its own: one from the cache gets a copy, while
+    // the document's copies have room for it.
     if (fetch.fromCache) {
+      if (!Document->claimCopyPixels(gif->CopyPixels())) return showError();
       ownCopy_ = TViewerGIF::CreateCopy(*gif);
       gif = ownCopy_.get();
     }

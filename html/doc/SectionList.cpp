@@ -257,6 +257,7 @@ void TSectionList::ClearDocument() {
   AnimatedImages.clear();
   PendingImages.clear();
   failedImages_.clear();
+  copyPixels_ = 0;
   FormControls.clear();
   MapItems.clear();
   LayoutMessages.clear();
@@ -339,6 +340,12 @@ ImageFetch TSectionList::GetImage(const std::string &name, Transparency requeste
   ImageFetch fetch = host_.fetchImage(name, requested);
   if (!fetch.picture && !fetch.delayed) failedImages_.insert(key);
   return fetch;
+}
+
+bool TSectionList::claimCopyPixels(int64_t pixels) {
+  if (pixels > copyPixelLimit_ - copyPixels_) return false;
+  copyPixels_ += pixels;
+  return true;
 }
 
 void TSectionList::addAnchor(const std::string &upperName, TSectionBase *section) {

@@ -261,6 +261,14 @@ class TSectionList : public TCell {
   void SetYOffset(int y);
   // The y of block n, capped at the last block.
   int SectionTop(int n) const;
+  // Images that show an animation from the cache animate a copy of it each,
+  // and a copy holds a screen of its own: the copies of a document hold at
+  // most kMaxCopyPixels together (unless set otherwise), and an image past
+  // that shows the error picture. Takes the pixels of one more copy; false
+  // when they do not fit.
+  static constexpr int64_t kMaxCopyPixels = int64_t(1) << 26;
+  bool claimCopyPixels(int64_t pixels);
+  void setCopyPixelLimit(int64_t pixels) { copyPixelLimit_ = pixels; }
   // The host's picture for an image source. A source that failed (no
   // picture, and none to come) is not asked for again until the document is
   // cleared: its names compare as the image cache's keys do.
@@ -303,6 +311,8 @@ class TSectionList : public TCell {
   bool laidOutShowImages_ = true;
   // Cache keys of the sources that failed.
   std::unordered_set<std::string> failedImages_;
+  int64_t copyPixels_ = 0;
+  int64_t copyPixelLimit_ = kMaxCopyPixels;
 };
 
 }  // namespace qm

@@ -50,6 +50,17 @@ void TStringBitmapList::purgeCache() {
   std::erase_if(items_, [](const auto &e) { return e.second->UseCount < 1; });
 }
 
+int64_t TStringBitmapList::heldPixels() const {
+  int64_t held = 0;
+  for (const auto &[key, item] : items_) held += item->Pixels;
+  return held;
+}
+
+bool TStringBitmapList::makeRoom(int64_t pixels) {
+  if (heldPixels() + pixels > pixelLimit_) purgeCache();
+  return heldPixels() + pixels <= pixelLimit_;
+}
+
 std::string imageCacheKey(std::string_view source) {
   std::string key = trimBlanks(source);
   for (char &c : key)

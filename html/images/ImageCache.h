@@ -19,11 +19,15 @@ struct TBitmapItem {
   Transparency Transp = Transparency::None;
   std::unique_ptr<TGraphic> Picture;
   std::unique_ptr<TBitmap> Mask;
+  int64_t Pixels = 0;  // what the picture holds, counted against the cache's bound
 };
 
 class TStringBitmapList {
  public:
   static constexpr int kDefaultLimit = 4;
+  // The pixels the cached pictures may hold together: what the pages shown
+  // at once may hold, 512 MB of 32-bit pixels.
+  static constexpr int64_t kDefaultPixelLimit = int64_t(1) << 27;
 
   // Raises the new entry's use count; a key already present is replaced.
   void addObject(const std::string &key, std::unique_ptr<TBitmapItem> item);
@@ -39,12 +43,20 @@ class TStringBitmapList {
   void age();
   // Frees every entry no document uses.
   void purgeCache();
+  // The pixels the entries hold together.
+  int64_t heldPixels() const;
+  void setPixelLimit(int64_t n) { pixelLimit_ = n; }
+  int64_t pixelLimit() const { return pixelLimit_; }
+  // Whether a picture of `pixels` more fits within the limit, once the
+  // entries no document uses are freed when it does not fit as things are.
+  bool makeRoom(int64_t pixels);
   void clear() { items_.clear(); }
   size_t count() const { return items_.size(); }
 
  private:
   std::map<std::string, std::unique_ptr<TBitmapItem>> items_;
   int limit_ = kDefaultLimit;
+  int64_t pixelLimit_ = kDefaultPixelLimit;
 };
 
 // The cache key of an image source: upper case, blanks trimmed.

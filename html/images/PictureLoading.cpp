@@ -79,6 +79,13 @@ LoadedPicture pictureFromFileBytes(std::span<const uint8_t> data, const QString 
   return out;
 }
 
+// The pixels a loaded picture holds: a viewer GIF its frames and surfaces,
+// any other picture its size.
+int64_t heldPixels(const TGraphic &picture) {
+  if (auto *gif = dynamic_cast<const TViewerGIF *>(&picture)) return gif->PicturePixels();
+  return int64_t(picture.width()) * picture.height();
+}
+
 }  // namespace
 
 PictureKind sniffPicture(std::span<const uint8_t> h) {
@@ -238,7 +245,11 @@ ImageFetch requestImage(TStringBitmapList &cache, const std::string &source, Tra
     if (!loaded.picture) loaded = pictureFromFileBytes(bytes.span(), ext, requested);
   }
   if (!loaded.picture) return result;
+  // The pictures of the pages shown stay within the cache's bound together.
+  const int64_t pixels = heldPixels(*loaded.picture);
+  if (!cache.makeRoom(pixels)) return result;
   auto item = std::make_unique<TBitmapItem>();
+  item->Pixels = pixels;
   item->Picture = std::move(loaded.picture);
   item->Mask = std::move(loaded.mask);
   item->Transp = item->Mask ? loaded.transp : Transparency::None;

@@ -66,7 +66,8 @@ struct ImageFetch {
 };
 
 // Cache first, then the host handler (when given) or the file named by the
-// source; a new picture is added to the cache.
+// source; a new picture is added to the cache, or given up (no picture)
+// when it does not fit within the cache's pixel limit.
 ImageFetch requestImage(TStringBitmapList &cache, const std::string &source, Transparency requested,
                         const ImageRequestHandler &onImageRequest);
 

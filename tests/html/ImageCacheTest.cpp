@@ -312,6 +312,34 @@ TEST_F(ImageRequestTest, AnAnimationBeyondThePicturesBoundsGivesNoPicture) {
   EXPECT_NE(requestImage(cache, "near.gif", Transparency::None, handler).picture, nullptr);
 }
 
+TEST_F(ImageRequestTest, PicturesTogetherStayWithinTheCachesPixelLimit) {
+  // Pictures of 10 x 10 under a limit of 250 pixels: two fit, a third only
+  // once one of them is no longer used; an animation counts its surfaces.
+  cache.setPixelLimit(250);
+  answer.data = TBitmap(10, 10, PixelFormat::Bit24).saveToBytes();
+  ASSERT_NE(requestImage(cache, "a.bmp", Transparency::None, handler).picture, nullptr);
+  ASSERT_NE(requestImage(cache, "b.bmp", Transparency::None, handler).picture, nullptr);
+  EXPECT_EQ(cache.heldPixels(), 200);
+  EXPECT_EQ(requestImage(cache, "c.bmp", Transparency::None, handler).picture, nullptr);
+  EXPECT_NE(requestImage(cache, "A.BMP", Transparency::None, handler).picture, nullptr) << "from the cache";
+  cache.release("A.BMP");
+  cache.release("A.BMP");
+  EXPECT_NE(requestImage(cache, "c.bmp", Transparency::None, handler).picture, nullptr);
+  EXPECT_EQ(cache.peek("A.BMP"), nullptr) << "freed to make room";
+  EXPECT_EQ(cache.heldPixels(), 200);
+  EXPECT_EQ(calls, 4);
+  // A 2 x 1 animation of two frames: 4 pixels of frames and 2 of screen.
+  cache.setPixelLimit(205);
+  std::vector<uint8_t> two = tinyGif(-1);
+  two.pop_back();
+  two.insert(two.end(), {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A, 0, 0x3B});
+  answer.data = two;
+  EXPECT_EQ(requestImage(cache, "anim.gif", Transparency::None, handler).picture, nullptr);
+  cache.setPixelLimit(206);
+  EXPECT_NE(dynamic_cast<TViewerGIF *>(requestImage(cache, "anim.gif", Transparency::None, handler).picture), nullptr);
+  EXPECT_EQ(cache.heldPixels(), 206);
+}
+
 TEST_F(ImageRequestTest, FilesWithoutHandler) {
   QTemporaryDir dir;
   const QString bmpName = dir.filePath("a.bmp"), jpgName = dir.filePath("b.jpg"), gifName = dir.filePath("c.GIF");

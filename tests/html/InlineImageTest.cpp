@@ -669,6 +669,38 @@ TEST(ImageLifetime, TheSameAnimationTwiceClearedAndLoadedAgain) {
   EXPECT_EQ(host.cache.count(), 0u);
 }
 
+TEST(ImageLifetime, TheCopiesOfADocumentStayWithinTheirLimit) {
+  CacheHost host;
+  host.streams["anim.gif"].data = fixture("forever.gif");
+  std::string page;
+  for (int i = 0; i < 10; ++i) page += "<IMG SRC=anim.gif>";
+  TSectionList doc(host);
+  auto load = [&] {
+    doc.ClearDocument();
+    doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
+    HtmlParser parser(doc);
+    parser.ParseHtmlFromBuffer(page);
+    int maxWidth = 0;
+    doc.LayOutDocument(0, 300, maxWidth);
+  };
+  load();
+  const int64_t screen = doc.AnimatedImages.at(0)->ScreenWidth() * doc.AnimatedImages.at(0)->ScreenHeight();
+  ASSERT_EQ(doc.AnimatedImages.size(), 10u) << "within the default limit";
+  // Room for three copies: the first image animates the cached picture
+  // itself, three more their copies, the rest show the error picture.
+  doc.setCopyPixelLimit(3 * screen + screen / 2);
+  load();
+  std::vector<const TImageObj *> images;
+  for (const TSection *section : sectionsOf(doc))
+    for (const auto &image : section->Images) images.push_back(image.get());
+  ASSERT_EQ(images.size(), 10u);
+  EXPECT_EQ(doc.AnimatedImages.size(), 3u) << "the cached picture is now copied too";
+  for (size_t i = 0; i < images.size(); ++i) EXPECT_EQ(images[i]->Picture == &viewerPictures().error, i >= 3) << i;
+  EXPECT_EQ(host.uses("ANIM.GIF"), 10) << "each still gives back what it took";
+  doc.ClearDocument();
+  EXPECT_EQ(host.uses("ANIM.GIF"), 0);
+}
+
 TEST(ImageLifetime, ASourceThatFailedIsAskedForOncePerDocument) {
   CacheHost host;
   // Not a picture at all, and a GIF whose data holds no frame.
