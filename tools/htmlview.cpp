@@ -15,8 +15,8 @@
 // paints its first and last screen into a small picture (for hostile
 // pages that no PNG could hold).
 //
-// Runs headless (QT_QPA_PLATFORM=offscreen); images are read from files
-// named relative to the page's folder.
+// Runs headless (QT_QPA_PLATFORM=offscreen); images are read from regular
+// files named relative to the page's folder, as the viewer reads them.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +33,7 @@
 #include "html/doc/HtmlErrors.h"
 #include "html/doc/Section.h"
 #include "html/doc/Table.h"
+#include "html/images/PictureFile.h"
 #include "html/images/PictureLoading.h"
 #include "html/parse/HtmlParser.h"
 #include "platform/text/Ansi.h"
@@ -48,10 +49,9 @@ class PageHost : public HeadlessQtHost {
  public:
   ImageFetch fetchImage(const std::string &source, Transparency requested) override {
     return requestImage(imageCache(), source, requested, [this](const std::string &name) -> const HostStream * {
-      QFile f(folder.filePath(QFile::decodeName(QByteArray::fromStdString(name))));
-      if (!f.open(QIODevice::ReadOnly)) return nullptr;
-      const QByteArray bytes = f.readAll();
-      stream_.data.assign(bytes.begin(), bytes.end());
+      const SharedBytes bytes = readPictureFile(folder.filePath(QFile::decodeName(QByteArray::fromStdString(name))));
+      if (!bytes.data) return nullptr;
+      stream_.data.assign(bytes.span().begin(), bytes.span().end());
       return &stream_;
     });
   }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "html/images/PictureFile.h"
 #include "html/images/ViewerGIF.h"
 #include "html/images/ViewerPalette.h"
 #include "platform/io/ByteStream.h"
@@ -12,20 +13,6 @@
 namespace qm {
 
 namespace {
-
-// Larger files are not pictures the viewer shows.
-constexpr qint64 kMaxPictureFile = 64 << 20;
-
-// Empty when the name is no file, or one too large or unreadable.
-SharedBytes readPictureFile(const QString &fileName) {
-  const QFileInfo info(fileName);
-  if (!info.isFile() || info.size() > kMaxPictureFile) return {};
-  try {
-    return readWholeFileShared(fileName);
-  } catch (const std::exception &) {
-    return {};
-  }
-}
 
 uint32_t bigEndian32(std::span<const uint8_t> d, size_t at) {
   return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
@@ -101,6 +88,8 @@ PictureKind sniffPicture(std::span<const uint8_t> h) {
 }
 
 PictureKind sniffPictureFile(const QString &fileName) {
+  // A FIFO would hold the open up.
+  if (!QFileInfo(fileName).isFile()) return PictureKind::Unknown;
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly)) return PictureKind::Unknown;
   const QByteArray head = f.read(11);

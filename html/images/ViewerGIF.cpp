@@ -1,19 +1,16 @@
 #include "html/images/ViewerGIF.h"
 
-#include <QFile>
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
 
 #include "html/images/ImageCache.h"
+#include "html/images/PictureFile.h"
 #include "platform/base/Exceptions.h"
 
 namespace qm {
 
 namespace {
-
-// Larger files are not pictures the viewer shows.
-constexpr qint64 kMaxGifFile = 64 << 20;
 
 constexpr QRgb kOpaqueBlack = 0xFF000000;
 
@@ -71,11 +68,8 @@ std::unique_ptr<TViewerGIF> TViewerGIF::CreateGifFromStream(std::span<const uint
 
 std::unique_ptr<TViewerGIF> TViewerGIF::CreateGifFromFile(const QString &fileName, bool &notAnimated,
                                                           MillisecondClock clock) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxGifFile) return nullptr;
-  const QByteArray all = f.readAll();
-  return CreateGifFromStream(std::span(reinterpret_cast<const uint8_t *>(all.constData()), size_t(all.size())),
-                             notAnimated, std::move(clock));
+  const SharedBytes bytes = readPictureFile(fileName);
+  return CreateGifFromStream(bytes.span(), notAnimated, std::move(clock));
 }
 
 std::unique_ptr<TViewerGIF> TViewerGIF::CreateCopy(const TViewerGIF &image) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -401,6 +402,12 @@ TEST_F(ImageRequestTest, FilesTheGifDecoderOrTheSizeRefuse) {
     EXPECT_EQ(maskRows(*f.mask), "001/100/") << c.name;
   }
   EXPECT_EQ(requestImage(cache, dir.filePath("folder.bmp").toStdString(), Transparency::None, none).picture, nullptr);
+  // A FIFO would hold an open up, and a device is no file either.
+  const QString fifo = dir.filePath("fifo.bmp");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  EXPECT_EQ(sniffPictureFile(fifo), PictureKind::Unknown);
+  EXPECT_EQ(requestImage(cache, fifo.toStdString(), Transparency::None, none).picture, nullptr);
+  EXPECT_EQ(requestImage(cache, "/dev/zero", Transparency::None, none).picture, nullptr);
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "gif/GifTestSupport.h"
+#include "html/images/PictureFile.h"
 #include "html/images/ViewerGIF.h"
+#include "support/MemoryLimits.h"
 
 namespace qm {
 namespace {
@@ -601,6 +606,36 @@ TEST(ViewerGifBudget, ALongerFileBuysNoLargerPicture) {
   const std::vector<uint8_t> bytes = file.end();
   ASSERT_GT(bytes.size(), size_t(100) << 10);
   EXPECT_EQ(open(bytes), nullptr);
+}
+
+TEST(ViewerGifFiles, OnlyRegularFilesWithinTheCapAreRead) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo.gif"), large = dir.filePath("large.gif");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  {
+    // A valid GIF at the start of a file one byte beyond the cap.
+    QFile f(large);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const std::vector<uint8_t> gif = fixture("forever.gif");
+    f.write(reinterpret_cast<const char *>(gif.data()), qint64(gif.size()));
+    ASSERT_TRUE(f.resize(kMaxPictureFileBytes + 1));  // sparse: takes no disk
+  }
+  bool notAnimated = false;
+  EXPECT_NE(TViewerGIF::CreateGifFromFile(fixturePath("forever.gif"), notAnimated), nullptr);
+  for (const QString &path : {QStringLiteral("/dev/zero"), fifo, dir.path(), large}) {
+    // In a child with an alarm and a bound on memory, so that a read that
+    // never ends fails the test instead of holding it up.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          if (::qm::test::kAddressSpaceBounds) ::qm::test::boundAddressSpaceGrowth(size_t(512) << 20);
+          bool single = false;
+          std::_Exit(TViewerGIF::CreateGifFromFile(path, single) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << path.toStdString();
+  }
 }
 
 TEST(ViewerGifHostile, EveryTruncationIsHandled) {
