@@ -76,10 +76,21 @@ QString publishedFileName(const TqmObject &object, const QString &target, ImageF
   return path + leafName(object, format);
 }
 
+namespace {
+
+// Makes the folder unless there is one already.
+void makeFolder(const QString &path) {
+  if (QDir().mkdir(path) || QFileInfo(path).isDir()) return;
+  const QString shown = path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path;
+  throw EFolderCreateError(shownFileName(shown));
+}
+
+}  // namespace
+
 void createPublishFolders(const TProject &project, const QString &target) {
-  QDir().mkdir(target);
+  makeFolder(target);
   for (const std::string &group : project.groups()) {
-    if (isPublishableName(group)) QDir().mkdir(target + pathPart(group));
+    if (isPublishableName(group)) makeFolder(target + pathPart(group));
   }
 }
 

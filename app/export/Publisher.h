@@ -29,9 +29,11 @@ bool isPublishableName(const std::string &name);
 // The file an object is published to (its picture's or page's extension).
 QString publishedFileName(const TqmObject &object, const QString &target, ImageFileFormat format);
 
-// Creates `target` and a folder for each of the project's folders, one level
-// each, ignoring failures (a folder that exists already, a missing parent,
-// a name that is not publishable).
+// Creates `target` and a folder for each of the project's folders whose name
+// is publishable, one level each; a folder that exists already is used as it
+// is. The first folder that can be neither made nor found (a missing parent,
+// a file in its place) raises EFolderCreateError ("Cannot create folder %s",
+// control characters shown escaped), and no folder after it is made.
 void createPublishFolders(const TProject &project, const QString &target);
 
 // A page's HTML text cut into lines at CR, LF and CR LF, each line ended by

@@ -50,6 +50,13 @@ class EFCreateError : public EStreamError {
       : EStreamError(QStringLiteral("Cannot create file %1").arg(fileName)) {}
 };
 
+// A folder that can be neither made nor found where it should be.
+class EFolderCreateError : public EStreamError {
+ public:
+  explicit EFolderCreateError(const QString &folder)
+      : EStreamError(QStringLiteral("Cannot create folder %1").arg(folder)) {}
+};
+
 // Base of every "this picture cannot be read" error, the GIF codec's included.
 class EInvalidGraphic : public Exception {
  public:

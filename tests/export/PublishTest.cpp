@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -212,6 +213,40 @@ TEST_F(PublishWizardTest, AFailingObjectStopsTheRunOnTheProgressPage) {
   EXPECT_EQ(scripted().boxes[0].text, "Cannot create file " + target + "/Gone/Middle.bmp.");
   EXPECT_EQ(w->currentPage(), "publish");
   EXPECT_EQ(test::treeOf(target), QStringList{"f First.bmp"});
+}
+
+TEST_F(PublishWizardTest, AFolderThatCannotBeMadeStopsTheRun) {
+  // A regular file where a folder must go stops even root.
+  struct Case {
+    const char *what;
+    const char *file;      // made below the temporary folder first
+    const char *location;  // below the temporary folder
+    const char *folder;    // the one reported
+    QStringList tree;      // of the temporary folder afterwards
+  } cases[] = {
+      {"the target's parent is a file", "in", "in/site", "in/site", {"f in"}},
+      {"the target is a file", "site", "site", "site", {"f site"}},
+      {"a project folder's place holds a file", "site/B", "site", "site/B", {"d site", "d site/A", "f site/B"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    test::resetScripted();
+    QTemporaryDir out;
+    const QString file = out.filePath(QString::fromLatin1(c.file));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    test::writeBytes(file, Bytes{'x'});
+    TProject project;
+    for (const char *group : {"A", "B", "C"}) {
+      project.addGroup(group);
+      add<TqmImage>(project, group, "Pic").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+    }
+    add<TqmImage>(project, "", "Top").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+    auto w = publish(project, out.filePath(QString::fromLatin1(c.location)), "rbBmp");
+    ASSERT_EQ(scripted().boxes.size(), 1u);
+    EXPECT_EQ(scripted().boxes[0].text, "Cannot create folder " + out.filePath(QString::fromLatin1(c.folder)) + ".");
+    EXPECT_EQ(w->currentPage(), "first") << "another location may be chosen";
+    EXPECT_EQ(test::treeOf(out.path()), c.tree) << "nothing after it";
+  }
 }
 
 TEST_F(PublishWizardTest, NamesCannotWriteOutsideTheTarget) {
