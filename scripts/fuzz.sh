@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Runs each fuzz target of build-fuzz for N seconds (default 20) from its seed
-# corpus in fuzz/corpus/<target>/.
+# corpus in fuzz/corpus/<target>/, and prints one line a target: its runs and
+# coverage, or the end of its log when it failed. Inputs that crash, leak,
+# run out of time or of memory are kept in build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 export QT_QPA_PLATFORM=offscreen
+artifacts=build-fuzz/artifacts
+mkdir -p "$artifacts"
 status=0
 for target in build-fuzz/fuzz/fuzz_*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
@@ -14,11 +18,14 @@ for target in build-fuzz/fuzz/fuzz_*; do
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
   echo "== $name for ${seconds}s"
   if ! ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp "$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
-      -timeout=10 -max_len=65536 -print_final_stats=0 "$work" >"$work.log" 2>&1; then
+      -timeout=10 -max_len=65536 -print_final_stats=0 -artifact_prefix="$artifacts/$name-" "$work" >"$work.log" 2>&1; then
     tail -n 60 "$work.log"
     status=1
   else
-    grep -E '^#[0-9]+ *DONE' "$work.log" || tail -n 2 "$work.log"
+    # libFuzzer ends with "#<runs><TAB>DONE   cov: <edges> ft: <features> corp: ...".
+    summary=$(awk -v name="$name" '/^#[0-9]+[ \t]+DONE/ {
+      sub(/^#/, "", $1); printf "%s: %s runs, cov %s, ft %s\n", name, $1, $4, $6 }' "$work.log")
+    if [ -n "$summary" ]; then echo "$summary"; else tail -n 2 "$work.log"; fi
   fi
   rm -rf "$work" "$work.log"
 done
