@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPainter>
 #include <climits>
+#include <functional>
 
 #include "ParsedDoc.h"
 #include "html/control/QtViewerHost.h"
@@ -614,6 +615,22 @@ struct CacheHost : FixedMetricsHost {
   }
 };
 
+// Loads a page into the document as the control does: clears it (then runs
+// `cleared`, where the control ages the cache), parses, lays out at 300
+// pixels, looks for the background and paints.
+void loadPage(TSectionList &doc, const std::string &page, const std::function<void()> &cleared = {}) {
+  doc.ClearDocument();
+  if (cleared) cleared();
+  doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
+  HtmlParser parser(doc);
+  parser.ParseHtmlFromBuffer(page);
+  int maxWidth = 0;
+  doc.LayOutDocument(0, 300, maxWidth);
+  doc.BackgroundBitmap();
+  RecordingCanvas canvas;
+  doc.DrawDocument(canvas, QRect(0, 0, 300, 300), 0, 0, 300);
+}
+
 TEST(ImageLifetime, TheSameAnimationTwiceClearedAndLoadedAgain) {
   CacheHost host;
   host.streams["anim.gif"].data = fixture("forever.gif");
@@ -623,18 +640,7 @@ TEST(ImageLifetime, TheSameAnimationTwiceClearedAndLoadedAgain) {
   const std::string page =
       "<BODY BACKGROUND=still.gif><IMG SRC=anim.gif> <IMG SRC=\"Anim.GIF \"> <IMG SRC=still.gif> "
       "<IMG SRC=gone.gif>";
-  auto load = [&] {
-    doc.ClearDocument();
-    host.cache.age();
-    doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
-    HtmlParser parser(doc);
-    parser.ParseHtmlFromBuffer(page);
-    int maxWidth = 0;
-    doc.LayOutDocument(0, 300, maxWidth);
-    doc.BackgroundBitmap();
-    RecordingCanvas canvas;
-    doc.DrawDocument(canvas, QRect(0, 0, 300, 300), 0, 0, 300);
-  };
+  auto load = [&] { loadPage(doc, page, [&] { host.cache.age(); }); };
   load();
   EXPECT_EQ(host.requests, 3) << "the animation, the still picture and the missing one";
   ASSERT_EQ(doc.AnimatedImages.size(), 2u);
@@ -675,14 +681,7 @@ TEST(ImageLifetime, TheCopiesOfADocumentStayWithinTheirLimit) {
   std::string page;
   for (int i = 0; i < 10; ++i) page += "<IMG SRC=anim.gif>";
   TSectionList doc(host);
-  auto load = [&] {
-    doc.ClearDocument();
-    doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
-    HtmlParser parser(doc);
-    parser.ParseHtmlFromBuffer(page);
-    int maxWidth = 0;
-    doc.LayOutDocument(0, 300, maxWidth);
-  };
+  auto load = [&] { loadPage(doc, page); };
   load();
   const int64_t screen = doc.AnimatedImages.at(0)->ScreenWidth() * doc.AnimatedImages.at(0)->ScreenHeight();
   ASSERT_EQ(doc.AnimatedImages.size(), 10u) << "within the default limit";
@@ -711,19 +710,8 @@ TEST(ImageLifetime, ASourceThatFailedIsAskedForOncePerDocument) {
   for (int i = 0; i < 300; ++i)
     page += "<IMG SRC=junk.gif><IMG SRC=\" Junk.GIF\"><IMG SRC=empty.gif><IMG SRC=gone.gif>";
   page += "<IMG SRC=x.bmp><IMG SRC=x.bmp>";
-  auto load = [&](TSectionList &doc) {
-    doc.ClearDocument();
-    doc.SetDefaults("Times New Roman", "Courier New", 0xFFFFFF, 0xFF0000, 0, 12);
-    HtmlParser parser(doc);
-    parser.ParseHtmlFromBuffer(page);
-    int maxWidth = 0;
-    doc.LayOutDocument(0, 300, maxWidth);
-    doc.BackgroundBitmap();
-    RecordingCanvas canvas;
-    doc.DrawDocument(canvas, QRect(0, 0, 300, 300), 0, 0, 300);
-  };
   TSectionList doc(host);
-  load(doc);
+  loadPage(doc, page);
   EXPECT_EQ(host.requests, 4) << "junk, empty, gone and the picture, each once";
   const ViewerPictures &own = viewerPictures();
   int errors = 0, shown = 0;
@@ -737,9 +725,9 @@ TEST(ImageLifetime, ASourceThatFailedIsAskedForOncePerDocument) {
   EXPECT_EQ(doc.BackgroundBitmap(), nullptr);
   // Another document asks for itself, and so does this one once loaded anew.
   TSectionList other(host);
-  load(other);
+  loadPage(other, page);
   EXPECT_EQ(host.requests, 7);
-  load(doc);
+  loadPage(doc, page);
   EXPECT_EQ(host.requests, 10);
 }
 
