@@ -3,6 +3,9 @@
 // every 10 KB of input (never less than that for a small one). A reader
 // whose cost grows with a number the input declares, rather than with the
 // input's size, fails the run here even when the machine could afford it.
+// A reader that holds every input to a fixed ceiling of its own instead
+// (the viewer's GIF pictures: a flat picture of millions of pixels is a few
+// kilobytes) names that ceiling as an allowance on top.
 #include <sanitizer/allocator_interface.h>
 
 #include <algorithm>
@@ -14,10 +17,17 @@
 
 namespace qm::fuzz {
 
+struct FixedAllowance {
+  size_t bytes = 0;
+  double seconds = 0;
+};
+
 class InputBudget {
  public:
-  explicit InputBudget(size_t inputSize)
+  explicit InputBudget(size_t inputSize, FixedAllowance fixed = {})
       : units_(std::max<size_t>(1, (inputSize + kUnitBytes - 1) / kUnitBytes)),
+        allowedBytes_(units_ * kMemoryPerUnit + fixed.bytes),
+        allowedSeconds_(double(units_) * kSecondsPerUnit + fixed.seconds),
         start_(std::chrono::steady_clock::now()) {
     installHooks();
     base_ = live().load();
@@ -29,9 +39,9 @@ class InputBudget {
   ~InputBudget() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const long long bytes = peak().load() - base_;
-    if (bytes > static_cast<long long>(units_ * kMemoryPerUnit) || seconds > double(units_) * kSecondsPerUnit) {
-      std::fprintf(stderr, "input over budget: %lld bytes at peak, %.2f s; allowed %zu bytes, %.0f s\n", bytes, seconds,
-                   units_ * kMemoryPerUnit, double(units_) * kSecondsPerUnit);
+    if (bytes > static_cast<long long>(allowedBytes_) || seconds > allowedSeconds_) {
+      std::fprintf(stderr, "input over budget: %lld bytes at peak, %.2f s; allowed %zu bytes, %.1f s\n", bytes, seconds,
+                   allowedBytes_, allowedSeconds_);
       std::abort();
     }
   }
@@ -64,6 +74,8 @@ class InputBudget {
   }
 
   size_t units_;
+  size_t allowedBytes_;
+  double allowedSeconds_;
   std::chrono::steady_clock::time_point start_;
   long long base_ = 0;
 };
