@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "html/doc/HtmlErrors.h"
+#include "html/markup/HtmlErrors.h"
 #include "html/parse/HtmlTokenizer.h"
 #include "html/doc/ImageMap.h"
 #include "html/images/PictureLoading.h"

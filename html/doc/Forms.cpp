@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "html/doc/ColourNames.h"
 #include "html/doc/SectionList.h"
+#include "html/markup/ColourNames.h"
 
 namespace qm {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "html/doc/Attributes.h"
 #include "html/doc/LazyVector.h"
 #include "html/host/ViewerHost.h"
+#include "html/markup/Attributes.h"
 
 namespace qm {
 

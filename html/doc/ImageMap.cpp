@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstdint>
 
-#include "html/doc/Symbols.h"
+#include "html/markup/Symbols.h"
 
 namespace qm {
 

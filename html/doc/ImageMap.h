@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "html/doc/Attributes.h"
+#include "html/markup/Attributes.h"
 
 namespace qm {
 

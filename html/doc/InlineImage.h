@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "html/doc/Attributes.h"
 #include "html/doc/IndentManager.h"
 #include "html/doc/LazyVector.h"
 #include "html/host/ViewerHost.h"
+#include "html/markup/Attributes.h"
 
 namespace qm {
 

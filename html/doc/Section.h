@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "html/doc/Attributes.h"
 #include "html/doc/Forms.h"
 #include "html/doc/InlineImage.h"
 #include "html/doc/SectionList.h"
-#include "html/doc/Symbols.h"
 #include "html/doc/ViewerFonts.h"
+#include "html/markup/Attributes.h"
+#include "html/markup/Symbols.h"
 
 namespace qm {
 

@@ -26,11 +26,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "html/doc/Attributes.h"
-#include "html/doc/HtmlErrors.h"
 #include "html/doc/IndentManager.h"
 #include "html/doc/ViewerFonts.h"
 #include "html/host/ViewerHost.h"
+#include "html/markup/Attributes.h"
+#include "html/markup/HtmlErrors.h"
 
 namespace qm {
 

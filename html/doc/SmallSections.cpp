@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "html/doc/ColourNames.h"
 #include "html/doc/Extent.h"
+#include "html/markup/ColourNames.h"
 #include "platform/picture/PictureFont.h"
 
 namespace qm {

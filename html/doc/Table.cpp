@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "html/doc/ColourNames.h"
 #include "html/doc/Extent.h"
+#include "html/markup/ColourNames.h"
 
 namespace qm {
 

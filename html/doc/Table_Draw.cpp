@@ -1,9 +1,9 @@
 // Painting of a table: cell backgrounds and contents, frames, the border
 // colour between the cells, and the caption.
-#include "html/doc/ColourNames.h"
 #include "html/doc/Extent.h"
 #include "html/doc/Frame3D.h"
 #include "html/doc/Table.h"
+#include "html/markup/ColourNames.h"
 
 namespace qm {
 

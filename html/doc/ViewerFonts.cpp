@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "html/doc/ColourNames.h"
+#include "html/markup/ColourNames.h"
 #include "platform/picture/PictureFont.h"
 
 namespace qm {

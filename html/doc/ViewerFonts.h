@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "html/doc/Attributes.h"
 #include "html/host/ViewerHost.h"
+#include "html/markup/Attributes.h"
 #include "platform/picture/Color.h"
 
 namespace qm {

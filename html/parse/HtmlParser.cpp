@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "html/doc/ColourNames.h"
-#include "html/doc/HtmlErrors.h"
 #include "html/doc/ImageMap.h"
 #include "html/doc/SmallSections.h"
 #include "html/doc/Table.h"
 #include "html/images/UrlNames.h"
+#include "html/markup/ColourNames.h"
+#include "html/markup/HtmlErrors.h"
 
 namespace qm {
 

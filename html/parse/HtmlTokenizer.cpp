@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "html/doc/HtmlErrors.h"
+#include "html/markup/HtmlErrors.h"
 
 namespace qm {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "html/doc/Attributes.h"
-#include "html/doc/ColourNames.h"
-#include "html/doc/Symbols.h"
+#include "html/markup/Attributes.h"
+#include "html/markup/ColourNames.h"
+#include "html/markup/Symbols.h"
 #include "platform/picture/Color.h"
 
 namespace qm {

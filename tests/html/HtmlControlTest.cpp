@@ -7,9 +7,9 @@
 
 #include "ControlFixture.h"
 #include "html/doc/Extent.h"
-#include "html/doc/HtmlErrors.h"
 #include "html/images/ImageCache.h"
 #include "html/images/ViewerPictures.h"
+#include "html/markup/HtmlErrors.h"
 #include "platform/picture/Color.h"
 #include "platform/ui/ErrorHandler.h"
 #include "support/FileOpenWatch.h"

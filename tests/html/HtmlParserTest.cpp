@@ -2,8 +2,8 @@
 
 #include "ParsedDoc.h"
 #include "html/doc/DocumentDump.h"
-#include "html/doc/HtmlErrors.h"
 #include "html/doc/ImageMap.h"
+#include "html/markup/HtmlErrors.h"
 
 namespace qm::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-#include "html/doc/HtmlErrors.h"
+#include "html/markup/HtmlErrors.h"
 #include "html/parse/HtmlTokenizer.h"
 
 namespace qm {

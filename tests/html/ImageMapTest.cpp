@@ -5,7 +5,7 @@
 #include <random>
 
 #include "html/doc/ImageMap.h"
-#include "html/doc/Symbols.h"
+#include "html/markup/Symbols.h"
 
 namespace qm {
 namespace {

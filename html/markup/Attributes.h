@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "html/doc/Symbols.h"
+#include "html/markup/Symbols.h"
 
 namespace qm {
 

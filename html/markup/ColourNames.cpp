@@ -1,4 +1,4 @@
-#include "html/doc/ColourNames.h"
+#include "html/markup/ColourNames.h"
 
 #include <array>
 #include <charconv>
