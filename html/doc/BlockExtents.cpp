@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "html/doc/Extent.h"
 #include "html/doc/SectionList.h"
+#include "html/geometry/Extent.h"
 
 namespace qm {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "html/doc/ExtentTree.h"
+#include "html/geometry/ExtentTree.h"
 
 namespace qm {
 

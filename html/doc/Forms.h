@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "html/doc/LazyVector.h"
+#include "html/geometry/LazyVector.h"
 #include "html/host/ViewerHost.h"
 #include "html/markup/Attributes.h"
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <exception>
 
-#include "html/doc/Extent.h"
 #include "html/doc/Frame3D.h"
 #include "html/doc/ImageMap.h"
 #include "html/doc/SectionList.h"
-#include "html/doc/WrappedText.h"
+#include "html/geometry/Extent.h"
+#include "html/geometry/WrappedText.h"
 #include "html/images/ImageCache.h"
 #include "html/images/UrlNames.h"
 #include "html/images/ViewerGIF.h"

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "html/doc/IndentManager.h"
-#include "html/doc/LazyVector.h"
+#include "html/geometry/IndentManager.h"
+#include "html/geometry/LazyVector.h"
 #include "html/host/ViewerHost.h"
 #include "html/markup/Attributes.h"
 

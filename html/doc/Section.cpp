@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "html/doc/Extent.h"
 #include "html/doc/SmallSections.h"
+#include "html/geometry/Extent.h"
 #include "platform/picture/PictureFont.h"
 
 namespace qm {

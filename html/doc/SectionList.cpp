@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "html/doc/BlockExtents.h"
-#include "html/doc/Extent.h"
 #include "html/doc/Forms.h"
 #include "html/doc/ImageMap.h"
 #include "html/doc/InlineImage.h"
 #include "html/doc/Section.h"
 #include "html/doc/SmallSections.h"
+#include "html/geometry/Extent.h"
 #include "html/images/UrlNames.h"
 #include "html/images/ViewerGIF.h"
 

@@ -26,8 +26,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "html/doc/IndentManager.h"
 #include "html/doc/ViewerFonts.h"
+#include "html/geometry/IndentManager.h"
 #include "html/host/ViewerHost.h"
 #include "html/markup/Attributes.h"
 #include "html/markup/HtmlErrors.h"

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <tuple>
 
-#include "html/doc/Extent.h"
-#include "html/doc/ListMarkers.h"
 #include "html/doc/Section.h"
 #include "html/doc/SmallSections.h"
+#include "html/geometry/Extent.h"
+#include "html/geometry/ListMarkers.h"
 
 namespace qm {
 

@@ -1,7 +1,7 @@
 // Links, images and character positions under a point of a text section.
-#include "html/doc/Extent.h"
 #include "html/doc/ImageMap.h"
 #include "html/doc/Section.h"
+#include "html/geometry/Extent.h"
 
 namespace qm {
 

@@ -1,8 +1,8 @@
 // Line breaking of a text section around the cell's floats.
 #include <algorithm>
 
-#include "html/doc/Extent.h"
 #include "html/doc/Section.h"
+#include "html/geometry/Extent.h"
 
 namespace qm {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "html/doc/Extent.h"
+#include "html/geometry/Extent.h"
 #include "html/markup/ColourNames.h"
 #include "platform/picture/PictureFont.h"
 

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "html/doc/Extent.h"
+#include "html/geometry/Extent.h"
 #include "html/markup/ColourNames.h"
 
 namespace qm {

@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
-#include "html/doc/ExtentTree.h"
 #include "html/doc/SectionList.h"
-#include "html/doc/TableColumns.h"
+#include "html/geometry/ExtentTree.h"
+#include "html/geometry/TableColumns.h"
 
 namespace qm {
 

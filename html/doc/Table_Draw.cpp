@@ -1,8 +1,8 @@
 // Painting of a table: cell backgrounds and contents, frames, the border
 // colour between the cells, and the caption.
-#include "html/doc/Extent.h"
 #include "html/doc/Frame3D.h"
 #include "html/doc/Table.h"
+#include "html/geometry/Extent.h"
 #include "html/markup/ColourNames.h"
 
 namespace qm {

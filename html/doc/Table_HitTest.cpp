@@ -1,7 +1,7 @@
 // Links, images and characters under a point of a table: the caption or
 // the grid cell there answers.
-#include "html/doc/Extent.h"
 #include "html/doc/Table.h"
+#include "html/geometry/Extent.h"
 
 namespace qm {
 

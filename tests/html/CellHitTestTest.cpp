@@ -8,9 +8,9 @@
 
 #include "CharacterQueries.h"
 #include "ParsedDoc.h"
-#include "html/doc/Extent.h"
 #include "html/doc/Forms.h"
 #include "html/doc/InlineImage.h"
+#include "html/geometry/Extent.h"
 
 namespace qm::test {
 namespace {

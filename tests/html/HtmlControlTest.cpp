@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "ControlFixture.h"
-#include "html/doc/Extent.h"
+#include "html/geometry/Extent.h"
 #include "html/images/ImageCache.h"
 #include "html/images/ViewerPictures.h"
 #include "html/markup/HtmlErrors.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "html/doc/Extent.h"
-#include "html/doc/IndentManager.h"
+#include "html/geometry/Extent.h"
+#include "html/geometry/IndentManager.h"
 
 namespace qm {
 namespace {

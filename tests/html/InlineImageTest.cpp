@@ -8,7 +8,7 @@
 #include "ParsedDoc.h"
 #include "html/control/QtViewerHost.h"
 #include "html/doc/ImageMap.h"
-#include "html/doc/WrappedText.h"
+#include "html/geometry/WrappedText.h"
 #include "html/images/MaskedDrawing.h"
 #include "html/images/PictureLoading.h"
 #include "html/images/ViewerGIF.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "html/doc/ListMarkers.h"
+#include "html/geometry/ListMarkers.h"
 
 namespace qm {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ParsedDoc.h"
-#include "html/doc/Extent.h"
+#include "html/geometry/Extent.h"
 
 namespace qm::test {
 namespace {

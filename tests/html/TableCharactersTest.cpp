@@ -8,7 +8,7 @@
 
 #include "CharacterQueries.h"
 #include "ParsedDoc.h"
-#include "html/doc/Extent.h"
+#include "html/geometry/Extent.h"
 
 namespace qm::test {
 namespace {

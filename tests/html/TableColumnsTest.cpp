@@ -3,7 +3,7 @@
 #include <numeric>
 #include <random>
 
-#include "html/doc/TableColumns.h"
+#include "html/geometry/TableColumns.h"
 
 namespace qm {
 namespace {

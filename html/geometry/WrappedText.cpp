@@ -1,4 +1,4 @@
-#include "html/doc/WrappedText.h"
+#include "html/geometry/WrappedText.h"
 
 namespace qm {
 

@@ -1,4 +1,4 @@
-#include "html/doc/TableColumns.h"
+#include "html/geometry/TableColumns.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "html/doc/ListMarkers.h"
+#include "html/geometry/ListMarkers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "html/doc/ExtentTree.h"
+#include "html/geometry/ExtentTree.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,9 +1,9 @@
-#include "html/doc/IndentManager.h"
+#include "html/geometry/IndentManager.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "html/doc/Extent.h"
+#include "html/geometry/Extent.h"
 
 namespace qm {
 
