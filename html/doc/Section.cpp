@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "html/doc/SmallSections.h"
 #include "html/geometry/Extent.h"
 #include "platform/picture/PictureFont.h"
 

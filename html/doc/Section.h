@@ -156,9 +156,6 @@ class TSection : public TSectionBase {
                   int &y);
   int fitLine(int width, std::vector<TImageObj *> &pending, int &floatHeight, IndentManagerBasic &floats, int y,
               int max, int start);
-  void drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom);
-  // The document rows [top, bottom) the list marker may paint.
-  std::pair<int64_t, int64_t> markerRows(const LineRec &line, int baseline, int lineBottom) const;
   // Sets PaintAbove and PaintBelow from the rows the lines and the marker
   // may paint, walked as a paint walks them.
   void notePaintReach();
@@ -193,6 +190,14 @@ class TSection : public TSectionBase {
   // Sizes every image for the room the section has; with 0, as a table
   // asks, the widths do not follow the width of the last layout.
   void measureImages(int room);
+  // A list item draws its marker beside the first line that holds
+  // characters, at the cell's x; a plain section draws none.
+  virtual void drawMarker(ViewerCanvas & /*canvas*/, const LineRec & /*line*/, int /*cellX*/, int /*baseline*/,
+                          int /*lineBottom*/) {}
+  // The document rows [top, bottom) that marker may paint.
+  virtual std::pair<int64_t, int64_t> markerRows(const LineRec & /*line*/, int baseline, int /*lineBottom*/) const {
+    return {baseline, baseline};
+  }
 
   bool preformatted_ = false;
 };

@@ -1,41 +1,14 @@
-// Painting of a text section: runs, selection, objects and list markers.
+// Painting of a text section: runs, selection and objects, and the marker a
+// list item draws beside its first line.
 #include <algorithm>
 #include <tuple>
 
 #include "html/doc/Section.h"
-#include "html/doc/SmallSections.h"
 #include "html/geometry/Extent.h"
-#include "html/geometry/ListMarkers.h"
 
 namespace qm {
 
 namespace {
-
-constexpr TColor kWhite = 0xFFFFFF, kSilver = 0xC0C0C0;
-
-// Button face, white, silver, or the window colour while that is white.
-bool lightBackground(const TSectionList &doc) {
-  const TColor back = doc.BackColour;
-  if (back & 0x80000000u) {
-    const uint8_t index = uint8_t(back & 0xFF);
-    return index == kColorBtnFace || (index == kColorWindow && doc.resolve(systemColor(kColorWindow)) == kWhite);
-  }
-  return (back & 0xFFFFFF) == kWhite || (back & 0xFFFFFF) == kSilver;
-}
-
-void drawPattern(ViewerCanvas &canvas, const BulletPattern &pattern, int left, int top, TColor colour) {
-  for (int row = 0; row < 5; ++row)
-    for (int col = 0; col < 5;) {
-      if (!(pattern[size_t(row)] & (0x10 >> col))) {
-        ++col;
-        continue;
-      }
-      int end = col;
-      while (end < 5 && (pattern[size_t(row)] & (0x10 >> end))) ++end;
-      canvas.fillRect(QRect(left + col, top + row, end - col, 1), colour);
-      col = end;
-    }
-}
 
 // Where the line's images stand, from the text's top.
 ImageLine imageLine(const LineRec &line, int textTop) { return {textTop, textTop, line.TextHeight, line.Descent}; }
@@ -57,39 +30,6 @@ int controlTop(const TFormControlObj &control, const LineRec &line, int baseline
 }
 
 }  // namespace
-
-void TSection::drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom) {
-  const int y0 = Owner->YOffset;
-  if (ListType == lt::Ordered) {
-    const auto *item = dynamic_cast<const TOListItem *>(this);
-    if (!item) return;
-    const std::string marker = listMarkerText(item->NumberStyle, item->ItemNumber);
-    const ViewerFont font = item->MarkerFont.viewerFont();
-    const int right = cellX + StartIndent - 5;
-    canvas.drawText(right - Owner->measurer().width(font, marker), baseline - y0, marker, font,
-                    Owner->resolve(item->MarkerFont.Color), std::nullopt);
-  } else if (ListType == lt::Bulleted) {
-    const auto *item = dynamic_cast<const TUListItem *>(this);
-    if (item && item->NoBullet) return;
-    const int cx = cellX + StartIndent - 8, cy = lineBottom - line.TextHeight / 2 - y0;
-    if (lightBackground(*Owner)) drawPattern(canvas, kFilledBullet, cx - 2, cy - 2, bulletColour(ListLevel));
-    else drawPattern(canvas, kHollowBullet, cx - 2, cy - 2, Owner->resolve(Owner->Defaults.FontColour));
-  }
-}
-
-std::pair<int64_t, int64_t> TSection::markerRows(const LineRec &line, int baseline, int lineBottom) const {
-  if (ListType == lt::Ordered) {
-    const auto *item = dynamic_cast<const TOListItem *>(this);
-    if (!item) return {baseline, baseline};
-    const FontMetrics &m = Owner->measurer().measure(item->MarkerFont.viewerFont()).metrics;
-    return {int64_t(baseline) - m.ascent, int64_t(baseline) + m.descent};
-  }
-  if (ListType == lt::Bulleted) {
-    const int64_t cy = int64_t(lineBottom) - line.TextHeight / 2;
-    return {cy - 2, cy + 3};
-  }
-  return {baseline, baseline};
-}
 
 void TSection::notePaintReach() {
   int64_t top = BlockTop, bottom = int64_t(BlockTop) + PaintHeight;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "html/geometry/Extent.h"
+#include "html/geometry/ListMarkers.h"
 #include "html/markup/ColourNames.h"
 #include "platform/picture/PictureFont.h"
 
@@ -16,6 +17,32 @@ constexpr int kRuleMargin = 10;
 constexpr int kMaxPixels = 100000;  // no attribute size beyond this
 
 int scaled(int n, const TSectionList &doc) { return int(mulDiv(n, doc.Defaults.DefFontSize, 12)); }
+
+constexpr TColor kWhite = 0xFFFFFF, kSilver = 0xC0C0C0;
+
+// Button face, white, silver, or the window colour while that is white.
+bool lightBackground(const TSectionList &doc) {
+  const TColor back = doc.BackColour;
+  if (back & 0x80000000u) {
+    const uint8_t index = uint8_t(back & 0xFF);
+    return index == kColorBtnFace || (index == kColorWindow && doc.resolve(systemColor(kColorWindow)) == kWhite);
+  }
+  return (back & 0xFFFFFF) == kWhite || (back & 0xFFFFFF) == kSilver;
+}
+
+void drawPattern(ViewerCanvas &canvas, const BulletPattern &pattern, int left, int top, TColor colour) {
+  for (int row = 0; row < 5; ++row)
+    for (int col = 0; col < 5;) {
+      if (!(pattern[size_t(row)] & (0x10 >> col))) {
+        ++col;
+        continue;
+      }
+      int end = col;
+      while (end < 5 && (pattern[size_t(row)] & (0x10 >> end))) ++end;
+      canvas.fillRect(QRect(left + col, top + row, end - col, 1), colour);
+      col = end;
+    }
+}
 
 std::string lowerPrefix(std::string_view s, size_t n) {
   std::string out(s.substr(0, n));
@@ -127,10 +154,31 @@ TUListItem::TUListItem(TSectionList *owner, int listLevel, const TUrlTarget &lin
   ListType = lt::Bulleted;
 }
 
+void TUListItem::drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int, int lineBottom) {
+  if (NoBullet) return;
+  const int y0 = Owner->YOffset;
+  const int cx = cellX + StartIndent - 8, cy = lineBottom - line.TextHeight / 2 - y0;
+  if (lightBackground(*Owner)) drawPattern(canvas, kFilledBullet, cx - 2, cy - 2, bulletColour(ListLevel));
+  else drawPattern(canvas, kHollowBullet, cx - 2, cy - 2, Owner->resolve(Owner->Defaults.FontColour));
+}
+
+std::pair<int64_t, int64_t> TUListItem::markerRows(const LineRec &line, int, int lineBottom) const {
+  const int64_t cy = int64_t(lineBottom) - line.TextHeight / 2;
+  return {cy - 2, cy + 3};
+}
+
 TDListItem::TDListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font,
                        uint8_t styleBits)
     : TUListItem(owner, listLevel, link, font, styleBits) {
   ListType = lt::Definition;
+}
+
+void TDListItem::drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom) {
+  TSection::drawMarker(canvas, line, cellX, baseline, lineBottom);
+}
+
+std::pair<int64_t, int64_t> TDListItem::markerRows(const LineRec &line, int baseline, int lineBottom) const {
+  return TSection::markerRows(line, baseline, lineBottom);
 }
 
 TOListItem::TOListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font,
@@ -143,6 +191,19 @@ TOListItem::TOListItem(TSectionList *owner, int listLevel, const TUrlTarget &lin
 void TOListItem::RefreshFonts() {
   TUListItem::RefreshFonts();
   MarkerFont.applyDefaults(Owner->Defaults, Owner->Defaults.FontColour);
+}
+
+void TOListItem::drawMarker(ViewerCanvas &canvas, const LineRec &, int cellX, int baseline, int) {
+  const std::string marker = listMarkerText(NumberStyle, ItemNumber);
+  const ViewerFont font = MarkerFont.viewerFont();
+  const int right = cellX + StartIndent - 5;
+  canvas.drawText(right - Owner->measurer().width(font, marker), baseline - Owner->YOffset, marker, font,
+                  Owner->resolve(MarkerFont.Color), std::nullopt);
+}
+
+std::pair<int64_t, int64_t> TOListItem::markerRows(const LineRec &, int baseline, int) const {
+  const FontMetrics &m = Owner->measurer().measure(MarkerFont.viewerFont()).metrics;
+  return {int64_t(baseline) - m.ascent, int64_t(baseline) + m.descent};
 }
 
 }  // namespace qm

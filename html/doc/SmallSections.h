@@ -2,6 +2,7 @@
 // The small blocks: gaps after paragraphs and around headings, the
 // horizontal rule, preformatted lines and the three kinds of list item.
 #include <cstdint>
+#include <utility>
 
 #include "html/doc/Section.h"
 
@@ -54,17 +55,29 @@ class TPreFormated : public TSection {
   int lineWidth(int) const override { return kPreWidth; }
 };
 
+// Draws a bullet: filled in its level's colour on a light background,
+// hollow in the text colour on any other.
 class TUListItem : public TSection {
  public:
   TUListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font, uint8_t styleBits);
   bool NoBullet = false;
+
+ protected:
+  void drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom) override;
+  std::pair<int64_t, int64_t> markerRows(const LineRec &line, int baseline, int lineBottom) const override;
 };
 
+// Draws no marker.
 class TDListItem : public TUListItem {
  public:
   TDListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font, uint8_t styleBits);
+
+ protected:
+  void drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom) override;
+  std::pair<int64_t, int64_t> markerRows(const LineRec &line, int baseline, int lineBottom) const override;
 };
 
+// Draws its number, ending five pixels left of its indent.
 class TOListItem : public TUListItem {
  public:
   TOListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font, uint8_t styleBits,
@@ -74,6 +87,10 @@ class TOListItem : public TUListItem {
   // The section's first font before any change: the number is drawn in it.
   TMyFont MarkerFont;
   void RefreshFonts() override;
+
+ protected:
+  void drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom) override;
+  std::pair<int64_t, int64_t> markerRows(const LineRec &line, int baseline, int lineBottom) const override;
 };
 
 }  // namespace qm

@@ -220,6 +220,33 @@ TEST(ViewerDrawing, ListNumbersKeepTheItemsFirstFont) {
   EXPECT_EQ(after[0].substr(after[0].find(' ', 12)), " 10 #800000");
 }
 
+// Bulleted items draw a disc (five runs of pixels when filled), ordered
+// ones their number; items without a bullet, definition items and plain
+// paragraphs nothing beside their text.
+TEST(ViewerDrawing, EachKindOfListItemDrawsItsOwnMarker) {
+  const struct {
+    const char *html;
+    std::vector<std::string> texts;
+    size_t fills;
+  } cases[] = {
+      {"<UL><LI>x</UL>", {"x"}, 5},
+      {"<UL PLAIN><LI>x</UL>", {"x"}, 0},
+      {"<OL TYPE=i START=3><LI>x</OL>", {"iii.", "x"}, 0},
+      {"<DL><DT>t<DD>d</DL>", {"t", "d"}, 0},
+      {"<P>x", {"x"}, 0},
+  };
+  for (const auto &c : cases) {
+    ParsedDoc p(c.html);
+    p.layOut(200);
+    RecordingCanvas canvas;
+    p.doc.DrawDocument(canvas, QRect(0, 0, 200, 100), 0, 0, 200);
+    std::vector<std::string> texts;
+    for (const std::string &t : canvas.only("text ")) texts.push_back(t.substr(6, t.find('\'', 6) - 6));
+    EXPECT_EQ(texts, c.texts) << c.html;
+    EXPECT_EQ(canvas.only("fill").size(), c.fills) << c.html;
+  }
+}
+
 TEST(ViewerDrawing, PreformattedLinesAreClippedToTheCell) {
   ParsedDoc p("<PRE>" + std::string(300, 'p') + "</PRE>");
   int maxWidth = 0;
