@@ -184,6 +184,11 @@ void TImageObj::obtainPicture() {
   Transparent = Transparent || fetch.mask;
 }
 
+void TImageObj::unregister() {
+  std::erase_if(Document->PendingImages, [&](const PendingImage &p) { return p.image == this; });
+  if (auto *gif = dynamic_cast<const TViewerGIF *>(Picture)) std::erase(Document->AnimatedImages, gif);
+}
+
 void TImageObj::PictureDelivered() {
   Picture = nullptr;
   Mask = nullptr;

@@ -126,6 +126,8 @@ class TImageObj {
   // again, once no longer listed as waiting, and shows what comes (the
   // error picture when nothing does). Layout sizes it next.
   void PictureDelivered();
+  // It no longer waits for its picture or animates in the document.
+  void unregister();
   // The room the image takes on a line of that text height and descent.
   LineSpace lineSpace(int textHeight, int descent) const;
   // Registers a left or right float placed on a line at y.

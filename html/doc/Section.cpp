@@ -59,9 +59,19 @@ void TSection::MakeNonEmpty() {
   Owner->widthsChanged();
 }
 
-void TSection::Compact() {
+void TSection::complete() {
   Text.shrink_to_fit();
   Fonts.shrink();
+}
+
+void TSection::unregister() {
+  for (const auto &image : Images) image->unregister();
+  // Image inputs are among the controls too.
+  for (TFormControlObj *control : Controls) {
+    std::erase(Owner->FormControls, control);
+    control->Form->removeControl(control);
+  }
+  TSectionBase::unregister();
 }
 
 void TSection::ChangeFont(const TMyFont &font, RunStyle style) {

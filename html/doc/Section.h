@@ -89,8 +89,10 @@ class TSection : public TSectionBase {
   bool full() const { return CharCount > kMaxChars; }
   // An empty section gets one blank, so a line break keeps its height.
   void MakeNonEmpty();
-  // The section is complete: its text and runs drop the room kept for more.
-  void Compact();
+  // Its text and runs drop the room kept for more.
+  void complete() override;
+  // Its images and controls leave the document's registries too.
+  void unregister() override;
   // A new run from the font (or the last run's font replaced when it
   // starts at the end), keeping the link.
   void ChangeFont(const TMyFont &font, RunStyle style);

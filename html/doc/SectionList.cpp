@@ -6,8 +6,6 @@
 #include "html/doc/Forms.h"
 #include "html/doc/ImageMap.h"
 #include "html/doc/InlineImage.h"
-#include "html/doc/Section.h"
-#include "html/doc/SmallSections.h"
 #include "html/geometry/Extent.h"
 #include "html/images/UrlNames.h"
 #include "html/images/ViewerGIF.h"
@@ -42,6 +40,13 @@ bool TSectionBase::CharAt(int, char &, const TSectionBase *&) const { return fal
 
 void TSectionBase::MinMaxWidths(int &min, int &max) { min = max = 0; }
 
+void TSectionBase::unregister() {
+  std::erase_if(Owner->Anchors, [&](const auto &a) { return a.second == this; });
+  forEachCell([](TCell &cell) {
+    for (const auto &inner : cell.blocks()) inner->unregister();
+  });
+}
+
 // ---- TCell --------------------------------------------------------------
 
 TCell::TCell(TSectionList *owner) : Owner(owner) {}
@@ -49,10 +54,7 @@ TCell::~TCell() = default;
 
 void TCell::AddBlock(std::unique_ptr<TSectionBase> block) {
   if (!block) return;
-  if (auto *section = dynamic_cast<TSection *>(block.get())) {
-    if (section->isPreformatted() && section->CharCount == 0) section->AddText(" ");
-    section->Compact();
-  }
+  block->complete();
   block->Owner = Owner;
   block->RefreshOwn();
   Owner->widthsChanged();
@@ -434,27 +436,6 @@ void TSectionList::showLayoutMessages() {
   std::vector<QString> messages;
   messages.swap(LayoutMessages);
   for (const QString &m : messages) host_.showError(m);
-}
-
-void TSectionList::unregisterSection(TSection &section) {
-  std::erase_if(Anchors, [&](const auto &a) { return a.second == &section; });
-  for (const auto &image : section.Images) {
-    std::erase_if(PendingImages, [&](const PendingImage &p) { return p.image == image.get(); });
-    if (auto *gif = dynamic_cast<const TViewerGIF *>(image->Picture)) std::erase(AnimatedImages, gif);
-  }
-  // Image inputs are among the controls too.
-  for (TFormControlObj *control : section.Controls) {
-    std::erase(FormControls, control);
-    control->Form->removeControl(control);
-  }
-}
-
-void TSectionList::unregisterBlock(TSectionBase &block) {
-  if (auto *section = dynamic_cast<TSection *>(&block)) unregisterSection(*section);
-  std::erase_if(Anchors, [&](const auto &a) { return a.second == &block; });
-  block.forEachCell([this](TCell &cell) {
-    for (const auto &inner : cell.blocks()) unregisterBlock(*inner);
-  });
 }
 
 }  // namespace qm

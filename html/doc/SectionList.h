@@ -12,7 +12,7 @@
 // Lifetime: the registries (anchors, animated and pending images, form
 // controls) hold plain pointers into blocks. A block is freed only by
 // ClearDocument, which empties the registries first; a block dropped
-// earlier goes through unregisterBlock.
+// earlier unregisters itself first.
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -112,6 +112,11 @@ class TSectionBase {
 
   // Every cell nested in the block, for walks over the whole document.
   virtual void forEachCell(const std::function<void(TCell &)> &) {}
+  // The block joins a cell: what it kept room for will not come.
+  virtual void complete() {}
+  // Drops every registration of the document that points into the block
+  // or its cells, before the block goes without the document's clearing.
+  virtual void unregister();
 
   // Whether painting the block with its top at window row `top` may touch
   // the clip.
@@ -290,11 +295,8 @@ class TSectionList : public TCell {
   // One timer tick: every animated image painted in the last paint takes
   // its step; returns the rectangles to repaint (also sent to the host).
   std::vector<QRect> AnimationTick();
-  // Drops every registration that points into the block or its cells.
-  void unregisterBlock(TSectionBase &block);
 
  private:
-  void unregisterSection(TSection &section);
   void fetchBackground();
   void showLayoutMessages();
   // Sizes the form controls; what changed since the last document layout

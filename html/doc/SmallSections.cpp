@@ -142,6 +142,11 @@ void TPreFormated::AddText(std::string_view text) {
   Owner->widthsChanged();
 }
 
+void TPreFormated::complete() {
+  if (CharCount == 0) AddText(" ");
+  TSection::complete();
+}
+
 void TPreFormated::MinMaxWidths(int &min, int &max) {
   measureImages(0);
   max = addExtent(TextWidth(0, CharCount, false), listIndent());

@@ -53,6 +53,8 @@ class TPreFormated : public TSection {
   void AddText(std::string_view text) override;
   void MinMaxWidths(int &min, int &max) override;
   int lineWidth(int) const override { return kPreWidth; }
+  // Still empty, it takes one blank, so that it keeps a line.
+  void complete() override;
 };
 
 // Draws a bullet: filled in its level's colour on a light background,

@@ -313,7 +313,7 @@ void HtmlParser::bodyTag() {
   }
   // What came before the body is dropped, with everything it registered.
   if (section_) {
-    doc_.unregisterBlock(*section_);
+    section_->unregister();
     section_.reset();
   }
   TColor c = 0;
