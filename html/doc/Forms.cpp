@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "html/doc/DumpWriter.h"
 #include "html/doc/SectionList.h"
 #include "html/markup/ColourNames.h"
 
@@ -127,6 +128,14 @@ void TFormControlObj::takeTabPlace() {
       next->setTabAfter(*previous);
       previous = next;
     }
+}
+
+void TFormControlObj::dump(DumpWriter &out, int depth) const {
+  std::string t = "control " + std::to_string(Pos) + " " + dumpKind() + " name=" + Name;
+  if (!Value.empty()) t += " value=" + Value;
+  t += dumpDetails();
+  if (out.layout()) t += " " + std::to_string(width()) + "x" + std::to_string(height());
+  out.line(depth, t);
 }
 
 QSize TFormControlObj::framedSize(QSize client, bool horizontalBar, bool verticalBar) const {
@@ -445,6 +454,13 @@ bool TListBoxFormControlObj::submission(int index, std::string &text) const {
   return true;
 }
 
+std::string TListBoxFormControlObj::dumpDetails() const {
+  std::string t;
+  for (const TOptionObj &o : Options)
+    t += " [" + o.Text + (o.HasValue ? "=" + o.Value : "") + (o.Selected ? " selected" : "") + "]";
+  return t;
+}
+
 void TListBoxFormControlObj::setSize() {
   const FontMeasure &m = Document->measurer().measure(preFont(*Document));
   const int charWidth = m.advance[size_t('A')];
@@ -477,6 +493,12 @@ void TTextAreaFormControlObj::fillWidget(FormWidget &widget) {
   widget.setFont(preFont(*Document));
   widget.setMemoStyle(Wrap, !Wrap, true);
   widget.setLines(InitialLines);
+}
+
+std::string TTextAreaFormControlObj::dumpDetails() const {
+  std::string t = " " + std::to_string(Rows) + "x" + std::to_string(Cols);
+  for (const std::string &l : InitialLines) t += " |" + l;
+  return t;
 }
 
 std::vector<std::string> TTextAreaFormControlObj::currentLines() const {

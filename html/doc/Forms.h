@@ -19,6 +19,7 @@
 
 namespace qm {
 
+class DumpWriter;
 class TSectionList;
 class TCell;
 class TFormControlObj;
@@ -94,8 +95,13 @@ class TFormControlObj {
   virtual bool baselineAligned() const { return true; }
   int width() const { return Size.width(); }
   int height() const { return Size.height(); }
+  // The dump's line of the control: its kind, name and value, what its
+  // kind adds, and its size after layout.
+  void dump(DumpWriter &out, int depth) const;
 
  protected:
+  virtual std::string dumpKind() const = 0;
+  virtual std::string dumpDetails() const { return {}; }
   virtual std::optional<FormWidgetKind> widgetKind() const { return std::nullopt; }
   // What the new widget reports to the object; entering and leaving are
   // bound for all.
@@ -125,6 +131,9 @@ class THiddenFormControlObj : public TFormControlObj {
   using TFormControlObj::TFormControlObj;
   bool submission(int index, std::string &text) const override;
   bool hidden() const override { return true; }
+
+ protected:
+  std::string dumpKind() const override { return "hidden"; }
 };
 
 class TEditFormControlObj : public TFormControlObj {
@@ -144,6 +153,7 @@ class TEditFormControlObj : public TFormControlObj {
   std::string currentText() const;
 
  protected:
+  std::string dumpKind() const override { return Password ? "password" : "edit"; }
   std::optional<FormWidgetKind> widgetKind() const override;
   FormWidgetEvents widgetEvents() override;
   void fillWidget(FormWidget &widget) override;
@@ -160,6 +170,7 @@ class TButtonFormControlObj : public TFormControlObj {
   void clicked();
 
  protected:
+  std::string dumpKind() const override { return Type; }
   std::optional<FormWidgetKind> widgetKind() const override { return FormWidgetKind::Button; }
   FormWidgetEvents widgetEvents() override;
   void fillWidget(FormWidget &widget) override;
@@ -191,6 +202,9 @@ class TCheckableFormControlObj : public TFormControlObj {
 class TCheckBoxFormControlObj : public TCheckableFormControlObj {
  public:
   TCheckBoxFormControlObj(TSectionList *document, ThtmlForm &form, int pos, const TAttributeList &attributes);
+
+ protected:
+  std::string dumpKind() const override { return "checkbox"; }
 };
 
 class TRadioButtonFormControlObj : public TCheckableFormControlObj {
@@ -207,6 +221,7 @@ class TRadioButtonFormControlObj : public TCheckableFormControlObj {
   void placed(FormWidget &widget) override;
 
  protected:
+  std::string dumpKind() const override { return "radio"; }
   void fillWidget(FormWidget &widget) override;
 };
 
@@ -217,6 +232,9 @@ class TImageFormControlObj : public TFormControlObj {
   bool submission(int index, std::string &text) const override;
   // A click at (x, y) inside the image submits the form with the point.
   void imageClick(int x, int y);
+
+ protected:
+  std::string dumpKind() const override { return "image"; }
 };
 
 // One OPTION of a SELECT, with the VALUE and SELECTED of its own tag.
@@ -247,6 +265,9 @@ class TListBoxFormControlObj : public TFormControlObj {
                          bool combo);
   std::optional<FormWidgetKind> widgetKind() const override;
   void fillWidget(FormWidget &widget) override;
+  std::string dumpKind() const override { return Combo ? "combo" : "listbox"; }
+  // Each option: [text=value selected].
+  std::string dumpDetails() const override;
 
  private:
   bool multiSelect() const;
@@ -283,6 +304,9 @@ class TTextAreaFormControlObj : public TFormControlObj {
  protected:
   std::optional<FormWidgetKind> widgetKind() const override { return FormWidgetKind::Memo; }
   void fillWidget(FormWidget &widget) override;
+  std::string dumpKind() const override { return "textarea"; }
+  // ROWSxCOLS and each initial line after "|".
+  std::string dumpDetails() const override;
 
  private:
   std::vector<std::string> currentLines() const;

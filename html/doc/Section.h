@@ -16,6 +16,7 @@
 #include "html/doc/InlineImage.h"
 #include "html/doc/SectionList.h"
 #include "html/doc/ViewerFonts.h"
+#include "html/markup/Alignment.h"
 #include "html/markup/Attributes.h"
 #include "html/markup/Symbols.h"
 
@@ -38,11 +39,6 @@ struct LineRec {
 // List kinds of a section.
 namespace lt {
 inline constexpr uint8_t None = 0, Ordered = 1, Bulleted = 2, Definition = 3;
-}
-
-// Block alignment.
-namespace al {
-inline constexpr uint8_t Left = 1, Centre = 2, Right = 3;
 }
 
 // How a line break clears floats.
@@ -126,6 +122,7 @@ class TSection : public TSectionBase {
   void RefreshFonts() override;
   void MinMaxWidths(int &min, int &max) override;
   std::string CopySelection() const override;
+  void dump(DumpWriter &out, int depth) const override;
 
   // The line width the section lays out at, given the room at y.
   virtual int lineWidth(int room) const { return room; }
@@ -200,6 +197,8 @@ class TSection : public TSectionBase {
   virtual std::pair<int64_t, int64_t> markerRows(const LineRec & /*line*/, int baseline, int /*lineBottom*/) const {
     return {baseline, baseline};
   }
+  // What the dump calls the section: a list item says which.
+  virtual std::string dumpKind() const { return "section"; }
 
   bool preformatted_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "html/doc/BlockExtents.h"
+#include "html/doc/DumpWriter.h"
 #include "html/doc/Forms.h"
 #include "html/doc/ImageMap.h"
 #include "html/doc/InlineImage.h"
@@ -239,6 +240,17 @@ std::string TCell::CopySelection() const {
 
 void TCell::RefreshFonts() {
   for (const auto &block : blocks_) block->RefreshFonts();
+}
+
+void TCell::dump(DumpWriter &out, int depth) const {
+  for (const auto &block : blocks_) {
+    block->dump(out, depth);
+    if (!out.layout()) continue;
+    const TSectionBase &b = *block;
+    out.line(depth + 1, "@ top=" + std::to_string(b.BlockTop) + " height=" + std::to_string(b.BlockHeight) +
+                            " paint=" + std::to_string(b.PaintHeight) + " index=" + std::to_string(b.FirstIndex) + "+" +
+                            std::to_string(b.CharCount) + (b.Failed ? " failed" : ""));
+  }
 }
 
 // ---- TSectionList -------------------------------------------------------

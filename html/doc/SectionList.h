@@ -35,6 +35,7 @@
 namespace qm {
 
 class BlockExtents;
+class DumpWriter;
 class TCell;
 class TSectionList;
 class TSection;
@@ -117,6 +118,9 @@ class TSectionBase {
   // Drops every registration of the document that points into the block
   // or its cells, before the block goes without the document's clearing.
   virtual void unregister();
+  // Writes what the block holds at the depth, its cells deeper; the cell
+  // adds the block's position.
+  virtual void dump(DumpWriter &out, int depth) const = 0;
 
   // Whether painting the block with its top at window row `top` may touch
   // the clip.
@@ -165,6 +169,9 @@ class TCell {
   bool CharAt(int index, char &ch, const TSectionBase *&block) const;
   std::string CopySelection() const;
   void RefreshFonts();
+  // Every block at the depth, each with its position when the layout is
+  // asked for.
+  void dump(DumpWriter &out, int depth) const;
 
  protected:
   void clearBlocks();

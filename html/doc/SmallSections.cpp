@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "html/doc/DumpWriter.h"
 #include "html/geometry/Extent.h"
 #include "html/geometry/ListMarkers.h"
 #include "html/markup/ColourNames.h"
@@ -61,9 +62,17 @@ int TFixedBlock::LayOut(int y, int &index, int &maxWidth, IndentManagerBasic &fl
 
 void TParagraphSpace::RefreshOwn() { FixedHeight = scaled(14, *Owner); }
 
+void TParagraphSpace::dump(DumpWriter &out, int depth) const {
+  out.line(depth, "paragraph-space " + std::to_string(FixedHeight));
+}
+
 void THeadingSpace::RefreshOwn() {
   constexpr std::array<int, 7> kTwelfths = {8, 16, 12, 10, 8, 6, 4};
   FixedHeight = scaled(kTwelfths[size_t(std::clamp(Level, 0, 6))], *Owner);
+}
+
+void THeadingSpace::dump(DumpWriter &out, int depth) const {
+  out.line(depth, "heading-space " + std::to_string(Level) + " " + std::to_string(FixedHeight));
 }
 
 THorzLine::THorzLine(TSectionList *owner, const TAttributeList &attributes) : TFixedBlock(owner) {
@@ -96,6 +105,14 @@ THorzLine::THorzLine(TSectionList *owner, const TAttributeList &attributes) : TF
 }
 
 void THorzLine::RefreshOwn() { FixedHeight = scaled(20, *Owner) + Thickness - 2; }
+
+void THorzLine::dump(DumpWriter &out, int depth) const {
+  std::string t = "rule thickness=" + std::to_string(Thickness) + " width=" + std::to_string(Width) +
+                  (Percent ? "%" : "") + " align=" + DumpWriter::alignName(Align);
+  if (HasColour) t += " colour=" + DumpWriter::colour(Colour);
+  if (NoShade) t += " noshade";
+  out.line(depth, t);
+}
 
 int THorzLine::Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &floats, int, int y) {
   BlockTop = y;
@@ -196,6 +213,10 @@ TOListItem::TOListItem(TSectionList *owner, int listLevel, const TUrlTarget &lin
 void TOListItem::RefreshFonts() {
   TUListItem::RefreshFonts();
   MarkerFont.applyDefaults(Owner->Defaults, Owner->Defaults.FontColour);
+}
+
+std::string TOListItem::dumpKind() const {
+  return "item ordered " + std::string(1, NumberStyle) + std::to_string(ItemNumber);
 }
 
 void TOListItem::drawMarker(ViewerCanvas &canvas, const LineRec &, int cellX, int baseline, int) {

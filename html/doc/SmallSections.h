@@ -2,6 +2,7 @@
 // The small blocks: gaps after paragraphs and around headings, the
 // horizontal rule, preformatted lines and the three kinds of list item.
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "html/doc/Section.h"
@@ -20,6 +21,7 @@ class TParagraphSpace : public TFixedBlock {
  public:
   explicit TParagraphSpace(TSectionList *owner) : TFixedBlock(owner) {}
   void RefreshOwn() override;
+  void dump(DumpWriter &out, int depth) const override;
 };
 
 class THeadingSpace : public TFixedBlock {
@@ -27,6 +29,7 @@ class THeadingSpace : public TFixedBlock {
   THeadingSpace(TSectionList *owner, int level) : TFixedBlock(owner), Level(level) {}
   int Level;  // 1..6, 0 for a heading tag without a digit
   void RefreshOwn() override;
+  void dump(DumpWriter &out, int depth) const override;
 };
 
 class THorzLine : public TFixedBlock {
@@ -41,6 +44,7 @@ class THorzLine : public TFixedBlock {
   bool Percent = false;
   void RefreshOwn() override;
   int Draw(ViewerCanvas &canvas, const QRect &clip, IndentManagerBasic &floats, int x, int y) override;
+  void dump(DumpWriter &out, int depth) const override;
 };
 
 // One line of PRE or plain text: leading blanks kept, never wrapped.
@@ -55,6 +59,9 @@ class TPreFormated : public TSection {
   int lineWidth(int) const override { return kPreWidth; }
   // Still empty, it takes one blank, so that it keeps a line.
   void complete() override;
+
+ protected:
+  std::string dumpKind() const override { return "pre"; }
 };
 
 // Draws a bullet: filled in its level's colour on a light background,
@@ -65,6 +72,7 @@ class TUListItem : public TSection {
   bool NoBullet = false;
 
  protected:
+  std::string dumpKind() const override { return NoBullet ? "item plain" : "item bullet"; }
   void drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom) override;
   std::pair<int64_t, int64_t> markerRows(const LineRec &line, int baseline, int lineBottom) const override;
 };
@@ -75,6 +83,7 @@ class TDListItem : public TUListItem {
   TDListItem(TSectionList *owner, int listLevel, const TUrlTarget &link, const TMyFont &font, uint8_t styleBits);
 
  protected:
+  std::string dumpKind() const override { return "item definition"; }
   void drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom) override;
   std::pair<int64_t, int64_t> markerRows(const LineRec &line, int baseline, int lineBottom) const override;
 };
@@ -91,6 +100,7 @@ class TOListItem : public TUListItem {
   void RefreshFonts() override;
 
  protected:
+  std::string dumpKind() const override;
   void drawMarker(ViewerCanvas &canvas, const LineRec &line, int cellX, int baseline, int lineBottom) override;
   std::pair<int64_t, int64_t> markerRows(const LineRec &line, int baseline, int lineBottom) const override;
 };

@@ -134,6 +134,7 @@ class ThtmlTable : public TSectionBase {
   void MinMaxWidths(int &min, int &max) override;
   std::string CopySelection() const override;
   void forEachCell(const std::function<void(TCell &)> &visit) override;
+  void dump(DumpWriter &out, int depth) const override;
 
   // The left of column i from the grid's left (i up to ColumnCount), as
   // last laid out.

@@ -241,6 +241,7 @@ TEST(CellHitTests, TableCellsAreFoundBelowTheRowsTheySpanFrom) {
 struct CountingBlock : TSectionBase {
   using TSectionBase::TSectionBase;
   mutable int asked = 0;
+  void dump(DumpWriter &, int) const override {}
   int LayOut(int, int &index, int &maxWidth, IndentManagerBasic &floats) override {
     BlockHeight = 10;
     CharCount = 10;

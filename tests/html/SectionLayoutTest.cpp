@@ -242,6 +242,7 @@ TEST(SectionLayout, ASectionOfOneImageIsAsHighAsTheImage) {
 TEST(SectionLayout, AFailingBlockIsReportedAfterLayoutAndKept) {
   struct Failing : TSectionBase {
     using TSectionBase::TSectionBase;
+    void dump(DumpWriter &, int) const override {}
     int LayOut(int, int &, int &, IndentManagerBasic &) override {
       throw EProcessError(QStringLiteral("Table has too many Columns"));
     }
