@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "html/doc/BlockExtents.h"
 #include "html/doc/DumpWriter.h"
 #include "html/doc/Forms.h"
 #include "html/doc/ImageMap.h"
@@ -50,6 +49,15 @@ void TSectionBase::unregister() {
 
 // ---- TCell --------------------------------------------------------------
 
+namespace {
+
+// What the cell's index takes of a block.
+BlockExtents::Block indexed(const TSectionBase &b) {
+  return {b.BlockHeight, b.PaintHeight, b.PaintAbove, b.PaintBelow, b.BlockTop, b.FirstIndex, b.CharCount, b.Failed};
+}
+
+}  // namespace
+
 TCell::TCell(TSectionList *owner) : Owner(owner) {}
 TCell::~TCell() = default;
 
@@ -59,9 +67,8 @@ void TCell::AddBlock(std::unique_ptr<TSectionBase> block) {
   block->Owner = Owner;
   block->RefreshOwn();
   Owner->widthsChanged();
-  extents_.reset();
+  forgetExtents();
   blocks_.push_back(std::move(block));
-  drawIndex_.usable = false;
 }
 
 int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
@@ -71,21 +78,15 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
   Floats.Width = width;
   BlockTop = y;
   FirstIndex = index;
-  extents_.reset();
+  forgetExtents();
   int height = 0;
   maxWidth = 0;
-  DrawIndex &d = drawIndex_;
-  d.reach.assign(blocks_.size(), 0);
-  d.rise.assign(blocks_.size(), kMaxExtent);
-  d.usable = false;  // until every block is in place
-  bool usable = true;
   int64_t top = 0, reach = 0, rise = 0;
   // 2. The blocks in order; one that fails keeps no height.
-  for (size_t i = 0; i < blocks_.size(); ++i) {
-    TSectionBase *block = blocks_[i].get();
+  for (const auto &owned : blocks_) {
+    TSectionBase *block = owned.get();
     if (block->Failed) {
       block->FirstIndex = index;
-      d.reach[i] = int(reach);
       continue;
     }
     int blockMax = 0;
@@ -100,27 +101,16 @@ int TCell::LayOut(int y, int &index, int &maxWidth, int width) {
       Owner->widthsChanged();
     }
     if (!block->Failed) {
-      // A block a paint would place elsewhere than its layout did, or that
-      // would record a new top, is painted by the plain walk.
-      if (block->BlockHeight < 0 || block->PaintHeight < 0 || block->BlockTop != addExtent(y, top)) usable = false;
       reach = std::max(reach, top + std::max(block->BlockHeight, block->PaintHeight) + block->PaintBelow);
-      d.rise[i] = int(std::max<int64_t>(top - block->PaintAbove, -kMaxExtent));
       rise = std::min(rise, top - block->PaintAbove);
       top += block->BlockHeight;
-      if (reach > kMaxExtent) usable = false;
     }
-    d.reach[i] = int(std::min<int64_t>(reach, kMaxExtent));
   }
-  // Once a block and all after it start painting below the clip, the
-  // paint is done.
-  for (size_t i = blocks_.size(); i-- > 1;) d.rise[i - 1] = std::min(d.rise[i - 1], d.rise[i]);
-  d.height = int(std::min<int64_t>(top, kMaxExtent));
-  d.usable = usable;
   PaintFrom = int(std::max<int64_t>(rise, -kMaxExtent));
   PaintTo = int(std::min<int64_t>(std::max<int64_t>(reach, std::max(height, Floats.getFloatBottom() - y)), kMaxExtent));
   // 3.
   CharCount = index - FirstIndex;
-  extents_.reset();
+  forgetExtents();
   // 4. Floats reaching below the last block lengthen the cell.
   return std::max(height, Floats.getFloatBottom() - y);
 }
@@ -136,52 +126,51 @@ void TCell::MinMaxWidths(int &min, int &max) {
   }
 }
 
-bool TCell::firstInClip(const QRect &clip, int y, size_t &first) const {
-  const DrawIndex &d = drawIndex_;
-  // A layout that leaves the index usable sizes it to the blocks.
-  if (!d.usable || y != BlockTop || y < -kMaxExtent) return false;
-  // In window rows: the blocks before the first left alone cover nothing
-  // below the clip's top.
-  const int64_t offset = int64_t(y) - Owner->YOffset;
-  first = size_t(
-      std::partition_point(d.reach.begin(), d.reach.end(), [&](int reach) { return offset + reach <= clip.top(); }) -
-      d.reach.begin());
-  return true;
-}
-
 int TCell::Draw(ViewerCanvas &canvas, const QRect &clip, int x, int y, int clipWidth) {
   Floats.reset(x, x + Floats.Width);
   Floats.ClipWidth = clipWidth;
-  size_t first = 0;
-  const int y0 = y;
-  const bool indexed = firstInClip(clip, y, first);
-  // Painted from elsewhere, blocks may note other tops than their layout's.
-  if (!indexed && y != BlockTop) drawIndex_.usable = false;
-  for (size_t i = first; i < blocks_.size(); ++i) {
-    if (blocks_[i]->Failed) continue;
-    if (indexed) {
-      // Laid out from this same top, the block starts where it was laid
-      // out.
-      y = blocks_[i]->BlockTop;
-      if (int64_t(y0) - Owner->YOffset + drawIndex_.rise[i] > clip.bottom()) break;
-    }
-    // What was laid out at the extent piles up there, out of reach of the
-    // scroll bar: it is not drawn.
-    if (y >= kMaxExtent) break;
-    y = blocks_[i]->Draw(canvas, clip, Floats, x, y);
+  const BlockExtents &index = extents();
+  if (index.paintable() && y == BlockTop && y >= -kMaxExtent) {
+    // Laid out from this same top, the blocks start where they were laid
+    // out: only those that may paint inside the clip are asked.
+    const int64_t offset = int64_t(y) - Owner->YOffset;  // the window row of the cell's top
+    index.visitPainting(int64_t(clip.top()) - offset, int64_t(clip.bottom()) - offset, [&](size_t i) {
+      TSectionBase &block = *blocks_[i];
+      // What was laid out at the extent piles up there, out of reach of
+      // the scroll bar: it is not drawn.
+      if (block.BlockTop >= kMaxExtent) return true;
+      block.Draw(canvas, clip, Floats, x, block.BlockTop);
+      return false;
+    });
+    return addExtent(y, index.height());
   }
-  return indexed ? addExtent(y0, drawIndex_.height) : y;
+  // Painted from elsewhere, blocks may note other tops than their layout's.
+  if (y != BlockTop) extents_->forgetPaint();
+  for (const auto &block : blocks_) {
+    if (block->Failed) continue;
+    if (y >= kMaxExtent) break;
+    y = block->Draw(canvas, clip, Floats, x, y);
+  }
+  return y;
 }
 
 const BlockExtents &TCell::extents() const {
-  if (!extents_) extents_ = std::make_unique<BlockExtents>(blocks_);
+  if (!extents_) extents_ = std::make_unique<BlockExtents>();
+  if (!extents_->sealed()) {
+    extents_->clear(BlockTop);
+    for (const auto &block : blocks_) extents_->add(indexed(*block));
+    extents_->seal();
+  }
   return *extents_;
+}
+
+void TCell::forgetExtents() {
+  if (extents_) extents_->forget();
 }
 
 void TCell::clearBlocks() {
   extents_.reset();
   blocks_.clear();
-  drawIndex_ = {};
 }
 
 bool TCell::LinkAt(int x, int y, LinkHit &hit) {

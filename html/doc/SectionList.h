@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "html/doc/ViewerFonts.h"
+#include "html/geometry/BlockExtents.h"
 #include "html/geometry/IndentManager.h"
 #include "html/host/ViewerHost.h"
 #include "html/markup/Attributes.h"
@@ -34,7 +35,6 @@
 
 namespace qm {
 
-class BlockExtents;
 class DumpWriter;
 class TCell;
 class TSectionList;
@@ -175,28 +175,19 @@ class TCell {
 
  protected:
   void clearBlocks();
-  // The blocks indexed by extent and characters, built after a layout at the
-  // first hit test.
+  // The blocks indexed by the rows they take and paint and the characters
+  // they hold, made at the first paint or hit test after the blocks or
+  // their layout changed. A paint from the top the cell was laid out at
+  // visits only the blocks that reach its clip, rather than every block of
+  // a long page.
   const BlockExtents &extents() const;
 
  private:
-  // The blocks' places from the last layout, so a paint visits only those
-  // that reach its clip rather than every block of a long page.
-  // Where they start is their BlockTop, which a paint from the cell's own
-  // top would give them again.
-  struct DrawIndex {
-    std::vector<int> reach;  // below the cell's top, the end of all that blocks up to this one paint
-    std::vector<int> rise;   // below the cell's top, the start of all that blocks from this one on paint
-    int height = 0;          // of the blocks, failed ones taking no room
-    bool usable = false;
-  };
-  // The first block that may paint inside the clip, when the index answers
-  // for a paint from y.
-  bool firstInClip(const QRect &clip, int y, size_t &first) const;
+  void forgetExtents();
 
   std::vector<std::unique_ptr<TSectionBase>> blocks_;
-  DrawIndex drawIndex_;
-  mutable std::unique_ptr<BlockExtents> extents_;  // none until a hit test asks
+  // None until a paint or hit test asks; made again in the room it took.
+  mutable std::unique_ptr<BlockExtents> extents_;
 };
 
 // An image that waits for the host to deliver its picture; a null image

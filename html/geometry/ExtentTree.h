@@ -1,7 +1,7 @@
 #pragma once
-// Finds, in order, the items whose extent [start, end) holds a value without
-// walking them all: blocks of a cell by their painted extent, rows of a table
-// by the height their cells span.
+// Finds, in order, the items whose extent [start, end) holds a value, or
+// meets a span of values, without walking them all: blocks of a cell by the
+// rows they paint, rows of a table by the height their cells span.
 //
 // Items are kept in buckets of a few under a binary tree whose nodes hold
 // the lowest start and the highest end of their items. A query goes down
@@ -21,15 +21,23 @@ class ExtentTree {
     int start, end;  // empty when end <= start
   };
 
+  // No items; the room they took is kept for the next ones.
   void clear();
+  // The next item; queries find the items added up to the last seal.
+  void add(Extent extent) { extents_.push_back(extent); }
+  void seal();
+  // Clears, adds `count` items and seals.
   void build(size_t count, const std::function<Extent(size_t)> &extentOf);
   size_t size() const { return extents_.size(); }
   // Visits the items holding the value in order; stops at the first visit
   // that answers true and returns true.
-  bool visit(int value, const std::function<bool(size_t)> &visit) const;
+  bool visit(int value, const std::function<bool(size_t)> &visitor) const { return visit(value, value, visitor); }
+  // As above, for the items meeting the values from `from` to `to`, both
+  // included.
+  bool visit(int from, int to, const std::function<bool(size_t)> &visit) const;
 
  private:
-  bool descend(size_t node, int value, const std::function<bool(size_t)> &visit) const;
+  bool descend(size_t node, int from, int to, const std::function<bool(size_t)> &visit) const;
 
   std::vector<Extent> extents_;
   std::vector<Extent> tree_;  // heap order; a node holds the lowest start and highest end below it
