@@ -5,12 +5,6 @@
 
 namespace qm {
 
-namespace {
-
-int clampedInt(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
-
-}  // namespace
-
 void BlockExtents::clear(int cellTop) {
   tops_.clear();
   paintedEnds_.clear();
@@ -53,21 +47,9 @@ void BlockExtents::seal() {
   sealed_ = true;
 }
 
-bool BlockExtents::visitPainting(int64_t from, int64_t to, const std::function<bool(size_t)> &visit) const {
-  return painting_.visit(clampedInt(from), clampedInt(to), visit);
-}
-
-bool BlockExtents::visitPainted(int y, const std::function<bool(size_t, int)> &visit) const {
-  return painting_.visit(y, [&](size_t i) { return y >= tops_[i] && y < paintedEnds_[i] && visit(i, tops_[i]); });
-}
-
 int BlockExtents::firstPassing(int y) const {
   const auto it = std::partition_point(passed_.begin(), passed_.end(), [&](int passed) { return passed <= y; });
   return it == passed_.end() ? -1 : int(it - passed_.begin());
-}
-
-bool BlockExtents::visitHolding(int index, const std::function<bool(size_t)> &visit) const {
-  return holding_.visit(index, visit);
 }
 
 }  // namespace qm

@@ -9,9 +9,9 @@
 // run as the sum of their heights (failed blocks keep none). Made again,
 // it keeps the room the blocks took.
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "html/geometry/Extent.h"
@@ -56,21 +56,32 @@ class BlockExtents {
   // A paint placed the blocks elsewhere: only the hit tests hold.
   void forgetPaint() { paintable_ = false; }
   // Visits in order the blocks that are not failed whose painting may reach
-  // the rows from `from` to `to` (a block that paints no row reaches none);
-  // stops at the first visit that answers true and returns it.
-  bool visitPainting(int64_t from, int64_t to, const std::function<bool(size_t)> &visit) const;
+  // the rows from `from` to `to` (a block that paints no row reaches none),
+  // visitor(index) answering whether to stop there; true when one did.
+  template <class Visitor>
+  bool visitPainting(int64_t from, int64_t to, Visitor &&visitor) const {
+    return painting_.visit(clampedInt(from), clampedInt(to), visitor);
+  }
 
   // Visits in order the blocks that are not failed and whose painted extent
-  // [top, top + paintHeight) holds y, with their tops; stops as above.
-  bool visitPainted(int y, const std::function<bool(size_t, int top)> &visit) const;
+  // [top, top + paintHeight) holds y, as visitor(index, top); stops as above.
+  template <class Visitor>
+  bool visitPainted(int y, Visitor &&visitor) const {
+    return painting_.visit(y, [&](size_t i) { return y >= tops_[i] && y < paintedEnds_[i] && visitor(i, tops_[i]); });
+  }
   // The first block that is not failed whose extent [.., top + height)
   // passes y; -1 when none does.
   int firstPassing(int y) const;
   // Visits in order the blocks whose characters [firstIndex, firstIndex +
   // charCount] hold the index (the end included), failed ones too.
-  bool visitHolding(int index, const std::function<bool(size_t)> &visit) const;
+  template <class Visitor>
+  bool visitHolding(int index, Visitor &&visitor) const {
+    return holding_.visit(index, visitor);
+  }
 
  private:
+  static int clampedInt(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
   std::vector<int> tops_;
   std::vector<int> paintedEnds_;  // top + paintHeight
   std::vector<int> passed_;       // the furthest top + height up to each block, INT_MIN before any

@@ -8,9 +8,9 @@
 // only into nodes that may hold the value, left to right, so extents that
 // reach far below their place in the order or overlap are still found, and
 // in order.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <utility>
 #include <vector>
 
 namespace qm {
@@ -29,15 +29,37 @@ class ExtentTree {
   // Clears, adds `count` items and seals.
   void build(size_t count, const std::function<Extent(size_t)> &extentOf);
   size_t size() const { return extents_.size(); }
-  // Visits the items holding the value in order; stops at the first visit
-  // that answers true and returns true.
-  bool visit(int value, const std::function<bool(size_t)> &visitor) const { return visit(value, value, visitor); }
+
+  // Visits the items holding the value in order, visitor(index) answering
+  // whether to stop there; true when one did.
+  template <class Visitor>
+  bool visit(int value, Visitor &&visitor) const {
+    return visit(value, value, visitor);
+  }
   // As above, for the items meeting the values from `from` to `to`, both
   // included.
-  bool visit(int from, int to, const std::function<bool(size_t)> &visit) const;
+  template <class Visitor>
+  bool visit(int from, int to, Visitor &&visitor) const {
+    return !tree_.empty() && from <= to && descend(1, from, to, visitor);
+  }
 
  private:
-  bool descend(size_t node, int from, int to, const std::function<bool(size_t)> &visit) const;
+  static constexpr size_t kBucket = 16;  // items scanned together at the bottom of the tree
+
+  // The extent holds a value from `from` to `to`; an empty one holds none.
+  static bool meets(Extent e, int from, int to) { return e.start < e.end && e.start <= to && e.end > from; }
+
+  template <class Visitor>
+  bool descend(size_t node, int from, int to, Visitor &visitor) const {
+    if (!meets(tree_[node], from, to)) return false;
+    if (node >= leaves_) {
+      const size_t first = (node - leaves_) * kBucket;
+      for (size_t i = first; i < std::min(first + kBucket, extents_.size()); ++i)
+        if (meets(extents_[i], from, to) && visitor(i)) return true;
+      return false;
+    }
+    return descend(2 * node, from, to, visitor) || descend(2 * node + 1, from, to, visitor);
+  }
 
   std::vector<Extent> extents_;
   std::vector<Extent> tree_;  // heap order; a node holds the lowest start and highest end below it
