@@ -25,6 +25,7 @@
 #include "html/parse/HtmlParser.h"
 #include "platform/picture/Graphic.h"
 #include "platform/text/Ansi.h"
+#include "platform/text/StringList.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ErrorHandler.h"
 #include "platform/ui/Layout.h"
@@ -48,12 +49,6 @@ class WaitCursor {
   WaitCursor(const WaitCursor &) = delete;
   WaitCursor &operator=(const WaitCursor &) = delete;
 };
-
-std::string lowerOf(std::string s) {
-  for (char &c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // A whole text read as an integer after leading blanks, or `otherwise`.
 int integerOr(std::string_view text, int otherwise) {
@@ -139,10 +134,10 @@ void THtmlControl::setProcessing(bool on) {
 
 void THtmlControl::onMeta(const std::string &httpEquiv, const std::string &name, const std::string &content) {
   if (assigned(&THtmlControl::meta)) emit meta(this, httpEquiv, name, content);
-  if (!assigned(&THtmlControl::metaRefresh) || lowerOf(httpEquiv) != "refresh") return;
+  if (!assigned(&THtmlControl::metaRefresh) || !sameText(httpEquiv, "refresh")) return;
   const size_t semicolon = content.find(';');
   const int delay = integerOr(std::string_view(content).substr(0, semicolon), -1);
-  const size_t url = lowerOf(content).find("url=");
+  const size_t url = lowerCase(content).find("url=");
   if (delay > 0 && url != std::string::npos) {
     refreshUrl_ = content.substr(url + 4);
     refreshDelay_ = delay;
@@ -686,7 +681,7 @@ void THtmlControl::setDefPreFontName(const QString &name) {
 // A new name, unless the document has it already in some letter case.
 void THtmlControl::setFontName(std::string &field, const std::string &documentName, const QString &name) {
   const std::string n = toAnsi(name);
-  if (lowerOf(n) == lowerOf(documentName)) return;
+  if (sameText(n, documentName)) return;
   field = n;
   applyDefaults();
   if (!doc_->empty()) layOut();

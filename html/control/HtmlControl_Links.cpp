@@ -6,18 +6,13 @@
 #include "html/doc/Forms.h"
 #include "html/doc/SectionList.h"
 #include "html/images/UrlNames.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 
 namespace {
 
 constexpr size_t kMaxExtension = 5;  // ".JPEG" and ".HTML" with their dot
-
-std::string upperOf(std::string s) {
-  for (char &c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 // "\" separators as the file system writes them.
 std::string localSeparators(std::string s) {
@@ -41,7 +36,7 @@ std::string directoryOf(const std::string &name) {
 std::string extensionOf(const std::string &name) {
   const size_t dot = name.find_last_of('.');
   if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos) return {};
-  return upperOf(name.substr(dot, kMaxExtension));
+  return upperCase(name.substr(dot, kMaxExtension));
 }
 
 }  // namespace
@@ -53,7 +48,7 @@ std::string THtmlControl::HTMLExpandFilename(const std::string &nameIn) const {
   // Rooted: by the name's own "\" or by a server root that is a path.
   if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return fullPath(localSeparators(name));
   const bool drive = name.size() > 1 && name[1] == ':';
-  if (drive || upperOf(base_) == "DOSPATH") return localSeparators(name);
+  if (drive || sameText(base_, "DOSPATH")) return localSeparators(name);
   const std::string directory =
       !base_.empty() ? directoryOf(localSeparators(htmlToDosKeepingCase(base_))) : directoryOf(currentFile_);
   return fullPath(directory + localSeparators(name));
@@ -63,7 +58,7 @@ bool THtmlControl::PositionTo(const std::string &destIn) {
   std::string dest = destIn;
   if (!dest.empty() && dest[0] == '#') dest.erase(0, 1);
   if (dest.empty()) return false;
-  const auto it = doc_->Anchors.find(upperOf(dest));
+  const auto it = doc_->Anchors.find(upperCase(dest));
   if (it == doc_->Anchors.end()) return false;
   scrollVertically(it->second->BlockTop);
   scrollHorizontally(0);

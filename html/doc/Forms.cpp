@@ -6,6 +6,7 @@
 #include "html/doc/DumpWriter.h"
 #include "html/doc/SectionList.h"
 #include "html/markup/ColourNames.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 
@@ -22,14 +23,6 @@ std::string textOf(const TAttributeList &attributes, uint8_t which) {
   const TAttribute *a = attributes.find(which);
   return a ? a->Text : std::string();
 }
-
-std::string lowerOf(std::string s) {
-  for (char &c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-bool sameNameIgnoringCase(const std::string &a, const std::string &b) { return lowerOf(a) == lowerOf(b); }
 
 // The font of memos, edits and list boxes.
 ViewerFont preFont(const TSectionList &doc) { return {doc.Defaults.DefPreFontName, kPreFontPoints, 0, 0}; }
@@ -355,7 +348,7 @@ void TRadioButtonFormControlObj::clicked() {
   if (!Name.empty())
     for (const auto &control : Form->controls()) {
       auto *radio = dynamic_cast<TRadioButtonFormControlObj *>(control.get());
-      if (radio && radio != this && sameNameIgnoringCase(radio->Name, Name)) radio->setChecked(false);
+      if (radio && radio != this && sameText(radio->Name, Name)) radio->setChecked(false);
     }
   TCheckableFormControlObj::clicked();
 }
@@ -484,8 +477,7 @@ TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList *document, ThtmlFo
   if (const TAttribute *c = attributes.find(ColsSy)) Cols = std::clamp(c->Value, 1, kMaxRowsCols);
   if (const TAttribute *r = attributes.find(RowsSy)) Rows = std::clamp(r->Value, 1, kMaxRowsCols);
   if (const TAttribute *w = attributes.find(WrapSy)) {
-    const std::string v = lowerOf(w->Text);
-    if (v == "soft" || v == "hard") Wrap = true;
+    if (sameText(w->Text, "soft") || sameText(w->Text, "hard")) Wrap = true;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "html/markup/Symbols.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 
@@ -39,13 +40,6 @@ std::vector<int> coordinates(const std::string &text) {
         std::clamp(pieceValue(text.substr(pos, std::min(comma - pos, kMaxPiece))), -kMaxCoordinate, kMaxCoordinate));
     pos = comma + 1;
   }
-  return out;
-}
-
-std::string lowerPrefix(const std::string &s, size_t n) {
-  std::string out = s.substr(0, n);
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
@@ -95,7 +89,7 @@ void TMapItem::addArea(const TAttributeList &attributes) {
       case NoHrefSy: area.href.clear(); break;
       case TargetSy: area.target = a.Text; break;
       case ShapeSy: {
-        const std::string s = lowerPrefix(a.Text, 4);
+        const std::string s = lowerCase(std::string_view(a.Text).substr(0, 4));
         area.shape = s == "circ" ? Shape::Circle : s == "poly" ? Shape::Poly : Shape::Rect;
         break;
       }

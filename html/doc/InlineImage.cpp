@@ -14,6 +14,7 @@
 #include "html/images/ViewerGIF.h"
 #include "html/images/ViewerPictures.h"
 #include "platform/picture/PictureFont.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 
@@ -22,12 +23,6 @@ namespace {
 constexpr int kMaxHSpace = 20;
 // The picture inside an image box stands this far in from its corner.
 constexpr int kBoxInset = 4;
-
-std::string upperOf(std::string s) {
-  for (char &c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 // The font of ALT texts.
 ViewerFont altFont() { return {"Arial", 8, 0, 0}; }
@@ -94,7 +89,7 @@ TImageObj::TImageObj(TSectionList *document, TCell *cell, int pos, const TAttrib
       case SrcSy: Source = a.Text; break;
       case AltSy: Alt = a.Text; break;
       case AlignSy: {
-        const std::string v = upperOf(a.Text);
+        const std::string v = upperCase(a.Text);
         if (v == "TOP") ObjAlign = ia::Top;
         else if (v == "MIDDLE" || v == "ABSMIDDLE") ObjAlign = ia::Middle;
         else if (v == "LEFT") ObjAlign = ia::Left;
@@ -120,7 +115,7 @@ TImageObj::TImageObj(TSectionList *document, TCell *cell, int pos, const TAttrib
       case IsMapSy: IsMap = true; break;
       case UseMapSy: {
         UseMap = true;
-        MapName = upperOf(trimBlanks(a.Text));
+        MapName = upperCase(trimBlanks(a.Text));
         if (MapName.size() > 1 && MapName.front() == '#') MapName.erase(0, 1);
         break;
       }

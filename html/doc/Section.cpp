@@ -4,6 +4,7 @@
 
 #include "html/geometry/Extent.h"
 #include "platform/picture/PictureFont.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 
@@ -11,13 +12,6 @@ namespace {
 
 constexpr size_t kTypeChars = 20;
 constexpr size_t kClearChars = 15;
-
-std::string lowerPrefix(std::string_view s, size_t n) {
-  std::string out(s.substr(0, n));
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 }  // namespace
 
@@ -113,7 +107,7 @@ TFormControlObj *TSection::AddFormControl(Symbol tag, TCell *cell, const TAttrib
   std::string type;
   if (tag == InputSy) {
     const TAttribute *t = attributes.find(TypeSy);
-    type = t ? lowerPrefix(t->Text, kTypeChars) : std::string();
+    type = t ? lowerCase(std::string_view(t->Text).substr(0, kTypeChars)) : std::string();
     if (type == "submit" || type == "reset" || type == "button")
       made = std::make_unique<TButtonFormControlObj>(Owner, form, CharCount, attributes, type);
     else if (type == "radio")
@@ -155,7 +149,7 @@ void TSection::SetClear(const TAttributeList &attributes) {
     ClearMode = cm::None;
     return;
   }
-  const std::string v = lowerPrefix(clear->Text, kClearChars);
+  const std::string v = lowerCase(std::string_view(clear->Text).substr(0, kClearChars));
   ClearMode = v == "left" ? cm::Left : v == "right" ? cm::Right : cm::All;
 }
 
@@ -326,15 +320,10 @@ void TSection::MinMaxWidths(int &min, int &max) {
 
 int TSection::FindText(int from, std::string_view text, bool matchCase) const {
   if (text.empty()) return -1;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   const int begin = std::max(0, from - FirstIndex);
   for (int i = begin; i + int(text.size()) <= CharCount; ++i) {
-    bool match = true;
-    for (size_t j = 0; j < text.size() && match; ++j) {
-      const char a = Text[size_t(i) + j], b = text[j];
-      match = matchCase ? a == b : lower(a) == lower(b);
-    }
-    if (match) return FirstIndex + i;
+    const std::string_view here = std::string_view(Text).substr(size_t(i), text.size());
+    if (matchCase ? here == text : sameText(here, text)) return FirstIndex + i;
   }
   return -1;
 }

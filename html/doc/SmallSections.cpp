@@ -8,6 +8,7 @@
 #include "html/geometry/ListMarkers.h"
 #include "html/markup/ColourNames.h"
 #include "platform/picture/PictureFont.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 
@@ -43,13 +44,6 @@ void drawPattern(ViewerCanvas &canvas, const BulletPattern &pattern, int left, i
       canvas.fillRect(QRect(left + col, top + row, end - col, 1), colour);
       col = end;
     }
-}
-
-std::string lowerPrefix(std::string_view s, size_t n) {
-  std::string out(s.substr(0, n));
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 }  // namespace
@@ -92,7 +86,7 @@ THorzLine::THorzLine(TSectionList *owner, const TAttributeList &attributes) : TF
         }
         break;
       case AlignSy: {
-        const std::string v = lowerPrefix(a.Text, 10);
+        const std::string v = lowerCase(std::string_view(a.Text).substr(0, 10));
         if (v == "left") Align = al::Left;
         if (v == "right") Align = al::Right;
         break;

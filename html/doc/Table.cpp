@@ -7,6 +7,7 @@
 
 #include "html/geometry/Extent.h"
 #include "html/markup/ColourNames.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 
@@ -18,12 +19,6 @@ constexpr int kMinTableWidth = 20;
 constexpr int kPerMille = 1000;
 // Heights add up in 64 bits and are kept within the layout's extent.
 int heightOf(int64_t h) { return int(std::clamp<int64_t>(h, 0, kMaxExtent)); }
-
-std::string upperOf(std::string s) {
-  for (char &c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 // WIDTH as pixels, or as per mille with "%" (1 to 100 percent).
 void readWidth(const TAttribute &a, int &width, bool &percent) {
@@ -129,7 +124,7 @@ ThtmlTable::ThtmlTable(TSectionList *document, int listLevel, TCell *container, 
   for (const TAttribute &a : attributes) {
     switch (a.Which) {
       case AlignSy: {
-        const std::string v = upperOf(a.Text);
+        const std::string v = upperCase(a.Text);
         if (v == "CENTER") Align = 2;
         if (v == "LEFT") Align = 1, Floating = true;
         if (v == "RIGHT") Align = 3, Floating = true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/text/StringList.h"
+
 namespace qm {
 
 namespace {
@@ -12,12 +14,6 @@ constexpr size_t kMaxMarker = 7;
 constexpr std::array<const char *, 21> kRoman = {"",    "I",    "II",  "III",  "IV",    "V",   "VI",
                                                  "VII", "VIII", "IX",  "X",    "XI",    "XII", "XIII",
                                                  "XIV", "XV",   "XVI", "XVII", "XVIII", "XIX", "XX"};
-
-std::string lower(std::string s) {
-  for (char &c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 }  // namespace
 
@@ -29,7 +25,7 @@ std::string listMarkerText(char style, int64_t number) {
     text.assign(1, static_cast<char>(style + std::min<int64_t>(number - 1, 25)));
   } else if (style == 'I' || style == 'i') {
     text = kRoman[size_t(std::min<int64_t>(number, 20))];
-    if (style == 'i') text = lower(text);
+    if (style == 'i') text = lowerCase(text);
   } else {
     text = std::to_string(number);
   }

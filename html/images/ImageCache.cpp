@@ -1,6 +1,7 @@
 #include "html/images/ImageCache.h"
 
 #include "html/images/UrlNames.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 
@@ -61,12 +62,7 @@ bool TStringBitmapList::makeRoom(int64_t pixels) {
   return heldPixels() + pixels <= pixelLimit_;
 }
 
-std::string imageCacheKey(std::string_view source) {
-  std::string key = trimBlanks(source);
-  for (char &c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return key;
-}
+std::string imageCacheKey(std::string_view source) { return upperCase(trimBlanks(source)); }
 
 TStringBitmapList &imageCache() {
   static TStringBitmapList cache;

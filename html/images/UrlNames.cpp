@@ -53,9 +53,7 @@ std::string toDos(std::string_view url, bool keepCase) {
   std::string s(url);
   decodeEscapes(s);
   if (s.find('/') == std::string::npos) return s;
-  std::string lower = s;
-  for (char &c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lower = lowerCase(s);
   if (!keepCase) s = lower;
   size_t p = lower.find("file:///");
   if (p != std::string::npos) {

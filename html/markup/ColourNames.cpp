@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/text/StringList.h"
+
 namespace qm {
 
 namespace {
@@ -27,9 +29,7 @@ constexpr std::array<NamedColor, 16> kColors = {{
 
 bool parseColor(std::string_view text, TColor &color) {
   if (text.empty()) return false;
-  std::string s(text);
-  for (char &c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string s = upperCase(text);
   const std::string_view head = std::string_view(s).substr(0, 10);
   for (const NamedColor &n : kColors)
     if (n.name == head) {

@@ -8,6 +8,7 @@
 #include "html/images/UrlNames.h"
 #include "html/markup/ColourNames.h"
 #include "html/markup/HtmlErrors.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 
@@ -36,20 +37,6 @@ std::vector<Symbol> joined(const std::vector<Symbol> &a, const std::vector<Symbo
   return out;
 }
 
-std::string lower(std::string_view s, size_t n = std::string::npos) {
-  std::string out(s.substr(0, n));
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char &c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 std::string textOf(const TAttributeList &attributes, Symbol which) {
   const TAttribute *a = attributes.find(which);
   return a ? a->Text : std::string();
@@ -59,7 +46,7 @@ std::string textOf(const TAttributeList &attributes, Symbol which) {
 uint8_t alignOf(const TAttributeList &attributes, uint8_t otherwise) {
   const TAttribute *a = attributes.find(AlignSy);
   if (!a) return otherwise;
-  const std::string v = lower(a->Text, kAlignChars);
+  const std::string v = lowerCase(std::string_view(a->Text).substr(0, kAlignChars));
   return v == "left" ? al::Left : v == "center" ? al::Centre : v == "right" ? al::Right : otherwise;
 }
 
@@ -556,7 +543,7 @@ void HtmlParser::anchor(int indent) {
       linkStart();
     } else if (attr.Which == NameSy) {
       ensureSection(indent);
-      doc_.addAnchor(upper(attr.Text), section_.get());
+      doc_.addAnchor(upperCase(attr.Text), section_.get());
     }
   }
 }
@@ -836,7 +823,7 @@ void HtmlParser::table(int indent) {
   auto vAlignOf = [&](uint8_t otherwise) -> uint8_t {
     const TAttribute *v = attrs().find(VAlignSy);
     if (!v) return otherwise;
-    const std::string s = lower(v->Text);
+    const std::string s = lowerCase(v->Text);
     return s == "top" || s == "baseline" ? 0 : s == "middle" ? 1 : s == "bottom" ? 2 : otherwise;
   };
   // Whatever happened, the table stays in the document with what was built.
@@ -870,7 +857,7 @@ void HtmlParser::table(int indent) {
           if (s == THSy) styleBits_ = static_cast<uint8_t>(styleBits_ | fs::Bold);
           else styleBits_ = static_cast<uint8_t>(styleBits_ & ~fs::Bold);
           if (const TAttribute *a = attrs().find(AlignSy)) {
-            const std::string v = lower(a->Text, kCellAlignChars);
+            const std::string v = lowerCase(std::string_view(a->Text).substr(0, kCellAlignChars));
             if (v == "left") cellAlign = al::Left;
             if (v == "center") cellAlign = al::Centre;
             if (v == "right") cellAlign = al::Right;
@@ -911,7 +898,7 @@ void HtmlParser::table(int indent) {
           fonts_.popTo(depth);
           styleBits_ = savedBits;
           finishCell();
-          if (const TAttribute *a = attrs().find(AlignSy)) tbl->CaptionOnTop = lower(a->Text) != "bottom";
+          if (const TAttribute *a = attrs().find(AlignSy)) tbl->CaptionOnTop = !sameText(a->Text, "bottom");
           cell_ = tbl->CaptionCell->Content.get();
           inCaption = true;
           align_ = al::Centre;
@@ -1000,7 +987,7 @@ void HtmlParser::textArea(TFormControlObj *control) {
         token += tok_.Ch;
         tok_.nextChar();
       }
-      if (lower(token) == "</textarea") {
+      if (sameText(token, "</textarea")) {
         while (tok_.Ch != '>' && tok_.Ch != kEofChar) tok_.nextChar();
         if (tok_.Ch == '>') tok_.nextChar();
         break;
@@ -1024,7 +1011,7 @@ void HtmlParser::textArea(TFormControlObj *control) {
 
 void HtmlParser::imageMap() {
   auto map = std::make_unique<TMapItem>();
-  map->MapName = upper(textOf(attrs(), NameSy));
+  map->MapName = upperCase(textOf(attrs(), NameSy));
   next();
   while (sy() != endSymbol(MapSy) && sy() != EofSy) {
     if (sy() == AreaSy) map->addArea(attrs());
@@ -1066,7 +1053,7 @@ void HtmlParser::script() {
           token += tok_.Ch;
           tok_.nextChar();
         }
-        if (lower(token) == "</script" && tok_.Ch == '>') {
+        if (sameText(token, "</script") && tok_.Ch == '>') {
           closed = true;
           break;
         }

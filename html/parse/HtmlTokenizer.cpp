@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "html/markup/HtmlErrors.h"
+#include "platform/text/StringList.h"
 
 namespace qm {
 
@@ -106,7 +107,6 @@ constexpr std::array<std::string_view, 100> kEntities = {
     "igrave", "iacute", "icirc",  "iuml",   "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde",
     "ouml",   "divide", "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == CR; }
@@ -239,7 +239,7 @@ int HtmlTokenizer::takePushed() {
 
 void HtmlTokenizer::setCurrent(char c) {
   Ch = c;
-  UpperCh = upper(c);
+  UpperCh = upperCase(c);
 }
 
 char HtmlTokenizer::readFoldedChar() {

@@ -4,6 +4,7 @@ namespace qm {
 namespace {
 
 unsigned char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
+unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 }  // namespace
 
@@ -48,7 +49,15 @@ bool sameText(std::string_view a, std::string_view b) { return a.size() == b.siz
 
 std::string upperCase(std::string_view text) {
   std::string out(text);
-  for (char &c : out) c = static_cast<char>(upper(static_cast<unsigned char>(c)));
+  for (char &c : out) c = upperCase(c);
+  return out;
+}
+
+char upperCase(char c) { return static_cast<char>(upper(static_cast<unsigned char>(c))); }
+
+std::string lowerCase(std::string_view text) {
+  std::string out(text);
+  for (char &c : out) c = static_cast<char>(lower(static_cast<unsigned char>(c)));
   return out;
 }
 

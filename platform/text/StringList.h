@@ -20,6 +20,9 @@ int compareText(std::string_view a, std::string_view b);
 bool sameText(std::string_view a, std::string_view b);
 // ASCII letters to upper case; other bytes unchanged.
 std::string upperCase(std::string_view text);
+char upperCase(char c);
+// ASCII letters to lower case; other bytes unchanged.
+std::string lowerCase(std::string_view text);
 
 // Without leading and trailing bytes up to the blank (control characters
 // and spaces).

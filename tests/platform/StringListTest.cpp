@@ -46,6 +46,10 @@ TEST(StringList, ComparesNamesWithoutAsciiCase) {
   EXPECT_TRUE(sameText("NormPos", "NORMPOS"));
   EXPECT_FALSE(sameText("\xE9", "\xC9"));  // only ASCII letters fold
   EXPECT_EQ(upperCase("aZ\xE9-q"), "AZ\xE9-Q");
+  EXPECT_EQ(lowerCase("aZ\xC9-Q@["), "az\xC9-q@[");  // '@' and '[' stand beside the letters
+  EXPECT_EQ(upperCase('q'), 'Q');
+  EXPECT_EQ(upperCase('`'), '`');
+  EXPECT_EQ(upperCase('{'), '{');
   EXPECT_EQ(trim(" \t a b \r\n"), "a b");
   EXPECT_EQ(trim("   "), "");
 }
