@@ -31,6 +31,7 @@
 #include "html/control/PaintPanel.h"
 #include "html/control/QtViewerHost.h"
 #include "html/parse/HtmlParser.h"
+#include "platform/text/StringList.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -308,21 +309,11 @@ BENCHMARK(BM_ViewerFloatsParagraph)->Arg(2000)->Arg(8000)->Arg(16000)->Unit(benc
 
 constexpr int kStormWidths = 100;
 
-std::vector<std::string> pageLines(const std::string &page) {
-  std::vector<std::string> lines;
-  for (size_t start = 0, end; start < page.size(); start = end + 1) {
-    end = page.find('\n', start);
-    if (end == std::string::npos) end = page.size();
-    lines.push_back(page.substr(start, end - start));
-  }
-  return lines;
-}
-
 std::unique_ptr<THtmlControl> shownControl(const std::string &page = periodPage()) {
   auto control = std::make_unique<THtmlControl>();
   control->resize(800, 600);
   control->show();
-  control->LoadStrings(pageLines(page));
+  control->LoadStrings(splitLines(page));
   // Shown on the screen, so that a repaint paints.
   QApplication::processEvents();
   return control;
