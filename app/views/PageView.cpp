@@ -5,7 +5,6 @@
 #include "app/model/Project.h"
 #include "app/views/AutoSizedText.h"
 #include "html/control/HtmlControl.h"
-#include "html/images/ImageCache.h"
 #include "platform/io/ByteStream.h"
 #include "platform/picture/Bitmap.h"
 #include "platform/text/Ansi.h"
@@ -24,7 +23,7 @@ void TPageView::ShowPage(const TqmPage &page, const TProject &project) {
   // The page shown so far lets go of its pictures first, so that none of
   // them is found again under a name this project gives another picture.
   view->Clear();
-  imageCache().purgeCache();
+  view->purgeImageCache();
   setAutoSizedText(layoutChild<QLabel>(this, QStringLiteral("pgName")), fromAnsi(page.Name));
   view->LoadStrings(splitLines(page.HTML));
 }

@@ -707,6 +707,8 @@ void THtmlControl::setDefHotSpotColor(uint colour) {
   panel_->update();
 }
 
+void THtmlControl::purgeImageCache() { imageCache().purgeCache(); }
+
 void THtmlControl::setImageCacheCount(int count) {
   count = std::clamp(count, 0, kMaxImageCacheCount);
   if (count == imageCacheCount_) return;

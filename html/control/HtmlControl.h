@@ -103,6 +103,9 @@ class THtmlControl : public QWidget {
   // A link or image name as a file name.
   virtual std::string HTMLExpandFilename(const std::string &name) const;
   virtual void Clear();
+  // The process-wide image cache frees every picture no document uses, so
+  // that none is found again under a name that now means another picture.
+  void purgeImageCache();
   // The selected text to the clipboard.
   void CopyToClipboard() const;
   std::string SelText() const;

@@ -293,6 +293,25 @@ HostStream bmpStream(int w, int h, QColor c) {
   return stream;
 }
 
+// Purging lets the cache go of the pictures no document shows, and keeps
+// the one the control shows: asked again, only the let-go picture goes to
+// the handler once more.
+TEST_F(ControlTest, PurgingTheImageCacheFreesThePicturesNoDocumentShows) {
+  control->setViewImages(true);
+  const HostStream red = bmpStream(8, 8, Qt::red), blue = bmpStream(6, 6, Qt::blue);
+  std::vector<std::string> asked;
+  QObject::connect(control.get(), &THtmlControl::imageRequest,
+                   [&](THtmlControl *, const std::string &src, const HostStream *&stream) {
+                     asked.push_back(src);
+                     stream = src == "red" ? &red : &blue;
+                   });
+  load("<IMG SRC=red>");
+  load("<IMG SRC=blue>");
+  control->purgeImageCache();
+  load("<IMG SRC=blue><IMG SRC=red>");
+  EXPECT_EQ(asked, (std::vector<std::string>{"red", "blue", "red"}));
+}
+
 // A host that answers "later" delivers afterwards: every image waiting for
 // the source (in any letter case, in a table too) and the background take
 // the picture without a second request, and the page is laid out anew.
