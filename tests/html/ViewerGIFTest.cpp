@@ -1,5 +1,5 @@
 // The viewer's GIF decoder and animator on fixtures made with gifsicle and
-// ImageMagick (tools/make_viewergif_fixtures.sh), its pixels checked frame by
+// ImageMagick (tools/generate/make_viewergif_fixtures.sh), its pixels checked frame by
 // frame against Qt's own GIF reader, and on hostile files built here.
 #include <gtest/gtest.h>
 

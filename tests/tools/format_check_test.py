@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tools/format_check.py on small trees of its own: it names the files that
+"""tools/check/format_check.py on small trees of its own: it names the files that
 clang-format would change, leaves regions marked off alone, looks only at
 tracked files in a repository, and skips without clang-format."""
 import os
@@ -11,7 +11,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
-CHECK = os.path.join(REPO, "tools", "format_check.py")
+CHECK = os.path.join(REPO, "tools", "check", "format_check.py")
 
 TIDY = "int x = 1;\n"
 UNTIDY = "int  x=1;\n"

@@ -2,7 +2,7 @@
 """Compares the viewer's reading order and entity decoding with a text
 browser's.
 
-    tools/compare_reading_order.py [--viewer PATH] [--reference w3m|lynx]
+    tools/compare/compare_reading_order.py [--viewer PATH] [--reference w3m|lynx]
                                    [--man N] [--lynx-help] [--show N] [PAGE ...]
 
 For each page the words of the built document (htmlview --words, the

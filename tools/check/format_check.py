@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when clang-format would change a tracked source.
 
-    tools/format_check.py [--root DIR]
+    tools/check/format_check.py [--root DIR]
 
 Runs `clang-format --dry-run` with the tree's .clang-format over every .cpp
 and .h that git tracks under DIR (the repository by default; every .cpp and
@@ -39,7 +39,7 @@ def source_files(root):
 def main():
     args = sys.argv[1:]
     root = args[args.index("--root") + 1] if "--root" in args else os.path.dirname(
-        os.path.dirname(os.path.abspath(__file__)))
+        os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     tool = shutil.which(os.environ.get("CLANG_FORMAT", "clang-format"))
     if not tool:
         print("clang-format not found: the formatting check is skipped (scripts/setup.sh installs it)")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compares the viewer's table cells with headless Chromium's.
 
-    tools/table_reference.py [--width N] [--htmlview PATH] [--chromium PATH]
+    tools/compare/table_reference.py [--width N] [--htmlview PATH] [--chromium PATH]
                              [--browser-fonts] [--strip-borders] [--quiet] page.htm...
 
 For each page, `htmlview --cells` gives the viewer's cell boxes. Chromium
@@ -113,7 +113,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("pages", nargs="+")
     parser.add_argument("--width", type=int, default=600)
-    parser.add_argument("--htmlview", default=os.path.join(HERE, "..", "build", "tools", "htmlview"))
+    parser.add_argument("--htmlview", default=os.path.join(HERE, "..", "..", "build", "tools", "htmlview"))
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--strip-borders", action="store_true",

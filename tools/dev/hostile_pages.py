@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes hostile HTML pages that push the viewer's layout to its limits.
 
-    tools/hostile_pages.py [--size BYTES] [--kinds a,b,...] [--list] FOLDER
+    tools/dev/hostile_pages.py [--size BYTES] [--kinds a,b,...] [--list] FOLDER
 
 Each kind is one unit of markup repeated (or nested) until the page holds
 about BYTES bytes (default 1 MB); the page is FOLDER/KIND.htm. Images name

@@ -2,7 +2,7 @@
 """Lists the include arrows between source folders and flags those that run
 back up the layering.
 
-    tools/include_arrows.py [--check]
+    tools/check/include_arrows.py [--check]
 
 A folder is a top-level folder, or a subfolder of platform/, html/ or app/.
 Each arrow A -> B counts the #include lines in A's files that name a header in
@@ -63,7 +63,7 @@ def source_files():
 
 
 def main():
-    os.chdir(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    os.chdir(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
     files = source_files()
     sources = [f for f in files if f.split("/")[0] not in ("tests", "fuzz", "bench", "tools")]
     known = set(files)

@@ -2,7 +2,7 @@
 """Compares the viewer's line breaks with headless Chromium's on plain
 paragraphs in the Liberation fonts at several widths.
 
-    tools/compare_line_breaks.py [--viewer PATH] [--man N] [--widths 200,300,...]
+    tools/compare/compare_line_breaks.py [--viewer PATH] [--man N] [--widths 200,300,...]
                                  [--keep DIR] [--show N]
 
 The paragraphs are the text of N manual pages (man2html, then w3m -dump).
