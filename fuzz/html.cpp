@@ -18,6 +18,7 @@
 #include "html/images/PictureLoading.h"
 #include "html/images/UrlNames.h"
 #include "fuzz/InputBudget.h"
+#include "fuzz/ViewerPictureCeiling.h"
 #include "html/images/ViewerGIF.h"
 #include "html/control/QtViewerHost.h"
 #include "html/parse/HtmlParser.h"
@@ -84,9 +85,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const qm::fuzz::InputBudget budget(size);
   if (size == 0) return 0;
   const uint8_t mode = data[0];
+  // Mode 4 hands the bytes to the viewer's picture loading as a GIF.
+  const qm::fuzz::InputBudget budget(size, mode & 4 ? qm::fuzz::kViewerPictureCeiling : qm::fuzz::FixedAllowance{});
   const std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
   qm::HtmlTokenizer t;
   int includes = 0;

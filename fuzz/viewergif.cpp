@@ -8,15 +8,11 @@
 #include <cstdint>
 
 #include "fuzz/InputBudget.h"
+#include "fuzz/ViewerPictureCeiling.h"
 #include "html/images/ViewerGIF.h"
 
-// Frames and the screen they are composed on, 32 bits a pixel, are held to
-// the viewer's own ceiling whatever the file's size; filling that much takes
-// time too.
-constexpr qm::fuzz::FixedAllowance kPictureCeiling{size_t(qm::TViewerGIF::kMaxPicturePixels) * 4, 2.0};
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const qm::fuzz::InputBudget budget(size, kPictureCeiling);
+  const qm::fuzz::InputBudget budget(size, qm::fuzz::kViewerPictureCeiling);
   int64_t now = 0;
   bool notAnimated = false;
   auto gif = qm::TViewerGIF::CreateGifFromStream(std::span(data, size), notAnimated, [&now] { return now; });
