@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -273,8 +274,9 @@ class TSectionList : public TCell {
   bool claimCopyPixels(int64_t pixels);
   void setCopyPixelLimit(int64_t pixels) { copyPixelLimit_ = pixels; }
   // The host's picture for an image source. A source that failed (no
-  // picture, and none to come) is not asked for again until the document is
-  // cleared: its names compare as the image cache's keys do.
+  // picture, and none to come) is not asked for again, under that name
+  // exactly as it was asked, until the document is cleared or a name of the
+  // same cache key brings a picture into the cache.
   ImageFetch GetImage(const std::string &name, Transparency requested);
   void addAnchor(const std::string &upperName, TSectionBase *section);
 
@@ -309,8 +311,8 @@ class TSectionList : public TCell {
   uint64_t widthsVersion_ = 1;
   std::vector<QSize> laidOutControlSizes_;
   bool laidOutShowImages_ = true;
-  // Cache keys of the sources that failed.
-  std::unordered_set<std::string> failedImages_;
+  // The sources that failed, as they were asked, by their cache key.
+  std::unordered_map<std::string, std::unordered_set<std::string>> failedImages_;
   int64_t copyPixels_ = 0;
   int64_t copyPixelLimit_ = kMaxCopyPixels;
 };

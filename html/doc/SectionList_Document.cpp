@@ -107,11 +107,19 @@ int TSectionList::SectionTop(int n) const {
 
 ImageFetch TSectionList::GetImage(const std::string &name, Transparency requested) {
   if (name.empty()) return {};
-  // Every further reference would cost the same read and decode again.
+  // Every further reference would cost the same read and decode again. A
+  // failure is kept under the name as asked: the host may serve a name that
+  // differs from it only in letter case, and then the case-blind cache
+  // holds a picture for both.
   const std::string key = imageCacheKey(name);
-  if (failedImages_.contains(key)) return {};
+  const auto failed = failedImages_.find(key);
+  if (failed != failedImages_.end() && failed->second.contains(name)) return {};
   ImageFetch fetch = host_.fetchImage(name, requested);
-  if (!fetch.picture && !fetch.delayed) failedImages_.insert(key);
+  if (fetch.picture) {
+    if (failed != failedImages_.end()) failedImages_.erase(failed);
+  } else if (!fetch.delayed) {
+    failedImages_[key].insert(name);
+  }
   return fetch;
 }
 

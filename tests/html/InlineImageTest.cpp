@@ -712,7 +712,8 @@ TEST(ImageLifetime, ASourceThatFailedIsAskedForOncePerDocument) {
   page += "<IMG SRC=x.bmp><IMG SRC=x.bmp>";
   TSectionList doc(host);
   loadPage(doc, page);
-  EXPECT_EQ(host.requests, 4) << "junk, empty, gone and the picture, each once";
+  // A failure is the name's as asked: another spelling may be served.
+  EXPECT_EQ(host.requests, 5) << "junk, its other spelling, empty, gone and the picture, each once";
   const ViewerPictures &own = viewerPictures();
   int errors = 0, shown = 0;
   for (const TSection *section : sectionsOf(doc))
@@ -726,9 +727,9 @@ TEST(ImageLifetime, ASourceThatFailedIsAskedForOncePerDocument) {
   // Another document asks for itself, and so does this one once loaded anew.
   TSectionList other(host);
   loadPage(other, page);
-  EXPECT_EQ(host.requests, 7);
+  EXPECT_EQ(host.requests, 9) << "the picture is in the cache";
   loadPage(doc, page);
-  EXPECT_EQ(host.requests, 10);
+  EXPECT_EQ(host.requests, 13);
 }
 
 TEST(ImageLifetime, TranspMakesTheBottomLeftColourClear) {

@@ -175,6 +175,30 @@ TEST_F(PageViewTest, APageNeverShowsAStalePicture) {
   EXPECT_EQ(theirs->ImageWidth, 3);
 }
 
+// The cache is case-blind but the project is not: a source that failed must
+// not hide one that differs from it only in letter case.
+TEST_F(PageViewTest, AFailedSourceHidesNoSourceOfOtherLetterCase) {
+  add<TqmImage>(project, "Pictures", "Sunrise", qRgb(250, 120, 0), 9, 7);
+  page.HTML = "<P><IMG SRC=\"pictures/sunrise\"><IMG SRC=\"Pictures/Sunrise\"><IMG SRC=\"pictures/sunrise\">";
+  view->ShowPage(page, project);
+  std::vector<const TImageObj *> images;
+  for (const auto &b : view->viewer()->document().blocks())
+    if (auto *s = dynamic_cast<const TSection *>(b.get()))
+      for (const auto &image : s->Images) images.push_back(image.get());
+  ASSERT_EQ(images.size(), 3u);
+  EXPECT_TRUE(images[0]->boxMode()) << "the project has no lower-case folder";
+  view->viewer()->paintPanel()->repaint();
+  const QImage surface = view->viewer()->paintPanel()->grab().toImage();
+  // Once served, the picture is in the cache, where its key finds it
+  // whatever the letter case.
+  for (const size_t i : {size_t(1), size_t(2)}) {
+    ASSERT_FALSE(images[i]->boxMode()) << i;
+    EXPECT_EQ(images[i]->ImageWidth, 9);
+    EXPECT_EQ(surface.pixel(images[i]->DrawX + 1, images[i]->DrawY - view->viewer()->VScrollBarPosition() + 1),
+              qRgb(250, 120, 0));
+  }
+}
+
 TEST_F(PageViewTest, PassesThePageLinesAndName) {
   const std::string html = pageTemplate("New Page");
   const std::vector<std::string> lines = splitLines(html);
