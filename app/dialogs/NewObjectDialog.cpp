@@ -97,6 +97,7 @@ void TfrmNewObject::FormCreate() {
   } else if (TBitmap *bitmap = picture()) {
     *bitmap = TBitmap();
     bitmap->setSize(rounded(edWidth_->value()), rounded(edHeight_->value()));
+    unsized_ = *bitmap;
     showPicture();
   }
   fillPluginMenu();
@@ -115,6 +116,7 @@ void TfrmNewObject::PluginClick(const std::string &name) {
   if (!object_) return;
   plugins_->StartPlugin(kind_.pluginKind, name, *object_, {});
   if (TBitmap *bitmap = picture()) {
+    unsized_ = *bitmap;
     showPicture();
     // The fields follow the plug-in's picture, whatever its size.
     const QSignalBlocker blockWidth(edWidth_);
@@ -149,6 +151,8 @@ void TfrmNewObject::edHeightChange() { resizePicture(edHeight_, false); }
 // A typed side outside 1..kMaxTypedSide is refused: the picture keeps its
 // size, and a value too large is replaced by the current one at once (one
 // too small once the field is left, so that typing may pass through it).
+// Every size is cut from the picture as it was before any was typed, so
+// typing 200 digit by digit gives what 200 gives, not what 2 left of it.
 void TfrmNewObject::resizePicture(TKitSpinEdit *edit, bool width) {
   TBitmap *bitmap = picture();
   if (!bitmap || !edit) return;
@@ -159,8 +163,10 @@ void TfrmNewObject::resizePicture(TKitSpinEdit *edit, bool width) {
     edit->setValue(width ? bitmap->width() : bitmap->height());
     return;
   }
-  if (width) bitmap->setWidth(side);
-  else bitmap->setHeight(side);
+  const int newWidth = width ? side : bitmap->width();
+  const int newHeight = width ? bitmap->height() : side;
+  *bitmap = unsized_;
+  bitmap->setSize(newWidth, newHeight);
   showPicture();
 }
 

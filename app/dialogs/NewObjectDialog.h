@@ -10,6 +10,7 @@
 
 #include "app/core/model/ObjectKinds.h"
 #include "app/core/model/QmObject.h"
+#include "platform/picture/Bitmap.h"
 
 class QLabel;
 class QLineEdit;
@@ -19,7 +20,6 @@ class QScrollArea;
 namespace qm {
 
 class PluginRunner;
-class TBitmap;
 class TKitSpinEdit;
 
 // Sides a typed width or height may take; larger pictures only come from
@@ -74,6 +74,9 @@ class TfrmNewObject : public QDialog {
   const ObjectKind &kind_;
   PluginRunner *plugins_ = nullptr;
   std::unique_ptr<TqmObject> object_;
+  // The picture before any size was typed: the blank one or the last
+  // plug-in run's.
+  TBitmap unsized_;
   QMenu *pmPlugins_ = nullptr;
   QLineEdit *edName_ = nullptr;
   TKitSpinEdit *edWidth_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -220,8 +221,65 @@ TEST_F(NewObjectDialog, PluginResultSetsTheFieldsAndResizingKeepsItsLeftPart) {
   edWidth->setValue(250);
   ASSERT_EQ(b.width(), 250);
   EXPECT_EQ(b.image().pixel(99, 10), qRgb(255, 0, 0));
-  EXPECT_NE(b.image().pixel(150, 10), qRgb(0, 0, 255));  // cut away before
+  // Each size is cut from the plug-in's picture: what a smaller one cut
+  // away comes back, and only the area the plug-in never drew is blank.
+  EXPECT_EQ(b.image().pixel(150, 10), qRgb(0, 0, 255));
+  EXPECT_EQ(b.image().pixel(199, 10), qRgb(0, 0, 255));
+  EXPECT_EQ(b.image().pixel(200, 10), qRgb(255, 255, 255));
   EXPECT_EQ(b.height(), 50);
+}
+
+// A drawing with a colour of its own in every column and row.
+void drawn300Into(TBitmap &b) {
+  b = TBitmap(300, 40);
+  QImage &img = b.edit();
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 300; ++x) img.setPixel(x, y, qRgb(x % 256, x / 256 * 100 + y, 7));
+}
+
+void drawn300(TqmObject &o) {
+  TBitmap b;
+  drawn300Into(b);
+  dynamic_cast<TqmButton &>(o).setBitmap(b);
+}
+
+// Typing a size digit by digit passes through smaller ones; none of them
+// may cost the drawing anything.
+TEST_F(NewObjectDialog, ASizeTypedDigitByDigitKeepsTheDrawing) {
+  names[1] = {"Drawer"};
+  plugin = drawn300;
+  auto dlg = create<TfrmNewButton>();
+  dlg->show();
+  dlg->pluginMenu()->actions().first()->trigger();
+  TBitmap drawing;
+  drawn300Into(drawing);
+  auto *edWidth = layoutChild<TKitSpinEdit>(dlg.get(), "edWidth");
+  auto *edHeight = layoutChild<TKitSpinEdit>(dlg.get(), "edHeight");
+  const auto type = [](TKitSpinEdit *edit, const char *digits) {
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(digits));
+  };
+  const auto keeps = [&](int width, int height) {
+    const TBitmap &b = *dlg->object()->picture();
+    ASSERT_EQ(b.width(), width);
+    ASSERT_EQ(b.height(), height);
+    const QImage kept = b.image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(kept, drawing.image().convertToFormat(QImage::Format_RGB32).copy(0, 0, width, height));
+  };
+  type(edWidth, "200");
+  EXPECT_EQ(edWidth->text(), QStringLiteral("200"));
+  keeps(200, 40);
+  type(edHeight, "10");
+  keeps(200, 10);
+  type(edHeight, "40");
+  keeps(200, 40);
+  type(edWidth, "300");
+  keeps(300, 40);
+  // Past the drawing the new area is blank.
+  type(edWidth, "310");
+  const QImage wider = dlg->object()->picture()->image();
+  EXPECT_EQ(wider.pixel(305, 3), qRgb(255, 255, 255));
+  EXPECT_EQ(wider.pixel(299, 3), drawing.image().pixel(299, 3));
 }
 
 TEST_F(NewObjectDialog, TypedSizesOutsideTheBoundsAreRefused) {
