@@ -72,7 +72,7 @@ void TfrmPublish::btnNextClick() {
                                  : rbJpeg_->isChecked() ? ImageFileFormat::JPEG
                                                         : ImageFileFormat::BMP;
   const QString target = publishTarget(location);
-  createPublishFolders(*project_, target);
+  PublishRun run(*project_, target, format);
   showPage("publish");
   const TProject::ObjectList &objects = project_->objects();
   progress_->setRange(0, std::max(0, int(objects.size()) - 1));
@@ -84,10 +84,11 @@ void TfrmPublish::btnNextClick() {
     lbFile_->setText(fromAnsi(object.Name));
     lbFile_->adjustSize();
     lbFile_->repaint();
-    publishObject(object, target, format);
+    run.publish(object);
     progress_->setValue(int(i));
     progress_->repaint();
   }
+  run.finish();
   showPage("finish");
   label2_->setText(label2_->text() + target);
   label2_->adjustSize();

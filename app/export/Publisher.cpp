@@ -76,28 +76,39 @@ QString publishedFileName(const TqmObject &object, const QString &target, ImageF
   return path + leafName(object, format);
 }
 
+std::string publishedPageText(const std::string &html) { return joinLines(splitLines(html)); }
+
 namespace {
 
-// Makes the folder unless there is one already.
-void makeFolder(const QString &path) {
-  if (QDir().mkdir(path) || QFileInfo(path).isDir()) return;
+// Makes the folder unless there is one already. A folder made is synced
+// with the folder that holds its name, as a written file is.
+void makeFolder(const QString &path, FolderSyncs &folders) {
+  if (QDir().mkdir(path)) {
+    const QString made = QDir::cleanPath(path);
+    folders.add(made);
+    folders.add(QFileInfo(made).absolutePath());
+    return;
+  }
+  if (QFileInfo(path).isDir()) return;
   const QString shown = path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path;
   throw EFolderCreateError(shownFileName(shown));
 }
 
 }  // namespace
 
-void createPublishFolders(const TProject &project, const QString &target) {
-  makeFolder(target);
+PublishRun::PublishRun(const TProject &project, const QString &target, ImageFileFormat format)
+    : target_(target), format_(format) {
+  makeFolder(target_, folders_);
+  removeSaveTemporaries(target_, {});
   for (const std::string &group : project.groups()) {
-    if (isPublishableName(group)) makeFolder(target + pathPart(group));
+    if (!isPublishableName(group)) continue;
+    makeFolder(target_ + pathPart(group), folders_);
+    removeSaveTemporaries(target_, {pathPart(group)});
   }
 }
 
-std::string publishedPageText(const std::string &html) { return joinLines(splitLines(html)); }
-
-void publishObject(TqmObject &object, const QString &target, ImageFileFormat format) {
-  const QString fileName = publishedFileName(object, target, format);
+void PublishRun::publish(TqmObject &object) {
+  const QString fileName = publishedFileName(object, target_, format_);
   if (!isPublishableName(object.Name) || (!object.Group.empty() && !isPublishableName(object.Group)))
     throw EFCreateError(shownFileName(fileName));
   std::vector<uint8_t> bytes;
@@ -105,14 +116,16 @@ void publishObject(TqmObject &object, const QString &target, ImageFileFormat for
     const std::string text = publishedPageText(page->HTML);
     bytes.assign(text.begin(), text.end());
   } else if (TBitmap *picture = object.picture()) {
-    bytes = imageFileBytes(*picture, format);
+    bytes = imageFileBytes(*picture, format_);
   } else {
     return;
   }
   QStringList names;
   if (!object.Group.empty()) names << pathPart(object.Group);
-  names << leafName(object, format);
-  saveFileBelow(target, names, bytes, fileName);
+  names << leafName(object, format_);
+  saveFileBelow(target_, names, bytes, fileName, &folders_);
 }
+
+void PublishRun::finish() { folders_.syncAll(); }
 
 }  // namespace qm

@@ -1,14 +1,19 @@
 #pragma once
 // Whole-file reads and atomic saves. A read copies the file into memory
 // once, so what a caller holds stays as it was read whatever another program
-// does to the file afterwards. A save is written to a temporary file and
-// committed by rename, so a failed save leaves the older file as it was.
+// does to the file afterwards. A save is written to a file without a name
+// (or a hidden temporary one), synced, and only then given the file's name,
+// so a failed or stopped save leaves the older file as it was.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <sys/types.h>
 #include <vector>
+
+#include "platform/io/Descriptor.h"
 
 namespace qm {
 
@@ -32,18 +37,63 @@ struct SharedBytes {
 // first, and refused (EReadError) beyond `maxBytes`.
 SharedBytes readWholeFileShared(const QString &path, qint64 maxBytes = kMaxFileBytes);
 
-// Raises EFCreateError when the file cannot be created or committed,
-// EWriteError when writing fails.
+// Folders whose entries a run of saves changed, each synced once when the
+// run ends instead of once a file. Folders are told apart by their device
+// and inode, so one taken twice is synced once.
+class FolderSyncs {
+ public:
+  FolderSyncs() = default;
+  // Syncs what is still pending; a failure here goes unreported: call
+  // syncAll() to see it.
+  ~FolderSyncs();
+  FolderSyncs(const FolderSyncs &) = delete;
+  FolderSyncs &operator=(const FolderSyncs &) = delete;
+
+  // Takes an open folder (a copy of its descriptor is kept) or a folder by
+  // name; one that cannot be opened cannot be synced and is passed over.
+  void add(int folder, const QString &path);
+  void add(const QString &path);
+  // Syncs every folder taken; EWriteError when one fails (after trying all).
+  void syncAll();
+
+ private:
+  struct Pending {
+    dev_t device;
+    ino_t inode;
+    Descriptor folder;
+    QString path;
+  };
+  std::vector<Pending> pending_;
+};
+
+// Saves `bytes` as the file `path` (a symbolic link is followed to the file
+// it names) so that the file holds either what it held or all of `bytes`,
+// whenever the program or the machine stops, and all of `bytes` on the disk
+// once the call returns. A file it replaces keeps its permissions, group
+// and, where the user may set it, owner. Raises EFCreateError when the file
+// cannot be created or committed, or is there but no regular file, or is
+// read-only (no one may write it, or the user may not); EWriteError when
+// writing or syncing fails. Nothing is left behind on failure.
 void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes);
 
 // The same below a folder, without leaving it: `names` are the folders below
 // `root` and last the file's own name, each one level. A name that is a
-// symbolic link (a folder or the file itself) is refused, and the temporary
-// file is made and renamed inside the folder already opened, so nothing is
-// written through a link. `root` itself may be a link. Raises EFCreateError
-// for `shownName` when the file cannot be written there, EWriteError when
-// writing fails.
+// symbolic link (a folder or the file itself) is refused, and the file is
+// made and named inside the folder already opened, so nothing is written
+// through a link. `root` itself may be a link. With `later`, the folder is
+// handed to it to be synced at the end of a run; without, it is synced at
+// once. Raises EFCreateError for `shownName` when the file cannot be written
+// there, EWriteError when writing or syncing fails.
 void saveFileBelow(const QString &root, const QStringList &names, std::span<const uint8_t> bytes,
-                   const QString &shownName);
+                   const QString &shownName, FolderSyncs *later = nullptr);
+
+// Whether a file name is one a save gives its file while writing it (a
+// hidden ".qm-….tmp"), which no user file takes.
+bool isSaveTemporaryName(const QByteArray &name);
+
+// Removes from the folder below `root` (`names` as saveFileBelow's folders,
+// never through a link) the temporary files of saves stopped before they
+// named their file. What cannot be removed stays.
+void removeSaveTemporaries(const QString &root, const QStringList &names);
 
 }  // namespace qm

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ExportSupport.h"
 #include "app/core/model/QmBanner.h"
@@ -22,6 +24,7 @@
 #include "app/export/Publisher.h"
 #include "app/export/PublishWizard.h"
 #include "app/model/Project.h"
+#include "platform/io/DiskSteps.h"
 #include "platform/ui/Layout.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
@@ -319,6 +322,81 @@ TEST_F(PublishWizardTest, NothingIsWrittenThroughASymbolicLink) {
   publish(project, linkedTarget, "rbBmp");
   EXPECT_TRUE(scripted().boxes.empty());
   EXPECT_EQ(test::treeOf(outside), (QStringList{"f through.bmp", "f victim.bmp"}));
+}
+
+// Once the run ends, a power cut must take none of the site: every file is
+// synced before it takes its name, and every folder that the run made or
+// wrote into, and the one that holds the target's name, once at the end.
+TEST_F(PublishWizardTest, AFinishedRunIsOnTheDisk) {
+  TProject project;
+  project.addGroup("G");
+  add<TqmImage>(project, "G", "A").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+  add<TqmImage>(project, "", "B").Bitmap = test::webPicture(5, 5, PixelFormat::Bit24);
+  add<TqmPage>(project, "G", "P").HTML = "<P>page";
+  QStringList steps;
+  const DiskStepWatch watch([&](DiskStep step, const QString &path) {
+    static const char *const kNames[] = {"sync file", "name file", "sync folder"};
+    steps << QString::fromLatin1(kNames[int(step)]) + " " + path;
+  });
+  auto w = publish(project, target, "rbGif");
+  EXPECT_EQ(w->currentPage(), "finish");
+  QStringList files;
+  for (const char *file : {"/G/A.gif", "/B.gif", "/G/P.htm"})
+    files << "sync file " + target + file << "name file " + target + file;
+  ASSERT_EQ(steps.mid(0, files.size()), files);
+  QStringList folders = steps.mid(files.size());
+  folders.sort();
+  EXPECT_EQ(folders,
+            (QStringList{"sync folder " + dir.path(), "sync folder " + target, "sync folder " + target + "/G"}));
+}
+
+// A run stopped between writing a file and naming it leaves a hidden
+// temporary file, which must not stay in the site to be uploaded with it.
+TEST_F(PublishWizardTest, ARunAgainRemovesWhatAStoppedRunLeftBehind) {
+  TProject project;
+  project.addGroup("G");
+  add<TqmImage>(project, "G", "A").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+  add<TqmImage>(project, "", "B").Bitmap = test::webPicture(5, 5, PixelFormat::Bit24);
+  publish(project, target, "rbBmp");
+  QStringList site = test::treeOf(target);
+  test::writeBytes(target + "/.qm-2lq8t0rb1v3kd.tmp", Bytes(100, 1));
+  test::writeBytes(target + "/G/.qm-k1n5.tmp", Bytes(100, 2));
+  test::writeBytes(target + "/G/.notes", Bytes(1, 3));  // the user's own
+  publish(project, target, "rbBmp");
+  EXPECT_TRUE(scripted().boxes.empty());
+  site << "f G/.notes";
+  site.sort();
+  EXPECT_EQ(test::treeOf(target), site);
+}
+
+// A republish replaces files as a save does: the group and permissions a
+// user gave a file stay, and a page the user made read-only is refused.
+TEST_F(PublishWizardTest, ARepublishKeepsAFilesGroupAndRefusesAReadOnlyPage) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file any group takes root";
+  TProject project;
+  project.addGroup("G");
+  add<TqmImage>(project, "G", "A").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+  add<TqmPage>(project, "G", "P").HTML = "<P>new";
+  add<TqmImage>(project, "", "B").Bitmap = test::webPicture(5, 5, PixelFormat::Bit24);
+  publish(project, target, "rbBmp");
+  const QByteArray shared = QFile::encodeName(target + "/G/A.bmp");
+  ASSERT_EQ(chown(shared.constData(), 0, 4343), 0);
+  ASSERT_EQ(chmod(shared.constData(), 0664), 0);
+  const Bytes locked = {'o', 'l', 'd'};
+  test::writeBytes(target + "/G/P.htm", locked);
+  ASSERT_EQ(chmod(QFile::encodeName(target + "/G/P.htm").constData(), 0444), 0);
+  test::writeBytes(target + "/B.bmp", Bytes(3, 0));
+
+  auto w = publish(project, target, "rbBmp");
+  ASSERT_EQ(scripted().boxes.size(), 1u);
+  EXPECT_EQ(scripted().boxes[0].text, "Cannot create file " + target + "/G/P.htm.");
+  EXPECT_EQ(w->currentPage(), "publish");
+  struct stat st {};
+  ASSERT_EQ(stat(shared.constData(), &st), 0);
+  EXPECT_EQ(st.st_gid, 4343u);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(test::fileBytes(target + "/G/P.htm"), locked);
+  EXPECT_EQ(test::fileBytes(target + "/B.bmp"), Bytes(3, 0)) << "the run stops at the refused page";
 }
 
 TEST_F(PublishWizardTest, AnEmptyProjectFinishesAndAnEmptyLocationIsRefused) {

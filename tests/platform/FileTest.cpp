@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/base/Exceptions.h"
+#include "platform/io/DiskSteps.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/FileSearch.h"
 #include "platform/base/ProgramFolder.h"
@@ -200,6 +201,212 @@ TEST(FileIO, SavingBelowAFolderKeepsAReplacedFilesPermissions) {
   saveFileBelow(dir.path(), {"f"}, std::vector<uint8_t>{'x'}, "f");
   EXPECT_EQ(QFile::permissions(dir.filePath("f")) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), mode);
   EXPECT_EQ(readWholeFile(dir.filePath("f")), std::vector<uint8_t>{'x'});
+}
+
+// What the disk is asked, in order, while the steps are watched.
+class StepRecorder {
+ public:
+  StepRecorder()
+      : watch_([this](DiskStep step, const QString &path) {
+          static const char *const kNames[] = {"sync file", "name file", "sync folder"};
+          steps.push_back(QString::fromLatin1(kNames[int(step)]) + " " + path);
+        }) {}
+  QStringList steps;
+
+ private:
+  DiskStepWatch watch_;
+};
+
+// Once a save returns, a power cut must take none of it: the data is synced
+// before the file takes its name (or a cut could leave the name on an empty
+// file), and the folder after (or a cut could lose the name).
+TEST(FileIO, ASaveSyncsItsDataThenNamesItThenSyncsItsFolder) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  ASSERT_TRUE(QDir(root).mkdir("sub"));
+  writeText(root + "/old", "old");
+  writeText(root + "/sub/old", "old");
+  const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
+  struct Case {
+    const char *what;
+    std::function<void()> save;
+    QString file, folder;
+  } cases[] = {
+      {"a first save", [&] { saveFileAtomic(root + "/new", bytes); }, root + "/new", root},
+      {"a save over a file", [&] { saveFileAtomic(root + "/old", bytes); }, root + "/old", root},
+      {"a first save below a folder",
+       [&] {
+         saveFileBelow(root, {"sub", "new"}, bytes, "new");
+       },
+       root + "/sub/new", root + "/sub"},
+      {"a save over a file below a folder",
+       [&] {
+         saveFileBelow(root, {"sub", "old"}, bytes, "old");
+       },
+       root + "/sub/old", root + "/sub"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    StepRecorder recorder;
+    c.save();
+    EXPECT_EQ(recorder.steps, (QStringList{"sync file " + c.file, "name file " + c.file, "sync folder " + c.folder}));
+    EXPECT_EQ(readWholeFile(c.file), bytes);
+  }
+  EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), (QStringList{"new", "old"}));
+}
+
+// A run of saves syncs each folder it wrote into once, when it ends.
+TEST(FileIO, ARunOfSavesSyncsEachFolderOnceAtItsEnd) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  ASSERT_TRUE(QDir(root).mkdir("a"));
+  StepRecorder recorder;
+  {
+    FolderSyncs later;
+    for (const QStringList &names : {QStringList{"x"}, {"a", "x"}, {"y"}, {"a", "y"}})
+      saveFileBelow(root, names, std::vector<uint8_t>{1}, names.join('/'), &later);
+    // A folder taken by its name is the same folder.
+    later.add(root + "/a/");
+    EXPECT_EQ(recorder.steps.filter("sync folder").size(), 0);
+    later.syncAll();
+  }
+  const QStringList folders = recorder.steps.filter("sync folder");
+  EXPECT_EQ(folders, (QStringList{"sync folder " + root, "sync folder " + root + "/a"}));
+  EXPECT_EQ(recorder.steps.indexOf("sync folder " + root), recorder.steps.size() - 2) << "after every file";
+}
+
+// A replaced file keeps what the user gave it: a site shared through a
+// group stays readable to it.
+TEST(FileIO, AReplacedFileKeepsItsOwnerGroupAndPermissions) {
+  QTemporaryDir dir;
+  uid_t owner = geteuid();
+  gid_t group = getegid();
+  if (geteuid() == 0) {
+    owner = 4242;
+    group = 4343;
+  } else {
+    // A user may give a file only a group the user belongs to.
+    std::vector<gid_t> groups(size_t(std::max(getgroups(0, nullptr), 0)));
+    groups.resize(size_t(std::max(getgroups(int(groups.size()), groups.data()), 0)));
+    const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != getegid(); });
+    if (other == groups.end()) GTEST_SKIP() << "no second group to give a file";
+    group = *other;
+  }
+  const mode_t mode = 0640;
+  const std::vector<uint8_t> bytes = {'n'};
+  for (const bool below : {false, true}) {
+    SCOPED_TRACE(below ? "below a folder" : "by path");
+    const QString path = dir.filePath("f");
+    writeText(path, "old");
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(chown(name.constData(), owner, group), 0);
+    ASSERT_EQ(chmod(name.constData(), mode), 0);
+    if (below) saveFileBelow(dir.path(), {"f"}, bytes, "f");
+    else saveFileAtomic(path, bytes);
+    struct stat st {};
+    ASSERT_EQ(stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(readWholeFile(path), bytes);
+  }
+}
+
+// A file the user made read-only, or no regular file at all, is not
+// replaced, even by root.
+TEST(FileIO, AReadOnlyFileOrOneThatIsNoRegularFileIsNotReplaced) {
+  QTemporaryDir dir;
+  writeText(dir.filePath("locked"), "old");
+  ASSERT_TRUE(QFile::setPermissions(dir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ReadOther));
+  ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+  for (const char *name : {"locked", "fifo", "folder"}) {
+    for (const bool below : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (below ? " below a folder" : " by path"));
+      const QString path = dir.filePath(QString::fromLatin1(name));
+      try {
+        if (below) saveFileBelow(dir.path(), {QString::fromLatin1(name)}, std::vector<uint8_t>{'n'}, path);
+        else saveFileAtomic(path, std::vector<uint8_t>{'n'});
+        ADD_FAILURE() << "replaced";
+      } catch (const EFCreateError &e) {
+        EXPECT_EQ(e.message(), "Cannot create file " + path);
+      }
+    }
+  }
+  EXPECT_EQ(readWholeFile(dir.filePath("locked")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  struct stat fifo {};
+  ASSERT_EQ(lstat(QFile::encodeName(dir.filePath("fifo")).constData(), &fifo), 0);
+  EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList{"fifo", "folder", "locked"}));
+}
+
+TEST(FileIO, OnlyTheSavesOwnTemporariesAreRemoved) {
+  const struct {
+    const char *name;
+    bool temporary;
+  } names[] = {
+      {".qm-0.tmp", true},        {".qm-3w5e11264sgsf.tmp", true}, {".qm-3w5e11264sgsfx.tmp", false},
+      {".qm-.tmp", false},        {".qm-ABC.tmp", false},          {"qm-abc.tmp", false},
+      {".qm-abc.tmp.htm", false}, {".qm-a-b.tmp", false},          {".qm-abc.TMP", false},
+      {"Home.gif", false},
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("site"));
+  QStringList kept;
+  for (const auto &n : names) {
+    EXPECT_EQ(isSaveTemporaryName(QByteArray(n.name)), n.temporary) << n.name;
+    writeText(dir.filePath(QStringLiteral("site/") + QString::fromLatin1(n.name)), "x");
+    if (!n.temporary) kept << QString::fromLatin1(n.name);
+  }
+  // Only files go: a folder or a link of that pattern is no save's.
+  ASSERT_TRUE(QDir(dir.path()).mkdir("site/.qm-dir.tmp"));
+  ASSERT_TRUE(QFile::link(dir.filePath("site/Home.gif"), dir.filePath("site/.qm-link.tmp")));
+  kept << ".qm-dir.tmp"
+       << ".qm-link.tmp";
+  // Through a link to the folder, nothing is removed.
+  ASSERT_TRUE(QFile::link(dir.filePath("site"), dir.filePath("linked")));
+  removeSaveTemporaries(dir.path(), {"linked"});
+  EXPECT_EQ(QDir(dir.filePath("site")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+            qsizetype(std::size(names)) + 2);
+  removeSaveTemporaries(dir.path(), {"site"});
+  kept.sort();
+  QStringList left = QDir(dir.filePath("site")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  left.sort();
+  EXPECT_EQ(left, kept);
+}
+
+// A regular file that ends before the size it states (one under /sys says
+// 4,096 bytes and holds a few; one shrunk while it is read) is a read
+// error, not a read that waits for the rest.
+TEST(FileIO, AFileThatEndsBeforeItsStatedSizeIsAReadError) {
+  QString shortFile;
+  for (const char *candidate : {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/kernel/uevent_helper",
+                                "/sys/devices/system/cpu/online", "/sys/power/state", "/sys/kernel/profiling"}) {
+    struct stat st {};
+    if (stat(candidate, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 4096 && access(candidate, R_OK) == 0) {
+      shortFile = QString::fromLatin1(candidate);
+      break;
+    }
+  }
+  if (shortFile.isEmpty()) GTEST_SKIP() << "no file under /sys that states more than it holds";
+  for (const auto &read : {std::function<void()>([&] { readWholeFile(shortFile); }),
+                           std::function<void()>([&] { readWholeFileShared(shortFile); })}) {
+    // In a child with an alarm, so that a loop that never ends fails the test.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          try {
+            read();
+          } catch (const EReadError &e) {
+            std::_Exit(e.message() == "Stream read error" ? 0 : 2);
+          }
+          std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << shortFile.toStdString();
+  }
 }
 
 TEST(FileSearch, ListsRegularVisibleFilesInByteOrder) {
