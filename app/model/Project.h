@@ -6,11 +6,13 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/core/model/QmObject.h"
+#include "platform/io/FileIO.h"
 
 namespace qm {
 
@@ -51,13 +53,20 @@ class TProject {
   // errors; objects read before an error stay.
   void loadFromFile(const QString &name);
   // Writes the project atomically: a failed save leaves the old file and
-  // the project's file name as they were.
+  // the project's file name as they were. A project whose file would be
+  // larger than loading reads is refused (EFileTooLarge) before anything is
+  // written, so no save leaves a file that cannot be opened again.
   void saveToFile(const QString &name);
+  // The largest file loading reads and saving writes; tests make it small.
+  void setMaxFileBytes(size_t bytes) { maxFileBytes_ = bytes; }
   // The project window calls this before it retitles itself.
   void refresh() {}
 
   // The file's bytes in a given form; the file operations use these.
   std::vector<uint8_t> saveToBytes(RecordForm form) const;
+  // The same, or nothing as soon as they pass `maxBytes`: a project too
+  // large for its file takes no more memory than the file could.
+  std::optional<std::vector<uint8_t>> saveToBytesWithin(RecordForm form, size_t maxBytes) const;
   void loadFromBytes(std::span<const uint8_t> bytes, RecordForm form);
 
  private:
@@ -67,6 +76,7 @@ class TProject {
   ObjectList objects_;
   std::vector<std::string> groups_;
   bool modified_ = false;
+  size_t maxFileBytes_ = size_t(kMaxFileBytes);
 };
 
 }  // namespace qm

@@ -1,5 +1,7 @@
 #include "app/model/ProjectFile.h"
 
+#include <cstdint>
+#include <optional>
 #include <unordered_set>
 
 #include "app/core/model/ObjectFactory.h"
@@ -19,7 +21,9 @@ RecordForm projectFormForName(const QString &fileName) {
   return sameText(std::string_view(ext.constData(), size_t(ext.size())), "tqm") ? RecordForm::Old : RecordForm::Full;
 }
 
-std::vector<uint8_t> TProject::saveToBytes(RecordForm form) const {
+std::vector<uint8_t> TProject::saveToBytes(RecordForm form) const { return *saveToBytesWithin(form, SIZE_MAX); }
+
+std::optional<std::vector<uint8_t>> TProject::saveToBytesWithin(RecordForm form, size_t maxBytes) const {
   ByteWriter out;
   writeStreamString(out, kProjectSignature, form);
   if (form == RecordForm::Full) {
@@ -29,9 +33,11 @@ std::vector<uint8_t> TProject::saveToBytes(RecordForm form) const {
   }
   out.u32(static_cast<uint32_t>(objects_.size()));
   for (const auto &obj : objects_) {
+    if (out.size() > maxBytes) return std::nullopt;
     out.i32(obj->kindCode());
     obj->saveToStream(out, form);
   }
+  if (out.size() > maxBytes) return std::nullopt;
   return out.take();
 }
 
@@ -71,14 +77,15 @@ void TProject::loadFrom(ByteReader &in, RecordForm form) {
 void TProject::loadFromFile(const QString &name) {
   fileName_ = name;
   // The pictures keep their bytes in the file's buffer instead of copies.
-  const SharedBytes bytes = readWholeFileShared(name);
+  const SharedBytes bytes = readWholeFileShared(name, qint64(maxFileBytes_));
   ByteReader in(bytes.span(), bytes.data);
   loadFrom(in, projectFormForName(name));
 }
 
 void TProject::saveToFile(const QString &name) {
-  const std::vector<uint8_t> bytes = saveToBytes(projectFormForName(name));
-  saveFileAtomic(name, bytes);
+  const std::optional<std::vector<uint8_t>> bytes = saveToBytesWithin(projectFormForName(name), maxFileBytes_);
+  if (!bytes) throw EProjectTooLarge(name, qint64(maxFileBytes_));
+  saveFileAtomic(name, *bytes);
   fileName_ = name;
   modified_ = false;
 }

@@ -57,6 +57,13 @@ class EFolderCreateError : public EStreamError {
       : EStreamError(QStringLiteral("Cannot create folder %1").arg(folder)) {}
 };
 
+// A project too large for a file that could be opened again: refused
+// before anything of it is written.
+class EProjectTooLarge : public EStreamError {
+ public:
+  EProjectTooLarge(const QString &fileName, qint64 maxBytes);
+};
+
 // Base of every "this picture cannot be read" error, the GIF codec's included.
 class EInvalidGraphic : public Exception {
  public:

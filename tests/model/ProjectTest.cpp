@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "app/model/Project.h"
 #include "app/model/ProjectFile.h"
 #include "model/RecordBytes.h"
+#include "platform/base/Exceptions.h"
 #include "platform/io/FileIO.h"
 #include "support/FileOpenWatch.h"
 
@@ -526,6 +529,47 @@ TEST(Project, FailedSaveKeepsTheOldFileAndName) {
   }
   EXPECT_EQ(p.fileName(), path);
   EXPECT_TRUE(p.modified());
+}
+
+// A project too large for the reader is refused before anything is
+// written: no save leaves a file that then never opens.
+TEST(Project, NoSaveWritesAFileThatCannotBeOpenedAgain) {
+  QTemporaryDir dir;
+  TProject p;
+  p.addGroup("G");
+  for (int i = 0; i < 4; ++i) p.addObject("G", page("P" + std::to_string(i), std::string(600, 'h')));
+  const size_t size = p.saveToBytes(RecordForm::Full).size();
+  ASSERT_GT(size, 2000u);
+  // At the limit it saves and opens again.
+  const QString path = dir.filePath("fits.qm1");
+  p.setMaxFileBytes(size);
+  p.saveToFile(path);
+  TProject q;
+  q.setMaxFileBytes(size);
+  q.loadFromFile(path);
+  EXPECT_EQ(names(q), names(p));
+  // One byte less, and the reader refuses that file, so the writer refuses it.
+  TProject r;
+  r.setMaxFileBytes(size - 1);
+  EXPECT_THROW(r.loadFromFile(path), EReadError);
+  p.addObject("", page("New"));
+  p.setMaxFileBytes(size - 1);
+  const Bytes before = readWholeFile(path);
+  const QString other = dir.filePath("other.qm1");
+  for (const QString &target : {other, path}) {
+    try {
+      p.saveToFile(target);
+      FAIL();
+    } catch (const EProjectTooLarge &e) {
+      EXPECT_EQ(e.message(), "Cannot save " + target + ": a project file may hold at most " +
+                                 QLocale(QLocale::English).toString(qlonglong(size - 1)) + " bytes");
+    }
+  }
+  EXPECT_FALSE(QFile::exists(other));
+  EXPECT_EQ(readWholeFile(path), before);
+  EXPECT_EQ(p.fileName(), path);
+  EXPECT_TRUE(p.modified());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"fits.qm1"});
 }
 
 }  // namespace
