@@ -10,9 +10,9 @@ jobs=${QM_JOBS:-$(nproc)}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 case "$kind" in
-  normal) dir=build; options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan) dir=build-asan; options=(-DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON) ;;
-  fuzz) dir=build-fuzz; options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_FUZZ=ON
+  normal) dir=build; options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR=ON) ;;
+  asan) dir=build-asan; options=(-DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_WERROR=ON) ;;
+  fuzz) dir=build-fuzz; options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_FUZZ=ON -DQM_WERROR=ON
           -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
         ((${#targets[@]})) || targets=(qm_fuzzers) ;;
   *) echo "usage: build.sh [normal|asan|fuzz] [target...]" >&2; exit 2 ;;

@@ -166,7 +166,11 @@ const QtTextMeasurer &sharedTextMeasurer() {
 
 QtViewerHost::QtViewerHost(THtmlControl &control) : control_(control) {
   static int hosts = 0;
-  keyPrefix_ = "<" + std::to_string(++hosts) + ">";
+  // Appended piece by piece: GCC 12 at -O3 takes "<" + ... + ">" for an
+  // overlapping copy (-Wrestrict).
+  keyPrefix_ = '<';
+  keyPrefix_ += std::to_string(++hosts);
+  keyPrefix_ += '>';
   for (size_t i = 0; i < palette_.colours.size(); ++i)
     palette_.colours[i] = colorRef(widgetColor(systemColor(uint8_t(i))));
 }

@@ -22,7 +22,7 @@ std::string quoted(const std::string &s) {
   for (char c : s) {
     if (c == TSection::kImageChar) out += "{img}";
     else if (c == TSection::kControlChar) out += "{ctl}";
-    else if (static_cast<unsigned char>(c) < 32) out += "{" + std::to_string(int(c)) + "}";
+    else if (static_cast<unsigned char>(c) < 32) out.append("{").append(std::to_string(int(c))).append("}");
     else out += c;
   }
   return out + "'";
@@ -37,7 +37,7 @@ std::string runText(const TFontObj &r) {
   if (f.Style & fs::Underline) style += 'U';
   if (f.Style & fs::StrikeOut) style += 'S';
   if (!style.empty()) t += " " + style;
-  t += " " + DumpWriter::colour(f.Color);
+  t.append(" ").append(DumpWriter::colour(f.Color));
   if (r.SScript == 1) t += " sub";
   if (r.SScript == 2) t += " sup";
   if (const TUrlTarget &link = r.UrlTarget(); !link.Url.empty() || !link.Target.empty())
@@ -56,7 +56,7 @@ void TSection::dump(DumpWriter &out, int depth) const {
   for (const auto &image : Images) {
     const TImageObj &i = *image;
     std::string t = "image " + std::to_string(i.Pos) + " src='" + i.Source + "' align=" + imageAlignName(i.ObjAlign);
-    if (out.layout()) t += " " + std::to_string(i.ObjWidth) + "x" + std::to_string(i.ObjHeight);
+    if (out.layout()) t.append(" ").append(std::to_string(i.ObjWidth)).append("x").append(std::to_string(i.ObjHeight));
     if (i.FormControl) t += " input";
     out.line(depth + 1, t);
   }

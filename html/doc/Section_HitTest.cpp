@@ -38,7 +38,8 @@ bool TSection::LinkAt(int x, int y, LinkHit &hit) {
     const TFontObj *font = Fonts.getFontObjAt(image.pos, run);
     if (font && !font->UrlTarget().Url.empty()) {
       hit.target = font->UrlTarget();
-      if (image.isMap) hit.target.Url += "?" + std::to_string(image.x) + "," + std::to_string(image.y);
+      if (image.isMap)
+        hit.target.Url.append("?").append(std::to_string(image.x)).append(",").append(std::to_string(image.y));
       return true;
     }
     if (image.mapFound)

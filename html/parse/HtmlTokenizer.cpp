@@ -378,7 +378,7 @@ bool HtmlTokenizer::scanTag() {
     nextChar();
   } else if (!isLetter(Ch)) {
     CurrentSymbol = TextSy;
-    TokenText = "<";
+    TokenText = '<';
     return true;
   }
   std::string name;

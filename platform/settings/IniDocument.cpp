@@ -32,6 +32,17 @@ std::string unquote(std::string_view v) {
   return std::string(v);
 }
 
+// Appends rather than chaining operator+: GCC 12 at -O3 takes the chain for
+// an overlapping copy (-Wrestrict).
+std::string enclosed(char open, std::string_view text, char close) {
+  std::string s;
+  s.reserve(text.size() + 2);
+  s += open;
+  s += text;
+  s += close;
+  return s;
+}
+
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 void checkNames(std::string_view section, std::string_view key) {
@@ -161,7 +172,7 @@ void IniDocument::writeString(std::string_view section, std::string_view key, st
       if (lines_.back().eol.empty()) lines_.back().eol = eol;
       if (!trim(lines_.back().text).empty()) lines_.push_back({{}, eol});
     }
-    lines_.push_back({"[" + std::string(section) + "]", eol});
+    lines_.push_back({enclosed('[', section, ']'), eol});
     lines_.push_back({std::string(key) + "=" + std::string(value), eol});
     return;
   }
@@ -224,7 +235,7 @@ void IniDocument::deleteKey(std::string_view section, std::string_view key) {
 
 std::string IniDocument::protectQuotes(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-    return "\"" + std::string(value) + "\"";
+    return enclosed('"', value, '"');
   return std::string(value);
 }
 

@@ -140,11 +140,21 @@ TEST(IniDocument, ChangesTouchOnlyTheirLines) {
 }
 
 TEST(IniDocument, QuotedValuesReadBackAsWritten) {
-  const std::string values[] = {"\"quoted\"", "'single'", "\"", "''", "plain", "\"mixed'", ""};
-  for (const auto &v : values) {
+  // A value in matching quotes is stored in one more pair of double quotes.
+  const struct {
+    std::string value, stored;
+  } cases[] = {{"\"quoted\"", "\"\"quoted\"\""},
+               {"'single'", "\"'single'\""},
+               {"\"", "\""},
+               {"''", "\"''\""},
+               {"plain", "plain"},
+               {"\"mixed'", "\"mixed'"},
+               {"", ""}};
+  for (const auto &c : cases) {
     IniDocument doc;
-    doc.writeString("S", "k", IniDocument::protectQuotes(v));
-    EXPECT_EQ(IniDocument::parse(doc.bytes()).readString("S", "k", "?"), v) << v;
+    doc.writeString("S", "k", IniDocument::protectQuotes(c.value));
+    EXPECT_EQ(doc.bytes(), "[S]\r\nk=" + c.stored + "\r\n") << c.value;
+    EXPECT_EQ(IniDocument::parse(doc.bytes()).readString("S", "k", "?"), c.value) << c.value;
   }
 }
 

@@ -66,7 +66,9 @@ void StyleList::loadFromDevice(QIODevice &in) {
 
 std::vector<uint8_t> StyleList::saveToBytes() const {
   ByteWriter out;
-  out.bytes(kSignature);
+  // Byte by byte: GCC 12 at -O3 takes a range insert into the new, empty
+  // writer for an overflow (-Wstringop-overflow).
+  for (const uint8_t b : kSignature) out.u8(b);
   out.i32(count());
   for (StyleRecord r : records_) {
     std::fill(r.bytes().begin() + kReservedAt, r.bytes().end(), 0);
