@@ -255,6 +255,21 @@ TEST(FileIO, ASaveSyncsItsDataThenNamesItThenSyncsItsFolder) {
   EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), (QStringList{"new", "old"}));
 }
 
+// Saving through a link saves the file it names; the link stays a link.
+TEST(FileIO, ASaveThroughALinkReplacesTheFileItNames) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+  writeText(dir.filePath("real/p.qm1"), "old");
+  ASSERT_TRUE(QFile::link(dir.filePath("real/p.qm1"), dir.filePath("p.qm1")));
+  ASSERT_TRUE(QFile::link(dir.filePath("p.qm1"), dir.filePath("again.qm1")));
+  const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
+  saveFileAtomic(dir.filePath("again.qm1"), bytes);
+  EXPECT_EQ(readWholeFile(dir.filePath("real/p.qm1")), bytes);
+  EXPECT_TRUE(QFileInfo(dir.filePath("p.qm1")).isSymLink());
+  EXPECT_TRUE(QFileInfo(dir.filePath("again.qm1")).isSymLink());
+  EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"p.qm1"});
+}
+
 // A run of saves syncs each folder it wrote into once, when it ends.
 TEST(FileIO, ARunOfSavesSyncsEachFolderOnceAtItsEnd) {
   QTemporaryDir dir;
