@@ -50,6 +50,7 @@
 
 #include "app/core/model/QmImage.h"
 #include "app/model/Project.h"
+#include "bench/NoisyPictures.h"
 #include "gif/GIFEncoder.h"
 #include "gif/GIFPicture.h"
 #include "platform/io/FileIO.h"
@@ -419,18 +420,7 @@ const char *const kPilCubeSetup =
 // saves it.
 Bytes projectOf(int count, int w, int h, qm::PixelFormat format) {
   qm::TProject project;
-  QImage img(w, h, QImage::Format_RGB32);
-  std::mt19937 rng(3);
-  for (int i = 0; i < count; ++i) {
-    for (int y = 0; y < h; ++y) {
-      auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
-      for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | (uint32_t(rng()) & 0xFFFFFF);
-    }
-    auto object = std::make_unique<qm::TqmImage>();
-    object->Name = "Image " + std::to_string(i);
-    object->Bitmap.assign(img, format);
-    project.addObject("", std::move(object));
-  }
+  qm::bench::addNoisyPictures<qm::TqmImage>(project, count, w, h, format);
   return project.saveToBytes(qm::RecordForm::Full);
 }
 

@@ -9,13 +9,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -23,27 +21,9 @@
 #include "app/core/model/QmImage.h"
 #include "app/export/Publisher.h"
 #include "app/model/Project.h"
+#include "bench/NoisyPictures.h"
 
 namespace {
-
-// `count` objects of w x h with noise for pixels, spread over `folders`
-// folders (none: all ungrouped).
-template <class Object>
-void fill(qm::TProject &project, int count, int w, int h, int folders) {
-  for (int f = 0; f < folders; ++f) project.addGroup("Folder " + std::to_string(f));
-  QImage img(w, h, QImage::Format_RGB32);
-  std::mt19937 rng(3);
-  for (int i = 0; i < count; ++i) {
-    for (int y = 0; y < h; ++y) {
-      auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
-      for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | (uint32_t(rng()) & 0xFFFFFF);
-    }
-    auto object = std::make_unique<Object>();
-    object->Name = "Object " + std::to_string(i);
-    object->Bitmap.assign(img, qm::PixelFormat::Bit32);
-    project.addObject(folders ? "Folder " + std::to_string(i % folders) : std::string(), std::move(object));
-  }
-}
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
@@ -53,7 +33,7 @@ int measure(const std::string &what, const QString &where) {
   QElapsedTimer t;
   double first = 0, again = 0;
   if (what == "save") {
-    fill<qm::TqmImage>(project, 10000, 120, 72, 0);
+    qm::bench::addNoisyPictures<qm::TqmImage>(project, 10000, 120, 72, qm::PixelFormat::Bit32);
     t.start();
     project.saveToFile(where);
     first = seconds(t);
@@ -61,7 +41,7 @@ int measure(const std::string &what, const QString &where) {
     project.saveToFile(where);
     again = seconds(t);
   } else {
-    fill<qm::TqmButton>(project, 1000, 120, 28, 10);
+    qm::bench::addNoisyPictures<qm::TqmButton>(project, 1000, 120, 28, qm::PixelFormat::Bit32, 10);
     for (double *s : {&first, &again}) {
       t.restart();
       qm::PublishRun run(project, qm::publishTarget(where), qm::ImageFileFormat::BMP);

@@ -113,6 +113,13 @@ class PublishWizardTest : public ::testing::Test {
     return w;
   }
 
+  // The image A in the folder G and the image B in none.
+  static void addPictureInAFolderAndOneWithout(TProject &project) {
+    project.addGroup("G");
+    add<TqmImage>(project, "G", "A").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
+    add<TqmImage>(project, "", "B").Bitmap = test::webPicture(5, 5, PixelFormat::Bit24);
+  }
+
   QTemporaryDir dir;
   QString target;
   QLabel *lbFile = nullptr;
@@ -193,9 +200,7 @@ TEST_F(PublishWizardTest, WritesEveryKindIntoItsFolderInEachFormat) {
 
 TEST_F(PublishWizardTest, ATrailingSlashMakesNoDifferenceAndASecondRunRewrites) {
   TProject project;
-  project.addGroup("G");
-  add<TqmImage>(project, "G", "A").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
-  add<TqmImage>(project, "", "B").Bitmap = test::webPicture(5, 5, PixelFormat::Bit24);
+  addPictureInAFolderAndOneWithout(project);
   publish(project, target, "rbBmp");
   const QStringList first = test::treeOf(target);
   test::writeBytes(target + "/G/A.bmp", Bytes(3, 0));
@@ -329,9 +334,7 @@ TEST_F(PublishWizardTest, NothingIsWrittenThroughASymbolicLink) {
 // wrote into, and the one that holds the target's name, once at the end.
 TEST_F(PublishWizardTest, AFinishedRunIsOnTheDisk) {
   TProject project;
-  project.addGroup("G");
-  add<TqmImage>(project, "G", "A").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
-  add<TqmImage>(project, "", "B").Bitmap = test::webPicture(5, 5, PixelFormat::Bit24);
+  addPictureInAFolderAndOneWithout(project);
   add<TqmPage>(project, "G", "P").HTML = "<P>page";
   QStringList steps;
   const DiskStepWatch watch([&](DiskStep step, const QString &path) {
@@ -354,9 +357,7 @@ TEST_F(PublishWizardTest, AFinishedRunIsOnTheDisk) {
 // temporary file, which must not stay in the site to be uploaded with it.
 TEST_F(PublishWizardTest, ARunAgainRemovesWhatAStoppedRunLeftBehind) {
   TProject project;
-  project.addGroup("G");
-  add<TqmImage>(project, "G", "A").Bitmap = test::webPicture(4, 4, PixelFormat::Bit24);
-  add<TqmImage>(project, "", "B").Bitmap = test::webPicture(5, 5, PixelFormat::Bit24);
+  addPictureInAFolderAndOneWithout(project);
   publish(project, target, "rbBmp");
   QStringList site = test::treeOf(target);
   test::writeBytes(target + "/.qm-2lq8t0rb1v3kd.tmp", Bytes(100, 1));

@@ -61,6 +61,29 @@ TEST(FileIO, FileBeyondTheLargestReadIsRefusedBeforeReading) {
   EXPECT_THROW(readWholeFileShared(path), EReadError);
 }
 
+// Both whole-file reads of `path`, each in a child with an alarm, so that
+// a read that waits or loops fails the test: each must raise E with
+// `message`.
+template <class E>
+void expectBothReadsRaise(const QString &path, const QString &message) {
+  for (const auto &read : {std::function<void()>([&] { readWholeFile(path); }),
+                           std::function<void()>([&] { readWholeFileShared(path); })}) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          try {
+            read();
+          } catch (const E &e) {
+            std::_Exit(e.message() == message ? 0 : 2);
+          }
+          std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << path.toStdString();
+  }
+}
+
 TEST(FileIO, OnlyRegularFilesAreRead) {
   // A FIFO would hold an open up until a writer came, and a device such as
   // /dev/zero never ends: neither is read, whatever its size says.
@@ -68,25 +91,8 @@ TEST(FileIO, OnlyRegularFilesAreRead) {
   const QString fifo = dir.filePath("fifo");
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
-  for (const QString &path : {fifo, dir.filePath("folder"), QStringLiteral("/dev/zero")}) {
-    for (const auto &read : {std::function<void()>([&] { readWholeFile(path); }),
-                             std::function<void()>([&] { readWholeFileShared(path); })}) {
-      // In a child with an alarm, so that a read that waits fails the test.
-      GTEST_FLAG_SET(death_test_style, "threadsafe");
-      EXPECT_EXIT(
-          {
-            alarm(10);
-            try {
-              read();
-            } catch (const EFOpenError &e) {
-              std::_Exit(e.message() == "Cannot open file " + path ? 0 : 2);
-            }
-            std::_Exit(1);
-          },
-          ::testing::ExitedWithCode(0), "")
-          << path.toStdString();
-    }
-  }
+  for (const QString &path : {fifo, dir.filePath("folder"), QStringLiteral("/dev/zero")})
+    expectBothReadsRaise<EFOpenError>(path, "Cannot open file " + path);
 }
 
 TEST(FileIO, SharedReadRefusesFilesBeyondItsLimit) {
@@ -405,23 +411,7 @@ TEST(FileIO, AFileThatEndsBeforeItsStatedSizeIsAReadError) {
     }
   }
   if (shortFile.isEmpty()) GTEST_SKIP() << "no file under /sys that states more than it holds";
-  for (const auto &read : {std::function<void()>([&] { readWholeFile(shortFile); }),
-                           std::function<void()>([&] { readWholeFileShared(shortFile); })}) {
-    // In a child with an alarm, so that a loop that never ends fails the test.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-          alarm(10);
-          try {
-            read();
-          } catch (const EReadError &e) {
-            std::_Exit(e.message() == "Stream read error" ? 0 : 2);
-          }
-          std::_Exit(1);
-        },
-        ::testing::ExitedWithCode(0), "")
-        << shortFile.toStdString();
-  }
+  expectBothReadsRaise<EReadError>(shortFile, "Stream read error");
 }
 
 TEST(FileSearch, ListsRegularVisibleFilesInByteOrder) {
