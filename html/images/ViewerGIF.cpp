@@ -122,11 +122,28 @@ void TViewerGIF::makeSurface() {
 void TViewerGIF::Compose() {
   if (ScanOnly_ || Frames_.empty() || Surface_.isNull()) return;
   TFrame &f = *Frames_[size_t(CurrentFrame_ - 1)];
-  if (f.FrameDisposal == 3) f.Saved = Surface_.copy(f.rect());
+  if (f.FrameDisposal == 3) saveUnder(f);
   if (f.Image.isNull()) return;
   QPainter p(&Surface_);
   p.setCompositionMode(f.FrameTransparent ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
   p.drawImage(f.FrameLeft, f.FrameTop, f.Image);
+}
+
+// The copy is made once and written over on later turns: a new one made
+// while the old one lives would be a picture beyond the ceilings' count. An
+// empty frame covers nothing (and copying an empty rectangle would give the
+// whole screen).
+void TViewerGIF::saveUnder(TFrame &f) {
+  const QRect r = f.rect();
+  if (r.isEmpty()) return;
+  if (f.Saved.size() != r.size()) {
+    f.Saved = QImage();
+    f.Saved = Surface_.copy(r);
+    return;
+  }
+  QPainter p(&f.Saved);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(QPoint(0, 0), Surface_, r);
 }
 
 void TViewerGIF::DisposeFrame(TFrame &f) {

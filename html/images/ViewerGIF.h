@@ -52,7 +52,8 @@ class TFrame {
   // RGB32 for an opaque frame; premultiplied ARGB with binary alpha for a
   // transparent one (transparent pixels are 0, i.e. black).
   QImage Image;
-  // The surface under a frame with disposal 3, taken before it is composed.
+  // The surface under a frame with disposal 3, taken before it is composed
+  // (into the same picture on each turn); null for an empty frame.
   QImage Saved;
 
   // The frame's pixels with transparent ones black.
@@ -163,6 +164,7 @@ class TViewerGIF : public TGraphic {
   void clear();
   void makeSurface();
   void Compose();
+  void saveUnder(TFrame &frame);
   void DisposeFrame(TFrame &frame);
   int delayOf(int frame, bool rounded) const;
 

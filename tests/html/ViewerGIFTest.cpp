@@ -608,6 +608,46 @@ TEST(ViewerGifBudget, ALongerFileBuysNoLargerPicture) {
   EXPECT_EQ(open(bytes), nullptr);
 }
 
+int64_t pixelsOf(const QImage &image) { return int64_t(image.width()) * image.height(); }
+
+TEST(ViewerGifBudget, SteppingHoldsNoPictureBeyondTheCeiling) {
+  // A fuzzer's find: a 4096 x 4096 frame, then one that restores what it
+  // covers, on a screen 4096 wide, looping: frames, copy and screen are the
+  // ceiling exactly, and a step may not hold one picture more in passing.
+  const QByteArray found = QByteArray::fromBase64(
+      "R0lGODlhABAAAAAA/yH/C05FVFNDQVBFMi4wAwEAAAAsAAAAAAAQABAAAgKEAQAh+TIuMAMBAAAAIfkEAAoA/wAsAAAAAAAAAgKEAQAh+"
+      "QQACgD/ACwAAAAAABAAEAAEAAIA/wAsAAAAAAAQABAAAoQB");
+  // Empty frames that restore what they cover have nothing to keep.
+  GifBuilder empty;
+  empty.screen(4096, 4096, 2).frame(4096, 4096, false, 2, literalCodes(2, {1}));
+  for (int i = 0; i < 3; ++i) empty.raw({0x21, 0xF9, 4, 3 << 2, 0, 0, 0, 0}).frame(0, 0, false, 2, literalCodes(2, {}));
+  const struct {
+    const char *what;
+    std::vector<uint8_t> data;
+  } cases[] = {
+      {"the fuzzer's file", std::vector<uint8_t>(found.begin(), found.end())},
+      {"empty frames restoring the screen", empty.end()},
+  };
+  for (const auto &c : cases) {
+    FakeClock clock;
+    const test::ResidentPeak peak;
+    auto gif = open(c.data, clock.clock());
+    ASSERT_TRUE(gif) << c.what;
+    gif->SetAnimate(true);
+    for (int i = 0; i < 2 * gif->FrameCount() + 2; ++i) {
+      clock.now += 100000;
+      gif->Step();
+    }
+    int64_t held = pixelsOf(gif->Surface());
+    for (int n = 1; n <= gif->FrameCount(); ++n) held += pixelsOf(gif->Frame(n).Image) + pixelsOf(gif->Frame(n).Saved);
+    EXPECT_EQ(held, gif->PicturePixels()) << c.what;
+    EXPECT_LE(held, TViewerGIF::kMaxPicturePixels) << c.what;
+    // Pictures made and dropped within a step count too; the slack is half
+    // of one screen.
+    EXPECT_LE(peak.growth(), TViewerGIF::kMaxPicturePixels * 4 + (int64_t(32) << 20)) << c.what;
+  }
+}
+
 TEST(ViewerGifFiles, OnlyRegularFilesWithinTheCapAreRead) {
   QTemporaryDir dir;
   const QString fifo = dir.filePath("fifo.gif"), large = dir.filePath("large.gif");
