@@ -21,6 +21,8 @@ class Descriptor {
   }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Hands the descriptor over to whoever closes it now.
+  int release() { return std::exchange(fd_, -1); }
   // Closes now and answers whether the close succeeded.
   bool close() {
     const int fd = std::exchange(fd_, -1);

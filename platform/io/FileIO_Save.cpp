@@ -223,9 +223,12 @@ bool isSaveTemporaryName(const QByteArray &name) {
 void removeSaveTemporaries(const QString &root, const QStringList &names) {
   const Descriptor folder = openBelow(root, names);
   if (!folder.valid()) return;
-  // The listing gets a descriptor of its own, which closedir closes.
-  DIR *listing = ::fdopendir(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+  // The listing gets a descriptor of its own, which closedir closes once
+  // the listing has it.
+  Descriptor own(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+  DIR *listing = own.valid() ? ::fdopendir(own.get()) : nullptr;
   if (!listing) return;
+  own.release();
   std::vector<QByteArray> found;
   while (const dirent *entry = ::readdir(listing))
     if (isSaveTemporaryName(QByteArray(entry->d_name))) found.emplace_back(entry->d_name);
