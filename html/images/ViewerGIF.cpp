@@ -115,8 +115,22 @@ void TViewerGIF::clear() {
 
 void TViewerGIF::makeSurface() {
   Surface_ = QImage(ScreenWidth_, ScreenHeight_, QImage::Format_ARGB32_Premultiplied);
+  clearSurface();
+}
+
+void TViewerGIF::clearSurface() {
   // Black, and with a mask surface it would be white: transparent.
   Surface_.fill(AnyTransparent_ ? 0 : kOpaqueBlack);
+}
+
+// Moves to frame n (1 to FrameCount). Each pass starts as the first did,
+// from a clear screen, or what the last pass left would show through a
+// first frame that does not cover it all.
+void TViewerGIF::moveTo(int n) {
+  if (n == 1) clearSurface();
+  else DisposeFrame(*Frames_[size_t(CurrentFrame_ - 1)]);
+  CurrentFrame_ = n;
+  Compose();
 }
 
 void TViewerGIF::Compose() {
@@ -177,10 +191,8 @@ void TViewerGIF::SetAnimate(bool on) {
 
 void TViewerGIF::SetCurrentFrame(int n) {
   if (n == CurrentFrame_ || Frames_.empty()) return;
-  DisposeFrame(*Frames_[size_t(CurrentFrame_ - 1)]);
   const int count = FrameCount();
-  CurrentFrame_ = n > count ? 1 : n <= 0 ? count : n;
-  Compose();
+  moveTo(n > count ? 1 : n <= 0 ? count : n);
 }
 
 std::optional<QRect> TViewerGIF::Step() {
@@ -201,9 +213,7 @@ std::optional<QRect> TViewerGIF::Step() {
   if (SkipNextStep_) {
     SkipNextStep_ = false;
   } else {
-    DisposeFrame(*Frames_[size_t(CurrentFrame_ - 1)]);
-    CurrentFrame_ = CurrentFrame_ % FrameCount() + 1;
-    Compose();
+    moveTo(CurrentFrame_ % FrameCount() + 1);
     changed = Painted_;
   }
   NextDelay_ = delayOf(CurrentFrame_, true);

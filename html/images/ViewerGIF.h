@@ -163,6 +163,8 @@ class TViewerGIF : public TGraphic {
   bool load(std::span<const uint8_t> data, bool &notAnimated);
   void clear();
   void makeSurface();
+  void clearSurface();
+  void moveTo(int n);
   void Compose();
   void saveUnder(TFrame &frame);
   void DisposeFrame(TFrame &frame);

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -436,6 +437,26 @@ struct GifBuilder {
     bytes.insert(bytes.end(), data.begin(), data.end());
     return *this;
   }
+  // A frame at (left, top) whose pixels are literal codes of 4 bits (the
+  // screen's table has 16 colours).
+  GifBuilder &frameAt(int left, int top, int w, int h, const std::vector<int> &pixels) {
+    bytes.push_back(',');
+    for (const int v : {left, top, w, h}) put16(v);
+    bytes.push_back(0);
+    const auto data = gif::test::packCodes(4, literalCodes(4, pixels));
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return *this;
+  }
+  // The graphic control extension before a frame; `transparent` -1 for none.
+  GifBuilder &control(int disposal, int transparent = -1, int delay = 10) {
+    return raw({0x21, 0xF9, 4, uint8_t(disposal << 2 | (transparent >= 0 ? 1 : 0)), uint8_t(delay), 0,
+                uint8_t(std::max(transparent, 0)), 0});
+  }
+  GifBuilder &loops(int count) {
+    raw({0x21, 0xFF, 11});
+    for (const char c : std::string_view("NETSCAPE2.0")) bytes.push_back(uint8_t(c));
+    return raw({3, 1, uint8_t(count), uint8_t(count >> 8), 0});
+  }
   std::vector<uint8_t> end() {
     bytes.push_back(';');
     return bytes;
@@ -698,6 +719,136 @@ TEST(ViewerGifHostile, EveryTruncationIsHandled) {
   // Cut inside frame 1's descriptor or colour data: no image.
   EXPECT_EQ(open(std::span(whole.data(), 13)), nullptr);
   EXPECT_EQ(open(std::span(whole.data(), 5)), nullptr);
+}
+
+// ---- Looping ---------------------------------------------------------------
+
+// A w x h frame's pixels: colour `first` in the top-left corner, then each
+// pixel one colour on (mod 15, so 15 stays for the holes); every `hole`-th
+// pixel (0: none) is colour 15.
+std::vector<int> pattern(int w, int h, int first, int hole = 0) {
+  std::vector<int> out;
+  for (int i = 0; i < w * h; ++i) out.push_back(hole && i % hole == 0 ? 15 : (first + i) % 15);
+  return out;
+}
+
+// The screen after each frame change of `passes` passes of the animation,
+// frame 1 of the first pass as composed on load.
+std::vector<QImage> screens(std::span<const uint8_t> data, int passes) {
+  FakeClock clock;
+  auto gif = open(data, clock.clock());
+  if (!gif) return {};
+  std::vector<QImage> out{gif->Surface().copy()};
+  gif->SetAnimate(true);
+  for (int tick = 0; tick < 1000 && int(out.size()) < passes * gif->FrameCount() && gif->Animating(); ++tick) {
+    clock.now += 1000;
+    if (gif->Step()) out.push_back(gif->Surface().copy());
+  }
+  return out;
+}
+
+// On an 8 x 6 screen whose first frame leaves some of it uncovered or clear.
+struct LoopCase {
+  const char *what;
+  std::vector<uint8_t> gif;
+};
+std::vector<LoopCase> loopCases() {
+  const auto start = [] { return GifBuilder().screen(8, 6, 4); };
+  return {
+      {"a first frame that covers part of the screen", start()
+                                                           .loops(0)
+                                                           .frameAt(0, 0, 3, 2, pattern(3, 2, 1))
+                                                           .control(1)
+                                                           .frameAt(2, 1, 5, 4, pattern(5, 4, 4))
+                                                           .control(0)
+                                                           .frameAt(5, 3, 3, 3, pattern(3, 3, 9))
+                                                           .end()},
+      {"a transparent first frame", start()
+                                        .loops(0)
+                                        .control(1, 15)
+                                        .frameAt(0, 0, 8, 6, pattern(8, 6, 2, 3))
+                                        .control(1)
+                                        .frameAt(1, 1, 6, 4, pattern(6, 4, 7))
+                                        .control(1, 15)
+                                        .frameAt(3, 2, 4, 4, pattern(4, 4, 5, 2))
+                                        .end()},
+      {"a first frame that restores what it covers", start()
+                                                         .loops(0)
+                                                         .control(3)
+                                                         .frameAt(1, 1, 4, 3, pattern(4, 3, 3))
+                                                         .control(1)
+                                                         .frameAt(2, 2, 5, 3, pattern(5, 3, 8))
+                                                         .control(1, 15)
+                                                         .frameAt(0, 3, 6, 3, pattern(6, 3, 11, 4))
+                                                         .end()},
+      {"a last frame that restores what it covers", start()
+                                                        .loops(0)
+                                                        .control(1, 15)
+                                                        .frameAt(0, 0, 6, 4, pattern(6, 4, 1, 2))
+                                                        .control(1)
+                                                        .frameAt(3, 2, 5, 4, pattern(5, 4, 6))
+                                                        .control(3, 15)
+                                                        .frameAt(2, 1, 4, 4, pattern(4, 4, 12, 3))
+                                                        .end()},
+      {"a middle frame that restores and one that clears", start()
+                                                               .loops(2)
+                                                               .control(1)
+                                                               .frameAt(0, 0, 4, 6, pattern(4, 6, 2))
+                                                               .control(3, 15)
+                                                               .frameAt(2, 1, 5, 4, pattern(5, 4, 9, 2))
+                                                               .control(2)
+                                                               .frameAt(4, 2, 4, 4, pattern(4, 4, 13))
+                                                               .control(1, 15)
+                                                               .frameAt(1, 4, 7, 2, pattern(7, 2, 4, 3))
+                                                               .end()},
+  };
+}
+
+TEST(ViewerGifLooping, EveryPassShowsWhatTheFirstShowed) {
+  for (const LoopCase &c : loopCases()) {
+    SCOPED_TRACE(c.what);
+    auto gif = open(c.gif);
+    ASSERT_TRUE(gif);
+    const int count = gif->FrameCount();
+    const std::vector<QImage> shown = screens(c.gif, 2);
+    ASSERT_EQ(int(shown.size()), 2 * count);
+    for (int n = 0; n < count; ++n)
+      EXPECT_EQ(firstDifference(shown[size_t(count + n)], shown[size_t(n)]), "") << "frame " << n + 1;
+    // Frame by frame, as a layout restarts an animation, the same.
+    for (int pass = 0; pass < 2; ++pass)
+      for (int n = 1; n <= count; ++n) {
+        gif->SetCurrentFrame(n);
+        EXPECT_EQ(firstDifference(gif->Surface(), shown[size_t(n - 1)]), "") << "pass " << pass << " frame " << n;
+      }
+  }
+}
+
+// The copy a frame keeps of what lies under it is written over on later
+// turns: on a turn that reaches the frame by another way, it restores what
+// lay under it then, as a first copy would.
+TEST(ViewerGifLooping, ARestoringFrameKeepsWhatLayUnderItOnEveryTurn) {
+  // Frame 3 restores what it covers: the second time it comes after frame
+  // 1 alone, so what it keeps differs from the first time.
+  const std::vector<uint8_t> data = GifBuilder()
+                                        .screen(8, 6, 4)
+                                        .loops(0)
+                                        .control(1, 15)
+                                        .frameAt(0, 0, 8, 6, pattern(8, 6, 1, 4))
+                                        .control(1)
+                                        .frameAt(2, 1, 5, 4, pattern(5, 4, 6))
+                                        .control(3, 15)
+                                        .frameAt(3, 2, 4, 3, pattern(4, 3, 11, 5))
+                                        .control(1)
+                                        .frameAt(0, 5, 2, 1, pattern(2, 1, 3))
+                                        .end();
+  auto turned = open(data);
+  ASSERT_TRUE(turned);
+  for (const int n : {2, 3, 4, 1, 3, 4}) turned->SetCurrentFrame(n);
+  auto fresh = open(data);
+  for (const int n : {3, 4}) fresh->SetCurrentFrame(n);
+  EXPECT_EQ(firstDifference(turned->Surface(), fresh->Surface()), "");
+  EXPECT_NE(firstDifference(turned->Surface(), screens(data, 1).back()), "")
+      << "the turn that skips frame 2 must show something else, or the case shows nothing";
 }
 
 }  // namespace
