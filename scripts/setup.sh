@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth
+  # file systems and access lists the file writer is tested on
+  fusefat dosfstools acl
   # tools the tests compare our files with
   file netpbm imagemagick giflib-tools gifsicle libjpeg-turbo-progs jpeginfo python3-pil binutils
 )

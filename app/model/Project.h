@@ -57,7 +57,9 @@ class TProject {
   // larger than loading reads is refused (EFileTooLarge) before anything is
   // written, so no save leaves a file that cannot be opened again.
   void saveToFile(const QString &name);
-  // The largest file loading reads and saving writes; tests make it small.
+  // The largest file loading reads and saving writes, the reader's own
+  // unless a test makes it small.
+  size_t maxFileBytes() const { return maxFileBytes_; }
   void setMaxFileBytes(size_t bytes) { maxFileBytes_ = bytes; }
   // The project window calls this before it retitles itself.
   void refresh() {}

@@ -64,6 +64,14 @@ class EProjectTooLarge : public EStreamError {
   EProjectTooLarge(const QString &fileName, qint64 maxBytes);
 };
 
+// A file whose access list the file replacing it cannot take: refused
+// rather than saved with wider access.
+class EAccessListError : public EStreamError {
+ public:
+  explicit EAccessListError(const QString &fileName)
+      : EStreamError(QStringLiteral("Cannot save %1: its access list cannot be kept").arg(fileName)) {}
+};
+
 // Base of every "this picture cannot be read" error, the GIF codec's included.
 class EInvalidGraphic : public Exception {
  public:

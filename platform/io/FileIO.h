@@ -39,9 +39,12 @@ SharedBytes readWholeFileShared(const QString &path, qint64 maxBytes = kMaxFileB
 
 // Folders whose entries a run of saves changed, each synced once when the
 // run ends instead of once a file. Folders are told apart by their device
-// and inode, so one taken twice is synced once.
+// and inode, so one taken twice is synced once; at most kMaxHeld are held
+// open, and taking one more syncs those first.
 class FolderSyncs {
  public:
+  static constexpr size_t kMaxHeld = 256;
+
   FolderSyncs() = default;
   // Syncs what is still pending; a failure here goes unreported: call
   // syncAll() to see it.
@@ -51,7 +54,7 @@ class FolderSyncs {
 
   // Takes an open folder (a copy of its descriptor is kept) or a folder by
   // name; one that cannot be opened cannot be synced and is passed over.
-  void add(int folder, const QString &path);
+  void add(int folder);
   void add(const QString &path);
   // Syncs every folder taken; EWriteError when one fails (after trying all).
   void syncAll();
@@ -61,19 +64,24 @@ class FolderSyncs {
     dev_t device;
     ino_t inode;
     Descriptor folder;
-    QString path;
   };
   std::vector<Pending> pending_;
 };
 
-// Saves `bytes` as the file `path` (a symbolic link is followed to the file
-// it names) so that the file holds either what it held or all of `bytes`,
-// whenever the program or the machine stops, and all of `bytes` on the disk
-// once the call returns. A file it replaces keeps its permissions, group
-// and, where the user may set it, owner. Raises EFCreateError when the file
-// cannot be created or committed, or is there but no regular file, or is
-// read-only (no one may write it, or the user may not); EWriteError when
-// writing or syncing fails. Nothing is left behind on failure.
+// Saves `bytes` as the file `path` so that the file holds either what it
+// held or all of `bytes`, whenever the program or the machine stops, and all
+// of `bytes` on the disk once the call returns. The file written is the one
+// opening `path` reaches: links are followed as the system follows them, and
+// a dangling link makes the file it names. A file it replaces keeps its
+// permissions, access list and other extended attributes, group and, where
+// the user may set it, owner; on a file system without permissions the new
+// file has what that gives every file. Temporaries that stopped saves left
+// in the folder are removed first. Raises EFCreateError when the file cannot
+// be created or committed, is there but no regular file, or is read-only
+// (no one may write it, or the user may not), or when the links loop;
+// EAccessListError when the replaced file's access list cannot be kept;
+// EWriteError when writing or syncing fails. Nothing is left behind on
+// failure, and the old file stays as it was.
 void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes);
 
 // The same below a folder, without leaving it: `names` are the folders below
@@ -83,17 +91,16 @@ void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes);
 // through a link. `root` itself may be a link. With `later`, the folder is
 // handed to it to be synced at the end of a run; without, it is synced at
 // once. Raises EFCreateError for `shownName` when the file cannot be written
-// there, EWriteError when writing or syncing fails.
+// there, EAccessListError and EWriteError as saveFileAtomic. Unlike
+// saveFileAtomic it leaves stopped saves' temporaries to
+// removeSaveTemporaries, which a run calls once a folder.
 void saveFileBelow(const QString &root, const QStringList &names, std::span<const uint8_t> bytes,
                    const QString &shownName, FolderSyncs *later = nullptr);
 
-// Whether a file name is one a save gives its file while writing it (a
-// hidden ".qm-….tmp"), which no user file takes.
-bool isSaveTemporaryName(const QByteArray &name);
-
 // Removes from the folder below `root` (`names` as saveFileBelow's folders,
 // never through a link) the temporary files of saves stopped before they
-// named their file. What cannot be removed stays.
+// named their file, but none that a running save is still writing. What
+// cannot be removed stays.
 void removeSaveTemporaries(const QString &root, const QStringList &names);
 
 }  // namespace qm

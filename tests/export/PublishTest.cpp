@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <map>
 #include <QtTest/QTest>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,8 +25,9 @@
 #include "app/export/Publisher.h"
 #include "app/export/PublishWizard.h"
 #include "app/model/Project.h"
-#include "platform/io/DiskSteps.h"
 #include "platform/ui/Layout.h"
+#include "support/DiskCalls.h"
+#include "support/FileLimits.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
@@ -332,25 +334,76 @@ TEST_F(PublishWizardTest, NothingIsWrittenThroughASymbolicLink) {
 // Once the run ends, a power cut must take none of the site: every file is
 // synced before it takes its name, and every folder that the run made or
 // wrote into, and the one that holds the target's name, once at the end.
+// The calls are the ones the process made.
 TEST_F(PublishWizardTest, AFinishedRunIsOnTheDisk) {
   TProject project;
   addPictureInAFolderAndOneWithout(project);
   add<TqmPage>(project, "G", "P").HTML = "<P>page";
-  QStringList steps;
-  const DiskStepWatch watch([&](DiskStep step, const QString &path) {
-    static const char *const kNames[] = {"sync file", "name file", "sync folder"};
-    steps << QString::fromLatin1(kNames[int(step)]) + " " + path;
-  });
+  test::DiskCallWatch watch;
   auto w = publish(project, target, "rbGif");
   EXPECT_EQ(w->currentPage(), "finish");
-  QStringList files;
-  for (const char *file : {"/G/A.gif", "/B.gif", "/G/P.htm"})
-    files << "sync file " + target + file << "name file " + target + file;
-  ASSERT_EQ(steps.mid(0, files.size()), files);
-  QStringList folders = steps.mid(files.size());
+  QStringList files, expected;
+  for (const char *file : {"/G/A.gif", "/B.gif", "/G/P.htm"}) files << target + file;
+  for (const QString &file : files)
+    expected << "make unnamed in " + QFileInfo(file).path() << "sync " + file << "link " + file;
+  const QStringList steps = watch.steps(files);
+  ASSERT_EQ(steps.mid(0, expected.size()), expected);
+  QStringList folders = steps.mid(expected.size());
   folders.sort();
-  EXPECT_EQ(folders,
-            (QStringList{"sync folder " + dir.path(), "sync folder " + target, "sync folder " + target + "/G"}));
+  EXPECT_EQ(folders, (QStringList{"sync " + dir.path(), "sync " + target, "sync " + target + "/G"}));
+}
+
+// A folder that cannot be synced at the end is reported: the site is not
+// on the disk for good, so the run does not finish.
+TEST_F(PublishWizardTest, AFolderThatCannotBeSyncedIsReported) {
+  TProject project;
+  addPictureInAFolderAndOneWithout(project);
+  for (int nth : {1, 3}) {
+    SCOPED_TRACE(nth);
+    test::resetScripted();
+    test::DiskCallWatch watch;
+    watch.fail(test::DiskCall::SyncFolder, nth, EIO);
+    auto w = publish(project, dir.filePath(QString("site%1").arg(nth)), "rbBmp");
+    ASSERT_EQ(scripted().boxes.size(), 1u);
+    EXPECT_EQ(scripted().boxes[0].text, "Stream write error.");
+    EXPECT_EQ(w->currentPage(), "publish");
+    int syncs = 0;
+    for (const test::DiskCallRecord &call : watch.calls()) syncs += call.call == test::DiskCall::SyncFolder;
+    EXPECT_EQ(syncs, 3) << "the others are synced all the same";
+  }
+}
+
+// A run into more folders than it holds open at once, under a descriptor
+// limit that it would pass if it held them all, syncs every folder after
+// the last name it made there and gives back every descriptor it took.
+TEST_F(PublishWizardTest, ARunIntoManyFoldersHoldsFewOpen) {
+  TProject project;
+  const int folders = int(FolderSyncs::kMaxHeld) + 60;
+  for (int i = 0; i < folders; ++i) {
+    const std::string group = "G" + std::to_string(i);
+    project.addGroup(group);
+    add<TqmImage>(project, group, "A").Bitmap = test::webPicture(2, 2, PixelFormat::Bit24);
+  }
+  const int open = test::openDescriptorCount();
+  test::DiskCallWatch watch;
+  {
+    test::ScopedDescriptorLimit limit(open, int(FolderSyncs::kMaxHeld) + 16);
+    ASSERT_TRUE(limit.active());
+    PublishRun run(project, publishTarget(target), ImageFileFormat::BMP);
+    for (const auto &object : project.objects()) run.publish(*object);
+    run.finish();
+  }
+  EXPECT_EQ(test::openDescriptorCount(), open);
+  EXPECT_EQ(test::treeOf(target).size(), 2 * folders);
+  std::map<QString, size_t> named, synced;
+  const std::vector<test::DiskCallRecord> calls = watch.calls();
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].call == test::DiskCall::Link || calls[i].call == test::DiskCall::Rename) named[calls[i].folder] = i;
+    if (calls[i].call == test::DiskCall::SyncFolder) synced[calls[i].folder] = i;
+  }
+  EXPECT_EQ(named.size(), size_t(folders));
+  EXPECT_EQ(synced.size(), size_t(folders + 2)) << "every folder, the target and the one that holds it";
+  for (const auto &[folder, at] : named) EXPECT_GT(synced[folder], at) << folder.toStdString();
 }
 
 // A run stopped between writing a file and naming it leaves a hidden

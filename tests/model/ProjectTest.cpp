@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <fcntl.h>
@@ -570,6 +571,25 @@ TEST(Project, NoSaveWritesAFileThatCannotBeOpenedAgain) {
   EXPECT_EQ(p.fileName(), path);
   EXPECT_TRUE(p.modified());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"fits.qm1"});
+}
+
+// The limit holds after the last object too: a project that only its last
+// object carries past the limit, by a single byte, is refused, and the
+// project's limit is the reader's.
+TEST(Project, NoLastObjectCarriesAFilePastTheLimit) {
+  EXPECT_EQ(TProject().maxFileBytes(), size_t(kMaxFileBytes));
+  QTemporaryDir dir;
+  TProject p;
+  p.addGroup("G");
+  for (int i = 0; i < 3; ++i) p.addObject("G", page("P" + std::to_string(i), std::string(600, 'h')));
+  const size_t size = p.saveToBytes(RecordForm::Full).size();
+  const QString path = dir.filePath("p.qm1");
+  p.setMaxFileBytes(size - 1);
+  EXPECT_THROW(p.saveToFile(path), EProjectTooLarge);
+  EXPECT_FALSE(QFile::exists(path));
+  p.setMaxFileBytes(size);
+  p.saveToFile(path);
+  EXPECT_EQ(QFileInfo(path).size(), qint64(size));
 }
 
 }  // namespace

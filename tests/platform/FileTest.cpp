@@ -4,18 +4,34 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <future>
+#include <map>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include "platform/base/Exceptions.h"
-#include "platform/io/DiskSteps.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/PendingFile.h"
 #include "platform/io/FileSearch.h"
 #include "platform/base/ProgramFolder.h"
+#include "support/ChildProcess.h"
+#include "support/DiskCalls.h"
 #include "support/FileLimits.h"
+#include "support/FileTrees.h"
 #include "support/QtPrinters.h"
 
 namespace qm {
@@ -209,56 +225,189 @@ TEST(FileIO, SavingBelowAFolderKeepsAReplacedFilesPermissions) {
   EXPECT_EQ(readWholeFile(dir.filePath("f")), std::vector<uint8_t>{'x'});
 }
 
-// What the disk is asked, in order, while the steps are watched.
-class StepRecorder {
- public:
-  StepRecorder()
-      : watch_([this](DiskStep step, const QString &path) {
-          static const char *const kNames[] = {"sync file", "name file", "sync folder"};
-          steps.push_back(QString::fromLatin1(kNames[int(step)]) + " " + path);
-        }) {}
-  QStringList steps;
-
- private:
-  DiskStepWatch watch_;
+// The two ways a save makes its file: unnamed, or under a hidden temporary
+// name where the file system has no unnamed files (or /proc cannot name
+// one).
+struct Way {
+  const char *what;
+  bool hidden;
 };
+constexpr Way kWays[] = {{"unnamed", false}, {"under a hidden name", true}};
+
+void makeFilesThe(const Way &way, test::DiskCallWatch &watch) {
+  if (way.hidden) watch.fail(test::DiskCall::MakeUnnamed, test::DiskCallWatch::kEvery, EOPNOTSUPP);
+}
+
+std::vector<uint8_t> bytesOf(const char *text) { return std::vector<uint8_t>(text, text + std::strlen(text)); }
+
+QStringList entriesOf(const QString &folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+mode_t currentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
 
 // Once a save returns, a power cut must take none of it: the data is synced
 // before the file takes its name (or a cut could leave the name on an empty
-// file), and the folder after (or a cut could lose the name).
+// file), and the folder after (or a cut could lose the name). The calls are
+// the ones the process made. A file that replaces another is made private
+// and stays so until it takes over the old one's permissions.
 TEST(FileIO, ASaveSyncsItsDataThenNamesItThenSyncsItsFolder) {
+  const std::vector<uint8_t> bytes = bytesOf("new");
+  for (const Way &way : kWays) {
+    SCOPED_TRACE(way.what);
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir(root).mkdir("sub"));
+    writeText(root + "/old", "old");
+    writeText(root + "/sub/old", "old");
+    struct Case {
+      const char *what;
+      std::function<void()> save;
+      QString file, folder;
+      bool replaces;
+    } cases[] = {
+        {"a first save", [&] { saveFileAtomic(root + "/new", bytes); }, root + "/new", root, false},
+        {"a save over a file", [&] { saveFileAtomic(root + "/old", bytes); }, root + "/old", root, true},
+        {"a first save below a folder",
+         [&] {
+           saveFileBelow(root, {"sub", "new"}, bytes, "new");
+         },
+         root + "/sub/new", root + "/sub", false},
+        {"a save over a file below a folder",
+         [&] {
+           saveFileBelow(root, {"sub", "old"}, bytes, "old");
+         },
+         root + "/sub/old", root + "/sub", true},
+    };
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.what);
+      test::DiskCallWatch watch;
+      makeFilesThe(way, watch);
+      c.save();
+      const QString &f = c.folder;
+      QStringList expected = way.hidden ? QStringList{"make unnamed in " + f + " failed", "make " + f + "/.qm-*.tmp"}
+                                        : QStringList{"make unnamed in " + f};
+      if (c.replaces) expected << "chmod " + c.file;
+      expected << "sync " + c.file;
+      if (!way.hidden) expected << (c.replaces ? "link " + f + "/.qm-*.tmp" : "link " + c.file);
+      if (way.hidden || c.replaces) expected << "rename to " + c.file;
+      expected << "sync " + f;
+      EXPECT_EQ(watch.steps({c.file}), expected);
+      for (const test::DiskCallRecord &call : watch.calls())
+        if ((call.call == test::DiskCall::MakeUnnamed || call.call == test::DiskCall::MakeNamed) && !call.error) {
+          EXPECT_EQ(call.mode, c.replaces ? mode_t(0600) : 0666 & ~currentUmask()) << "as it was made";
+        }
+      EXPECT_EQ(readWholeFile(c.file), bytes);
+    }
+    EXPECT_EQ(entriesOf(root), (QStringList{"new", "old", "sub"}));
+  }
+}
+
+// A step that fails is reported, never taken for success, and leaves the
+// old file as it was (but for a folder that cannot be synced once the file
+// has its name) with no temporary beside it.
+TEST(FileIO, AFailedStepIsReportedAndKeepsTheOldFile) {
+  using test::DiskCall;
+  const struct {
+    const char *what;
+    DiskCall call;
+    int error;
+    const char *message;  // %1: the file
+    bool oldKept;
+  } cases[] = {
+      {"the data's sync", DiskCall::SyncFile, EIO, "Stream write error", true},
+      {"the data's sync on a full disk", DiskCall::SyncFile, ENOSPC, "Stream write error", true},
+      {"the permissions", DiskCall::Chmod, EIO, "Stream write error", true},
+      {"the link of an unnamed file", DiskCall::Link, EIO, "Cannot create file %1", true},
+      {"the rename", DiskCall::Rename, EIO, "Cannot create file %1", true},
+      {"the folder's sync", DiskCall::SyncFolder, EIO, "Stream write error", false},
+  };
+  for (const Way &way : kWays) {
+    for (const auto &c : cases) {
+      if (way.hidden && c.call == DiskCall::Link) continue;
+      SCOPED_TRACE(std::string(c.what) + ", " + way.what);
+      QTemporaryDir dir;
+      const QString path = dir.filePath("p.qm1");
+      writeText(path, "old");
+      test::DiskCallWatch watch;
+      makeFilesThe(way, watch);
+      watch.fail(c.call, 1, c.error);
+      try {
+        saveFileAtomic(path, bytesOf("new"));
+        ADD_FAILURE() << "reported as saved";
+      } catch (const EStreamError &e) {
+        EXPECT_EQ(e.message(), QString::fromLatin1(c.message).replace("%1", path));
+      }
+      if (c.oldKept) {
+        EXPECT_EQ(readWholeFile(path), bytesOf("old"));
+      }
+      EXPECT_EQ(entriesOf(dir.path()), QStringList{"p.qm1"});
+    }
+  }
+}
+
+// A run of saves syncs each folder it wrote into once, when it ends, and
+// holds no more than a bounded number of folders open meanwhile.
+TEST(FileIO, ARunOfSavesSyncsEachFolderOnceAtItsEnd) {
   QTemporaryDir dir;
   const QString root = dir.path();
-  ASSERT_TRUE(QDir(root).mkdir("sub"));
-  writeText(root + "/old", "old");
-  writeText(root + "/sub/old", "old");
-  const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
-  struct Case {
-    const char *what;
-    std::function<void()> save;
-    QString file, folder;
-  } cases[] = {
-      {"a first save", [&] { saveFileAtomic(root + "/new", bytes); }, root + "/new", root},
-      {"a save over a file", [&] { saveFileAtomic(root + "/old", bytes); }, root + "/old", root},
-      {"a first save below a folder",
-       [&] {
-         saveFileBelow(root, {"sub", "new"}, bytes, "new");
-       },
-       root + "/sub/new", root + "/sub"},
-      {"a save over a file below a folder",
-       [&] {
-         saveFileBelow(root, {"sub", "old"}, bytes, "old");
-       },
-       root + "/sub/old", root + "/sub"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    StepRecorder recorder;
-    c.save();
-    EXPECT_EQ(recorder.steps, (QStringList{"sync file " + c.file, "name file " + c.file, "sync folder " + c.folder}));
-    EXPECT_EQ(readWholeFile(c.file), bytes);
+  ASSERT_TRUE(QDir(root).mkdir("a"));
+  {
+    test::DiskCallWatch watch;
+    FolderSyncs later;
+    for (const QStringList &names : {QStringList{"x"}, {"a", "x"}, {"y"}, {"a", "y"}})
+      saveFileBelow(root, names, std::vector<uint8_t>{1}, names.join('/'), &later);
+    // A folder taken by its name is the same folder.
+    later.add(root + "/a/");
+    EXPECT_EQ(watch.steps().filter(QRegularExpression("^sync /.*[^xy]$")), QStringList{});
+    later.syncAll();
+    const QStringList steps = watch.steps({root + "/x", root + "/y", root + "/a/x", root + "/a/y"});
+    EXPECT_EQ(steps.mid(steps.size() - 2), (QStringList{"sync " + root, "sync " + root + "/a"}));
+    EXPECT_EQ(steps.filter(QRegularExpression("^sync " + QRegularExpression::escape(root) + "(/a)?$")).size(), 2);
   }
-  EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), (QStringList{"new", "old"}));
+  // More folders than a run holds open, under a descriptor limit that the
+  // run would pass if it held them all: every folder synced once all the same.
+  const int folders = int(FolderSyncs::kMaxHeld) + 60;
+  for (int i = 0; i < folders; ++i) ASSERT_TRUE(QDir(root).mkdir(QString("many%1").arg(i)));
+  const int open = test::openDescriptorCount();
+  test::DiskCallWatch watch;
+  {
+    test::ScopedDescriptorLimit limit(open, int(FolderSyncs::kMaxHeld) + 16);
+    ASSERT_TRUE(limit.active());
+    FolderSyncs later;
+    for (int i = 0; i < folders; ++i) {
+      const QString name = QString("many%1").arg(i);
+      saveFileBelow(root, {name, "f"}, std::vector<uint8_t>{2}, name, &later);
+    }
+    later.syncAll();
+  }
+  QSet<QString> synced;
+  int syncs = 0;
+  for (const test::DiskCallRecord &call : watch.calls())
+    if (call.call == test::DiskCall::SyncFolder) {
+      synced.insert(call.folder);
+      ++syncs;
+    }
+  EXPECT_EQ(syncs, folders);
+  EXPECT_EQ(synced.size(), folders);
+  EXPECT_EQ(test::openDescriptorCount(), open) << "every descriptor given back";
+}
+
+// Saves give back every descriptor they take, on either way.
+TEST(FileIO, SavesGiveBackTheirDescriptors) {
+  for (const Way &way : kWays) {
+    SCOPED_TRACE(way.what);
+    QTemporaryDir dir;
+    test::DiskCallWatch watch;
+    makeFilesThe(way, watch);
+    const int open = test::openDescriptorCount();
+    for (int i = 0; i < 50; ++i) saveFileAtomic(dir.filePath(QString("f%1").arg(i % 5)), std::vector<uint8_t>(10, 1));
+    EXPECT_EQ(test::openDescriptorCount(), open);
+  }
 }
 
 // Saving through a link saves the file it names; the link stays a link.
@@ -276,24 +425,71 @@ TEST(FileIO, ASaveThroughALinkReplacesTheFileItNames) {
   EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"p.qm1"});
 }
 
-// A run of saves syncs each folder it wrote into once, when it ends.
-TEST(FileIO, ARunOfSavesSyncsEachFolderOnceAtItsEnd) {
+// Saving through links writes the file that opening the path reaches, the
+// links followed as the system follows them and names kept as bytes; a
+// dangling link makes the file it names; a loop is refused with nothing
+// written. The links stay links.
+TEST(FileIO, ASaveThroughLinksWritesTheFileTheSystemOpens) {
   QTemporaryDir dir;
-  const QString root = dir.path();
-  ASSERT_TRUE(QDir(root).mkdir("a"));
-  StepRecorder recorder;
+  const QByteArray root = QFile::encodeName(dir.path()) + '/';
+  const auto at = [&](const char *name) { return root + name; };
+  ASSERT_EQ(mkdir(at("real"), 0755), 0);
+  ASSERT_EQ(mkdir(at("real/sub"), 0755), 0);
+  writeText(QFile::decodeName(at("real/target.qm1")), "NAMED");
+  writeText(QFile::decodeName(at("target.qm1")), "UNRELATED");
   {
-    FolderSyncs later;
-    for (const QStringList &names : {QStringList{"x"}, {"a", "x"}, {"y"}, {"a", "y"}})
-      saveFileBelow(root, names, std::vector<uint8_t>{1}, names.join('/'), &later);
-    // A folder taken by its name is the same folder.
-    later.add(root + "/a/");
-    EXPECT_EQ(recorder.steps.filter("sync folder").size(), 0);
-    later.syncAll();
+    const Descriptor fd(::open(at("n\377.qm1"), O_WRONLY | O_CREAT | O_EXCL, 0644));
+    ASSERT_TRUE(fd.valid());
+    ASSERT_EQ(::write(fd.get(), "ODD", 3), 3);
   }
-  const QStringList folders = recorder.steps.filter("sync folder");
-  EXPECT_EQ(folders, (QStringList{"sync folder " + root, "sync folder " + root + "/a"}));
-  EXPECT_EQ(recorder.steps.indexOf("sync folder " + root), recorder.steps.size() - 2) << "after every file";
+  const struct {
+    const char *link, *target;
+  } links[] = {
+      {"alias", "real/sub"},
+      {"real/sub/link.qm1", "../target.qm1"},  // .. of the folder the link is in
+      {"odd.qm1", "n\377.qm1"},
+      {"chain.qm1", "alias/link.qm1"},
+      {"dangling.qm1", "alias/../made.qm1"},
+      {"loop-a", "loop-b"},
+      {"loop-b", "loop-a"},
+  };
+  for (const auto &l : links) ASSERT_EQ(symlink(l.target, at(l.link)), 0) << l.link;
+  const QByteArray absolute = at("real/target.qm1");
+  ASSERT_EQ(symlink(absolute.constData(), at("absolute.qm1")), 0);
+  const struct {
+    const char *path;
+    const char *written;  // null: refused
+  } cases[] = {
+      {"alias/link.qm1", "real/target.qm1"}, {"odd.qm1", "n\377.qm1"},          {"chain.qm1", "real/target.qm1"},
+      {"absolute.qm1", "real/target.qm1"},   {"dangling.qm1", "real/made.qm1"}, {"loop-a", nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    const QString path = QFile::decodeName(at(c.path));
+    // What opening the path reaches, by the kernel, is what the table says.
+    struct stat reached {
+    }, named{};
+    if (c.written && ::stat(at(c.written), &named) == 0) {
+      ASSERT_EQ(::stat(at(c.path), &reached), 0);
+      ASSERT_EQ(reached.st_ino, named.st_ino);
+    }
+    std::map<QByteArray, QByteArray> tree = test::treeBytes(root);
+    const std::vector<uint8_t> bytes = bytesOf(c.path);
+    try {
+      saveFileAtomic(path, bytes);
+      ASSERT_TRUE(c.written) << "saved";
+      tree[c.written] = QByteArray(c.path);
+    } catch (const EFCreateError &e) {
+      EXPECT_FALSE(c.written);
+      EXPECT_EQ(e.message(), "Cannot create file " + path);
+    }
+    EXPECT_EQ(test::treeBytes(root), tree);
+    if (c.written) {
+      EXPECT_EQ(readWholeFile(path), bytes) << "opening the path reads what was saved";
+    }
+  }
+  // A name that is not UTF-8 is not one QTemporaryDir can remove.
+  ::unlink(at("n\377.qm1"));
 }
 
 // A replaced file keeps what the user gave it: a site shared through a
@@ -360,6 +556,218 @@ TEST(FileIO, AReadOnlyFileOrOneThatIsNoRegularFileIsNotReplaced) {
   EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             (QStringList{"fifo", "folder", "locked"}));
+}
+
+// A file this user may not write is not replaced, although its mode lets
+// someone write it and the folder would let this user replace it.
+TEST(FileIO, AFileTheUserMayNotWriteIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a file of another user takes root";
+  QTemporaryDir dir;
+  ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+  const struct {
+    const char *name;
+    mode_t mode;
+    bool replaced;
+  } cases[] = {{"owners.qm1", 0644, false}, {"groups.qm1", 0664, false}, {"everyones.qm1", 0666, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    writeText(path, "old");
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), c.mode), 0);
+    const int code = test::exitCodeInChild([&] {
+      if (!test::becomeNobody()) return 3;
+      try {
+        saveFileAtomic(path, bytesOf("new"));
+        return 0;
+      } catch (const EFCreateError &e) {
+        return e.message() == "Cannot create file " + path ? 1 : 2;
+      }
+    });
+    EXPECT_EQ(code, c.replaced ? 0 : 1);
+    EXPECT_EQ(readWholeFile(path), bytesOf(c.replaced ? "new" : "old"));
+  }
+  EXPECT_EQ(entriesOf(dir.path()), (QStringList{"everyones.qm1", "groups.qm1", "owners.qm1"}));
+}
+
+// Where /proc is missing (some sandboxes have none), an unnamed file could
+// never be named: the save uses a hidden temporary from the start.
+TEST(FileIO, ASaveWorksWithoutProc) {
+  if (geteuid() != 0) GTEST_SKIP() << "a mount namespace without /proc takes root";
+  QTemporaryDir dir;
+  const QString path = dir.filePath("p.qm1");
+  const int code = test::exitCodeInChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+      return 3;
+    if (access("/proc/self/fd", F_OK) == 0) return 4;
+    saveFileAtomic(path, bytesOf("first"));
+    saveFileAtomic(path, bytesOf("second"));
+    return readWholeFile(path) == bytesOf("second") ? 0 : 5;
+  });
+  if (code == 3) GTEST_SKIP() << "no mount namespace to be had here";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(readWholeFile(path), bytesOf("second"));
+  EXPECT_EQ(entriesOf(dir.path()), QStringList{"p.qm1"});
+}
+
+QStringList temporariesIn(const QString &folder) {
+  return QDir(folder).entryList({".qm-*.tmp"}, QDir::Files | QDir::Hidden);
+}
+
+// A save stopped before its rename leaves its temporary, which the next
+// save of the file removes; a save held up there keeps its own whatever
+// other saves, and the clean-up a publish runs, do in the folder meanwhile.
+TEST(FileIO, AStoppedSavesTemporaryGoesWithTheNextSaveButARunningOnesStays) {
+  for (const Way &way : kWays) {
+    SCOPED_TRACE(way.what);
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.qm1"), b = dir.filePath("b.qm1");
+    writeText(a, "old");
+    writeText(b, "old");
+    // 1. Killed right before the rename.
+    const int code = test::exitCodeInChild([&] {
+      test::DiskCallWatch watch;
+      makeFilesThe(way, watch);
+      watch.before(test::DiskCall::Rename, 1, [] { _exit(42); });
+      saveFileAtomic(a, bytesOf("killed"));
+      return 0;
+    });
+    ASSERT_EQ(code, 42);
+    EXPECT_EQ(temporariesIn(dir.path()).size(), 1);
+    EXPECT_EQ(readWholeFile(a), bytesOf("old"));
+    saveFileAtomic(a, bytesOf("next"));
+    EXPECT_EQ(temporariesIn(dir.path()), QStringList{});
+    EXPECT_EQ(readWholeFile(a), bytesOf("next"));
+    // 2. Held up at the rename.
+    std::promise<void> reached, go;
+    std::shared_future<void> going = go.get_future().share();
+    test::DiskCallWatch watch;
+    makeFilesThe(way, watch);
+    watch.before(test::DiskCall::Rename, 1, [&] {
+      reached.set_value();
+      going.wait();
+    });
+    QString slowError;
+    std::thread slow([&] {
+      try {
+        saveFileAtomic(a, bytesOf("slow"));
+      } catch (const Exception &e) {
+        slowError = e.message();
+      }
+    });
+    reached.get_future().wait();
+    EXPECT_EQ(temporariesIn(dir.path()).size(), 1);
+    saveFileAtomic(b, bytesOf("quick"));
+    removeSaveTemporaries(dir.path(), {});
+    EXPECT_EQ(temporariesIn(dir.path()).size(), 1) << "the held save's temporary stays";
+    go.set_value();
+    slow.join();
+    EXPECT_EQ(slowError, "");
+    EXPECT_EQ(readWholeFile(a), bytesOf("slow"));
+    EXPECT_EQ(readWholeFile(b), bytesOf("quick"));
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{"a.qm1", "b.qm1"}));
+  }
+}
+
+// An access list as the kernel stores it: (tag, permissions, id) entries.
+QByteArray accessList(std::initializer_list<std::tuple<uint16_t, uint16_t, uint32_t>> entries) {
+  QByteArray list;
+  const auto put = [&](auto value) { list.append(reinterpret_cast<const char *>(&value), sizeof value); };
+  put(uint32_t(2));  // the format's version
+  for (const auto &[tag, permissions, id] : entries) {
+    put(tag);
+    put(permissions);
+    put(id);
+  }
+  return list;
+}
+constexpr uint16_t kUserObj = 1, kUser = 2, kGroupObj = 4, kMask = 0x10, kOther = 0x20;
+constexpr uint32_t kNoId = 0xFFFFFFFF;
+
+std::optional<QByteArray> attributeOf(const QString &path, const char *name) {
+  const QByteArray file = QFile::encodeName(path);
+  char value[4096];
+  const ssize_t n = getxattr(file.constData(), name, value, sizeof value);
+  if (n < 0) return std::nullopt;
+  return QByteArray(value, qsizetype(n));
+}
+
+// getfacl's own reading, where it is installed.
+QString getfacl(const QString &path) {
+  QProcess p;
+  p.start("getfacl", {"-n", path});
+  if (!p.waitForFinished(10000) || p.exitCode() != 0) return {};
+  return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// A replaced file keeps who may read and write it: its access list (the
+// mode's group bits are the list's mask, so the mode alone would give the
+// group what the list gave another user) and its user attributes. A list
+// that a file took from its folder's default one is not added where the
+// replaced file had none. A file whose list cannot be kept is not replaced.
+TEST(FileIO, AReplacedFileKeepsItsAccessListAndAttributes) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("shared.qm1");
+  const QByteArray file = QFile::encodeName(path);
+  writeText(path, "old");
+  ASSERT_EQ(chmod(file.constData(), 0640), 0);
+  const QByteArray list = accessList(
+      {{kUserObj, 6, kNoId}, {kUser, 6, test::kNobody}, {kGroupObj, 4, kNoId}, {kMask, 6, kNoId}, {kOther, 0, kNoId}});
+  if (setxattr(file.constData(), "system.posix_acl_access", list.constData(), size_t(list.size()), 0) != 0)
+    GTEST_SKIP() << "the test folder's file system holds no access lists";
+  ASSERT_EQ(setxattr(file.constData(), "user.note", "keep", 4, 0), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(file.constData(), &before), 0);
+  const QString shownBefore = getfacl(path);
+  for (const Way &way : kWays) {
+    SCOPED_TRACE(way.what);
+    test::DiskCallWatch watch;
+    makeFilesThe(way, watch);
+    saveFileAtomic(path, bytesOf(way.what));
+    EXPECT_EQ(attributeOf(path, "system.posix_acl_access"), list);
+    EXPECT_EQ(attributeOf(path, "user.note"), QByteArray("keep"));
+    struct stat after {};
+    ASSERT_EQ(stat(file.constData(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(getfacl(path), shownBefore);
+    EXPECT_EQ(readWholeFile(path), bytesOf(way.what));
+  }
+
+  // A folder whose default list gives another user everything.
+  ASSERT_TRUE(QDir(dir.path()).mkdir("inherits"));
+  const QByteArray folderDefault = accessList(
+      {{kUserObj, 7, kNoId}, {kUser, 7, test::kNobody}, {kGroupObj, 5, kNoId}, {kMask, 7, kNoId}, {kOther, 5, kNoId}});
+  ASSERT_EQ(setxattr(QFile::encodeName(dir.filePath("inherits")).constData(), "system.posix_acl_default",
+                     folderDefault.constData(), size_t(folderDefault.size()), 0),
+            0);
+  const QString plain = dir.filePath("inherits/plain.qm1");
+  writeText(plain, "old");
+  ASSERT_EQ(removexattr(QFile::encodeName(plain).constData(), "system.posix_acl_access"), 0);
+  ASSERT_EQ(chmod(QFile::encodeName(plain).constData(), 0600), 0);
+  saveFileAtomic(plain, bytesOf("new"));
+  EXPECT_EQ(attributeOf(plain, "system.posix_acl_access"), std::nullopt);
+  struct stat plainNow {};
+  ASSERT_EQ(stat(QFile::encodeName(plain).constData(), &plainNow), 0);
+  EXPECT_EQ(plainNow.st_mode & 07777, 0600u);
+
+  // Where the new file takes no attributes: the list stops the save, a
+  // user attribute alone does not.
+  const QString noted = dir.filePath("noted.qm1");
+  writeText(noted, "old");
+  ASSERT_EQ(setxattr(QFile::encodeName(noted).constData(), "user.note", "drop", 4, 0), 0);
+  test::DiskCallWatch watch;
+  watch.fail(test::DiskCall::SetAttribute, test::DiskCallWatch::kEvery, EOPNOTSUPP);
+  try {
+    saveFileAtomic(path, bytesOf("wider"));
+    ADD_FAILURE() << "saved without its access list";
+  } catch (const EAccessListError &e) {
+    EXPECT_EQ(e.message(), "Cannot save " + path + ": its access list cannot be kept");
+  }
+  EXPECT_EQ(readWholeFile(path), bytesOf(kWays[1].what));
+  EXPECT_EQ(attributeOf(path, "system.posix_acl_access"), list);
+  saveFileAtomic(noted, bytesOf("new"));
+  EXPECT_EQ(readWholeFile(noted), bytesOf("new"));
+  EXPECT_EQ(entriesOf(dir.path()), (QStringList{"inherits", "noted.qm1", "shared.qm1"}));
 }
 
 TEST(FileIO, OnlyTheSavesOwnTemporariesAreRemoved) {

@@ -40,6 +40,27 @@ class ScopedFileSizeLimit {
   bool active_ = false;
 };
 
+// While it lives, at most `free` more descriptors may be open than are now
+// (the process's descriptor limit, counted from those open).
+class ScopedDescriptorLimit {
+ public:
+  ScopedDescriptorLimit(int open, int free) {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = rlim_t(open + free);
+    active_ = open >= 0 && limit.rlim_cur <= saved_.rlim_cur && setrlimit(RLIMIT_NOFILE, &limit) == 0;
+  }
+  ~ScopedDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  ScopedDescriptorLimit(const ScopedDescriptorLimit &) = delete;
+  ScopedDescriptorLimit &operator=(const ScopedDescriptorLimit &) = delete;
+
+  bool active() const { return active_; }
+
+ private:
+  rlimit saved_{};
+  bool active_ = false;
+};
+
 // A local socket bound at `path`: it exists and is not a folder, but no one
 // can open it as a file. Removed again when this goes.
 class SocketFile {

@@ -1,0 +1,161 @@
+#include "platform/io/PendingFile.h"
+
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+constexpr char kTemporaryPrefix[] = ".qm-";
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr int kAttempts = 100;
+
+QByteArray temporaryName() {
+  return kTemporaryPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + kTemporarySuffix;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+enum class Lock { Held, Busy, None };
+
+// sync: the clean-up below removes only temporaries it holds the lock of,
+// so where the file system has no locks it removes nothing.
+Lock lockAlone(int fd) {
+  int result;
+  do result = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (result != 0 && errno == EINTR);
+  return result == 0 ? Lock::Held : errno == EWOULDBLOCK ? Lock::Busy : Lock::None;
+}
+
+// Whether `name` in `folder` is still the open file `fd`.
+bool stillNames(int folder, const QByteArray &name, int fd) {
+  struct stat named {
+  }, open{};
+  return ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+         sameFile(named, open);
+}
+
+}  // namespace
+
+PendingFile::PendingFile(int folder, mode_t mode) : folder_(folder) {
+  if (!makeUnnamed(mode)) makeHidden(mode);
+}
+
+PendingFile::~PendingFile() {
+  // Removed while the lock still keeps the clean-up of other saves away.
+  if (!temporary_.isEmpty()) ::unlinkat(folder_, temporary_.constData(), 0);
+}
+
+// Decided before anything is written: an unnamed file that /proc cannot
+// name (no /proc in a sandbox) could never take its name.
+bool PendingFile::makeUnnamed(mode_t mode) {
+  Descriptor fd(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (!fd.valid()) return false;
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd.get());
+  struct stat throughProc {
+  }, open{};
+  if (::stat(self, &throughProc) != 0 || ::fstat(fd.get(), &open) != 0 || !sameFile(throughProc, open)) return false;
+  Descriptor lock(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  if (!lock.valid() || lockAlone(lock.get()) == Lock::Busy) return false;
+  fd_ = std::move(fd);
+  lock_ = std::move(lock);
+  self_ = self;
+  return true;
+}
+
+// A clean-up may take the new name in the moment before it is locked;
+// then it is made again under another.
+bool PendingFile::makeHidden(mode_t mode) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const QByteArray name = temporaryName();
+    Descriptor fd(::openat(folder_, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd.valid()) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    Descriptor lock(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!lock.valid()) {
+      ::unlinkat(folder_, name.constData(), 0);
+      return false;
+    }
+    if (lockAlone(lock.get()) == Lock::Busy || !stillNames(folder_, name, fd.get())) continue;
+    fd_ = std::move(fd);
+    lock_ = std::move(lock);
+    temporary_ = name;
+    return true;
+  }
+  return false;
+}
+
+bool PendingFile::linkUnder(const QByteArray &name) const {
+  return ::linkat(AT_FDCWD, self_.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool PendingFile::takeName(const QByteArray &name, bool replacing) {
+  if (temporary_.isEmpty()) {
+    // Unnamed: a new name is linked at once; an existing one is replaced
+    // through a temporary name, which lives only until the rename.
+    if (!replacing) {
+      if (linkUnder(name)) {
+        // Named and synced: a failing close can take nothing away.
+        fd_.close();
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    for (int attempt = 0; attempt < kAttempts && temporary_.isEmpty(); ++attempt) {
+      const QByteArray temporary = temporaryName();
+      if (linkUnder(temporary)) temporary_ = temporary;
+      else if (errno != EEXIST) return false;
+    }
+    if (temporary_.isEmpty()) return false;
+  }
+  if (!fd_.close()) return false;
+  if (::renameat(folder_, temporary_.constData(), folder_, name.constData()) != 0) return false;
+  temporary_.clear();
+  return true;
+}
+
+bool isSaveTemporaryName(const QByteArray &name) {
+  const QByteArray prefix(kTemporaryPrefix), suffix(kTemporarySuffix);
+  if (!name.startsWith(prefix) || !name.endsWith(suffix)) return false;
+  const QByteArray middle = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+  // Base 36 of a 64-bit number: at most 13 digits.
+  if (middle.isEmpty() || middle.size() > 13) return false;
+  for (const char c : middle)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+  return true;
+}
+
+void removeStoppedSaves(int folder) {
+  // The listing gets a descriptor of its own, which closedir closes once
+  // the listing has it.
+  Descriptor own(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  DIR *listing = own.valid() ? ::fdopendir(own.get()) : nullptr;
+  if (!listing) return;
+  own.release();
+  std::vector<QByteArray> found;
+  while (const dirent *entry = ::readdir(listing))
+    if (isSaveTemporaryName(QByteArray(entry->d_name))) found.emplace_back(entry->d_name);
+  ::closedir(listing);
+  for (const QByteArray &name : found) {
+    // Locked, and checked to be the file the name still holds, so that
+    // neither a running save's temporary nor another file of that name goes.
+    const Descriptor fd(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (lockAlone(fd.get()) == Lock::Held && stillNames(folder, name, fd.get()))
+      ::unlinkat(folder, name.constData(), 0);
+  }
+}
+
+}  // namespace qm

@@ -1,0 +1,59 @@
+#pragma once
+// A file being written before it has its name, and the clean-up of those
+// that a stopped save left behind.
+//
+// A pending file is unnamed where the file system has unnamed files and
+// /proc can name one; else it is a hidden temporary ".qm-<base 36>.tmp".
+// While it lives it holds an exclusive lock on its file, so the clean-up,
+// which removes only temporaries it can lock, never takes one that a running
+// save is writing. Dropped before it is named, it leaves nothing behind;
+// a save killed before the end may leave its temporary, unlocked.
+#include <QByteArray>
+#include <sys/types.h>
+
+#include "platform/io/Descriptor.h"
+
+namespace qm {
+
+class PendingFile {
+ public:
+  // A new file in the open `folder`, made with `mode` (less the umask); one
+  // that could not be made is not valid().
+  PendingFile(int folder, mode_t mode);
+  PendingFile(const PendingFile &) = delete;
+  PendingFile &operator=(const PendingFile &) = delete;
+  ~PendingFile();
+
+  bool valid() const { return fd_.valid(); }
+  int fd() const { return fd_.get(); }
+
+  // Gives the written, synced file its name in the folder, replacing a file
+  // of that name atomically (`replacing` says one is expected); false when
+  // it cannot.
+  bool takeName(const QByteArray &name, bool replacing);
+
+ private:
+  bool makeUnnamed(mode_t mode);
+  bool makeHidden(mode_t mode);
+  bool linkUnder(const QByteArray &name) const;
+
+  int folder_;
+  Descriptor fd_;
+  // Another descriptor of the same open file, which keeps the lock until
+  // the file has its name although fd_ is closed before.
+  Descriptor lock_;
+  QByteArray temporary_;
+  // The name /proc gives an unnamed file; empty for a hidden temporary.
+  QByteArray self_;
+};
+
+// Whether a file name is one a save gives its file while writing it (a
+// hidden ".qm-….tmp"), which no user file takes.
+bool isSaveTemporaryName(const QByteArray &name);
+
+// Removes from the open `folder` the temporaries of saves that stopped
+// before they named their file: regular files of the pattern that no
+// running save holds, never through a link. What cannot be removed stays.
+void removeStoppedSaves(int folder);
+
+}  // namespace qm

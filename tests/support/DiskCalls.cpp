@@ -1,0 +1,276 @@
+// These definitions take the place of the C library's for the whole test
+// program; the library's own are reached through dlsym(RTLD_NEXT).
+#undef _FORTIFY_SOURCE
+#include "support/DiskCalls.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <array>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/io/PendingFile.h"
+
+namespace qm::test {
+
+namespace {
+
+struct Rule {
+  DiskCall call;
+  int nth;
+  int error;
+  std::function<void()> action;
+};
+
+struct Watched {
+  std::mutex lock;
+  bool active = false;
+  std::array<int, 8> counts{};
+  std::vector<Rule> rules;
+  std::vector<DiskCallRecord> records;
+};
+
+Watched &watched() {
+  static Watched w;
+  return w;
+}
+
+QString pathOfDescriptor(int fd) {
+  char target[4096];
+  if (fd == AT_FDCWD) return getcwd(target, sizeof target) ? QFile::decodeName(target) : QString();
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, target, sizeof target);
+  return n > 0 ? QFile::decodeName(QByteArray(target, qsizetype(n))) : QString();
+}
+
+void take(DiskCallRecord &record, const struct stat &st) {
+  record.device = st.st_dev;
+  record.inode = st.st_ino;
+}
+
+// Makes `call` unless a rule fails it, after any action a rule asks;
+// records it with what `describe` fills in.
+template <class Call, class Describe>
+int watchedCall(DiskCall kind, Call call, Describe describe) {
+  Watched &w = watched();
+  std::function<void()> action;
+  int failWith = 0;
+  {
+    const std::lock_guard hold(w.lock);
+    if (!w.active) return call();
+    const int n = ++w.counts[size_t(kind)];
+    for (const Rule &rule : w.rules) {
+      if (rule.call != kind || (rule.nth != DiskCallWatch::kEvery && rule.nth != n)) continue;
+      if (rule.error) failWith = rule.error;
+      if (rule.action) action = rule.action;
+    }
+  }
+  if (action) action();
+  DiskCallRecord record;
+  record.call = kind;
+  describe(record, false, -1);
+  int result = -1;
+  if (failWith) errno = failWith;
+  else result = call();
+  const int error = result < 0 ? errno : 0;
+  record.error = error;
+  describe(record, true, result);
+  {
+    const std::lock_guard hold(w.lock);
+    if (w.active) w.records.push_back(std::move(record));
+  }
+  errno = error;
+  return result;
+}
+
+template <class F>
+F real(const char *name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+DiskCallWatch::DiskCallWatch() {
+  Watched &w = watched();
+  const std::lock_guard hold(w.lock);
+  w.active = true;
+  w.counts.fill(0);
+  w.rules.clear();
+  w.records.clear();
+}
+
+DiskCallWatch::~DiskCallWatch() {
+  Watched &w = watched();
+  const std::lock_guard hold(w.lock);
+  w.active = false;
+  w.rules.clear();
+  w.records.clear();
+}
+
+void DiskCallWatch::fail(DiskCall call, int nth, int error) {
+  Watched &w = watched();
+  const std::lock_guard hold(w.lock);
+  w.rules.push_back({call, nth, error, {}});
+}
+
+void DiskCallWatch::before(DiskCall call, int nth, std::function<void()> action) {
+  Watched &w = watched();
+  const std::lock_guard hold(w.lock);
+  w.rules.push_back({call, nth, 0, std::move(action)});
+}
+
+std::vector<DiskCallRecord> DiskCallWatch::calls() const {
+  Watched &w = watched();
+  const std::lock_guard hold(w.lock);
+  return w.records;
+}
+
+QStringList DiskCallWatch::steps(const QStringList &paths) const {
+  const auto pathOf = [&](const DiskCallRecord &r) {
+    for (const QString &p : paths) {
+      struct stat st {};
+      if (lstat(QFile::encodeName(p).constData(), &st) == 0 && st.st_dev == r.device && st.st_ino == r.inode) return p;
+    }
+    return QStringLiteral("?");
+  };
+  const auto named = [](const DiskCallRecord &r) {
+    return r.folder + QLatin1Char('/') +
+           (isSaveTemporaryName(r.name) ? QStringLiteral(".qm-*.tmp") : QFile::decodeName(r.name));
+  };
+  QStringList lines;
+  for (const DiskCallRecord &r : calls()) {
+    QString line;
+    switch (r.call) {
+      case DiskCall::MakeUnnamed: line = "make unnamed in " + r.folder; break;
+      case DiskCall::MakeNamed: line = "make " + named(r); break;
+      case DiskCall::SyncFile: line = "sync " + pathOf(r); break;
+      case DiskCall::SyncFolder: line = "sync " + r.folder; break;
+      case DiskCall::Chmod: line = "chmod " + pathOf(r); break;
+      case DiskCall::Link: line = "link " + named(r); break;
+      case DiskCall::Rename: line = "rename to " + named(r); break;
+      case DiskCall::SetAttribute: line = "set " + QString::fromLatin1(r.name) + " on " + pathOf(r); break;
+    }
+    lines << (r.error ? line + " failed" : line);
+  }
+  return lines;
+}
+
+int openDescriptorCount() {
+  DIR *listing = opendir("/proc/self/fd");
+  if (!listing) return -1;
+  int count = 0;
+  while (const dirent *entry = readdir(listing))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(listing);
+  return count - 1;  // the listing's own
+}
+
+}  // namespace qm::test
+
+using qm::test::DiskCall;
+using qm::test::DiskCallRecord;
+
+extern "C" int openat(int folder, const char *path, int flags, ...) {
+  mode_t mode = 0;
+  const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+  if (unnamed || (flags & O_CREAT)) {
+    va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  using Open = int (*)(int, const char *, int, ...);
+  static const Open next = qm::test::real<Open>("openat");
+  const auto call = [&] { return next(folder, path, flags, mode); };
+  if (!unnamed && !(flags & O_CREAT)) return call();
+  return qm::test::watchedCall(unnamed ? DiskCall::MakeUnnamed : DiskCall::MakeNamed, call,
+                               [&](DiskCallRecord &r, bool done, int fd) {
+                                 if (!done) return;
+                                 r.folder = qm::test::pathOfDescriptor(folder);
+                                 if (!unnamed) r.name = path;
+                                 struct stat st {};
+                                 if (fd >= 0 && fstat(fd, &st) == 0) {
+                                   qm::test::take(r, st);
+                                   r.mode = st.st_mode & 07777;
+                                 }
+                               });
+}
+
+extern "C" int fsync(int fd) {
+  using Sync = int (*)(int);
+  static const Sync next = qm::test::real<Sync>("fsync");
+  struct stat st {};
+  const bool known = fstat(fd, &st) == 0;
+  const bool folder = known && S_ISDIR(st.st_mode);
+  return qm::test::watchedCall(
+      folder ? DiskCall::SyncFolder : DiskCall::SyncFile, [&] { return next(fd); },
+      [&](DiskCallRecord &r, bool done, int) {
+        if (done) return;
+        if (known) qm::test::take(r, st);
+        if (folder) r.folder = qm::test::pathOfDescriptor(fd);
+      });
+}
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+  using Chmod = int (*)(int, mode_t);
+  static const Chmod next = qm::test::real<Chmod>("fchmod");
+  return qm::test::watchedCall(
+      DiskCall::Chmod, [&] { return next(fd, mode); },
+      [&](DiskCallRecord &r, bool done, int) {
+        struct stat st {};
+        if (done || fstat(fd, &st) != 0) return;
+        qm::test::take(r, st);
+        r.mode = st.st_mode & 07777;
+      });
+}
+
+extern "C" int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) noexcept {
+  using Link = int (*)(int, const char *, int, const char *, int);
+  static const Link next = qm::test::real<Link>("linkat");
+  return qm::test::watchedCall(
+      DiskCall::Link, [&] { return next(fromFolder, from, toFolder, to, flags); },
+      [&](DiskCallRecord &r, bool done, int) {
+        if (done) return;
+        struct stat st {};
+        const int follow = (flags & AT_SYMLINK_FOLLOW) ? 0 : AT_SYMLINK_NOFOLLOW;
+        if (fstatat(fromFolder, from, &st, follow | (flags & AT_EMPTY_PATH)) == 0) qm::test::take(r, st);
+        r.folder = qm::test::pathOfDescriptor(toFolder);
+        r.name = to;
+      });
+}
+
+extern "C" int renameat(int fromFolder, const char *from, int toFolder, const char *to) noexcept {
+  using Rename = int (*)(int, const char *, int, const char *);
+  static const Rename next = qm::test::real<Rename>("renameat");
+  return qm::test::watchedCall(
+      DiskCall::Rename, [&] { return next(fromFolder, from, toFolder, to); },
+      [&](DiskCallRecord &r, bool done, int) {
+        if (done) return;
+        struct stat st {};
+        if (fstatat(fromFolder, from, &st, AT_SYMLINK_NOFOLLOW) == 0) qm::test::take(r, st);
+        r.folder = qm::test::pathOfDescriptor(toFolder);
+        r.name = to;
+      });
+}
+
+extern "C" int fsetxattr(int fd, const char *name, const void *value, size_t size, int flags) noexcept {
+  using Set = int (*)(int, const char *, const void *, size_t, int);
+  static const Set next = qm::test::real<Set>("fsetxattr");
+  return qm::test::watchedCall(
+      DiskCall::SetAttribute, [&] { return next(fd, name, value, size, flags); },
+      [&](DiskCallRecord &r, bool done, int) {
+        struct stat st {};
+        if (done || fstat(fd, &st) != 0) return;
+        qm::test::take(r, st);
+        r.name = name;
+      });
+}

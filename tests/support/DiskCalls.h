@@ -1,0 +1,67 @@
+#pragma once
+// The system calls by which a save reaches the disk, as the process really
+// makes them. DiskCalls.cpp defines openat, fsync, fchmod, linkat and
+// renameat and fsetxattr over the C library's own, so that a test sees each call the code
+// under test makes (not what it says it made), and can make one fail, or
+// run something just before it is made: stop the process there, or wait.
+// Without a watch every call goes straight through.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <sys/types.h>
+#include <vector>
+
+namespace qm::test {
+
+enum class DiskCall {
+  MakeUnnamed,   // openat with O_TMPFILE
+  MakeNamed,     // openat with O_CREAT
+  SyncFile,      // fsync of a file
+  SyncFolder,    // fsync of a folder
+  Chmod,         // fchmod
+  Link,          // linkat
+  Rename,        // renameat
+  SetAttribute,  // fsetxattr
+};
+
+struct DiskCallRecord {
+  DiskCall call = DiskCall::MakeUnnamed;
+  // The file or folder made, synced, changed, linked or renamed.
+  dev_t device = 0;
+  ino_t inode = 0;
+  QString folder;   // the folder synced, or where a name is made
+  QByteArray name;  // the name made, or the attribute set
+  mode_t mode = 0;  // a made file's permissions as made; Chmod: those it had
+  int error = 0;    // what the call failed with, or 0
+};
+
+// Records every such call, from any thread, while it lives; one at a time.
+class DiskCallWatch {
+ public:
+  static constexpr int kEvery = 0;
+
+  DiskCallWatch();
+  ~DiskCallWatch();
+  DiskCallWatch(const DiskCallWatch &) = delete;
+  DiskCallWatch &operator=(const DiskCallWatch &) = delete;
+
+  // The n-th call of that kind since the watch began (from 1; kEvery: each)
+  // fails with `error` and is not made.
+  void fail(DiskCall call, int nth, int error);
+  // `action` runs, in the thread making it, just before the n-th call of
+  // that kind is made.
+  void before(DiskCall call, int nth, std::function<void()> action);
+
+  std::vector<DiskCallRecord> calls() const;
+  // The calls as lines: "make unnamed in F", "make F/N", "sync P", "chmod P",
+  // "link F/N", "rename to F/N", "set N on P", each with " failed" when it failed. A file
+  // is shown by the one of `paths` that holds it now ("?" for none), a
+  // save's temporary name as ".qm-*.tmp".
+  QStringList steps(const QStringList &paths = {}) const;
+};
+
+// The descriptors the process has open.
+int openDescriptorCount();
+
+}  // namespace qm::test
