@@ -37,8 +37,8 @@ Lock lockAlone(int fd) {
 
 // Whether `name` in `folder` is still the open file `fd`.
 bool stillNames(int folder, const QByteArray &name, int fd) {
-  struct stat named {
-  }, open{};
+  struct stat named {};
+  struct stat open {};
   return ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
          sameFile(named, open);
 }
@@ -61,8 +61,8 @@ bool PendingFile::makeUnnamed(mode_t mode) {
   if (!fd.valid()) return false;
   char self[64];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd.get());
-  struct stat throughProc {
-  }, open{};
+  struct stat throughProc {};
+  struct stat open {};
   if (::stat(self, &throughProc) != 0 || ::fstat(fd.get(), &open) != 0 || !sameFile(throughProc, open)) return false;
   Descriptor lock(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
   if (!lock.valid() || lockAlone(lock.get()) == Lock::Busy) return false;
