@@ -37,7 +37,7 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
 // named; the folder is synced at once or handed to `later`.
 void saveInFolder(const Descriptor &folder, const QByteArray &name, std::span<const uint8_t> bytes,
                   const QString &shownName, FolderSyncs *later) {
-  if (name.isEmpty() || name == "." || name == "..") throw EFCreateError(shownName);
+  if (name.isEmpty()) throw EFCreateError(shownName);
   const std::optional<ReplacedFile> replaced = ReplacedFile::find(folder.get(), name, shownName);
   // Private until it takes over the replaced file's permissions.
   PendingFile file(folder.get(), replaced ? 0600 : 0666);

@@ -24,10 +24,9 @@ class FatFolder {
       whyNot_ = "no /dev/fuse to mount FAT in user space";
       return;
     }
-    for (const char *tool : {"mkfs.vfat", "fusefat", "fusermount"}) {
-      if (QStandardPaths::findExecutable(tool).isEmpty() &&
-          QStandardPaths::findExecutable(tool, {"/sbin", "/usr/sbin"}).isEmpty()) {
-        whyNot_ = QString("%1 is not installed").arg(tool);
+    for (const char *name : {"mkfs.vfat", "fusefat", "fusermount"}) {
+      if (tool(name).isEmpty()) {
+        whyNot_ = QString("%1 is not installed").arg(name);
         return;
       }
     }
@@ -39,7 +38,7 @@ class FatFolder {
       return;
     }
     file.close();
-    if (!run(mkfs(), {"-F", "16", image}) || !run("fusefat", {"-o", "rw+", image, mountPoint_})) {
+    if (!run(tool("mkfs.vfat"), {"-F", "16", image}) || !run("fusefat", {"-o", "rw+", image, mountPoint_})) {
       whyNot_ = "mkfs.vfat or fusefat failed";
       return;
     }
@@ -65,9 +64,10 @@ class FatFolder {
  private:
   static constexpr long kFuseMagic = 0x65735546;
 
-  static QString mkfs() {
-    const QString found = QStandardPaths::findExecutable("mkfs.vfat");
-    return found.isEmpty() ? QStandardPaths::findExecutable("mkfs.vfat", {"/sbin", "/usr/sbin"}) : found;
+  // mkfs.vfat lies in /usr/sbin, which a user's PATH may lack.
+  static QString tool(const char *name) {
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty() ? QStandardPaths::findExecutable(name, {"/sbin", "/usr/sbin"}) : found;
   }
 
   // Output goes nowhere: fusefat stays behind to serve the folder, and a
