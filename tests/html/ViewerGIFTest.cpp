@@ -820,6 +820,12 @@ TEST(ViewerGifLooping, EveryPassShowsWhatTheFirstShowed) {
         gif->SetCurrentFrame(n);
         EXPECT_EQ(firstDifference(gif->Surface(), shown[size_t(n - 1)]), "") << "pass " << pass << " frame " << n;
       }
+    // A relayout restarts from whatever frame shows, the middle ones too.
+    for (int from = 2; from <= count; ++from) {
+      gif->SetCurrentFrame(from);
+      gif->SetCurrentFrame(1);
+      EXPECT_EQ(firstDifference(gif->Surface(), shown[0]), "") << "restarted from frame " << from;
+    }
   }
 }
 
