@@ -3,7 +3,8 @@
 // once, so what a caller holds stays as it was read whatever another program
 // does to the file afterwards. A save is written to a file without a name
 // (or a hidden temporary one), synced, and only then given the file's name,
-// so a failed or stopped save leaves the older file as it was.
+// so a failed or stopped save leaves the older file as it was; only a file
+// that cannot be replaced keeping what it has is written in place.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -53,8 +54,10 @@ class FolderSyncs {
   FolderSyncs &operator=(const FolderSyncs &) = delete;
 
   // Takes an open folder (a copy of its descriptor is kept) or a folder by
-  // name; one that cannot be opened cannot be synced and is passed over.
-  void add(int folder);
+  // name; one that cannot be opened cannot be synced and is passed over. A
+  // folder held only as a place, which cannot be synced itself, is made to
+  // last by syncing the file system of `fileInIt`, a file written there.
+  void add(int folder, int fileInIt = -1);
   void add(const QString &path);
   // Syncs every folder taken; EWriteError when one fails (after trying all).
   void syncAll();
@@ -63,7 +66,8 @@ class FolderSyncs {
   struct Pending {
     dev_t device;
     ino_t inode;
-    Descriptor folder;
+    Descriptor fd;  // the folder, or a file in it
+    bool wholeFileSystem;
   };
   std::vector<Pending> pending_;
 };
@@ -71,17 +75,23 @@ class FolderSyncs {
 // Saves `bytes` as the file `path` so that the file holds either what it
 // held or all of `bytes`, whenever the program or the machine stops, and all
 // of `bytes` on the disk once the call returns. The file written is the one
-// opening `path` reaches: links are followed as the system follows them, and
-// a dangling link makes the file it names. A file it replaces keeps its
-// permissions, access list and other extended attributes, group and, where
-// the user may set it, owner; on a file system without permissions the new
-// file has what that gives every file. Temporaries that stopped saves left
-// in the folder are removed first. Raises EFCreateError when the file cannot
-// be created or committed, is there but no regular file, or is read-only
-// (no one may write it, or the user may not), or when the links loop;
-// EAccessListError when the replaced file's access list cannot be kept;
-// EWriteError when writing or syncing fails. Nothing is left behind on
-// failure, and the old file stays as it was.
+// that opening `path` to write reaches, and a save is refused wherever that
+// opening would be: links are followed as the system follows them (its
+// protections of sticky folders included), and a dangling link makes the
+// file it names. A file it replaces keeps its owner, group, permissions,
+// access list and other extended attributes; where the new file could not
+// have its owner and group (another user's file) or could not be made (a
+// folder the user may not write), or the name cannot be replaced (a file
+// mounted over another), the file is written in place, and
+// only such a save can be left half-written by a crash. On a file system
+// without permissions the new file has what that gives every file.
+// Temporaries that stopped saves left in the folder are removed first.
+// Raises EFCreateError when the file cannot be created or committed, is
+// there but no regular file, or is read-only (no one may write it, or the
+// user may not); EAccessListError when the replaced file's access list
+// cannot be kept; EWriteError when writing or syncing fails. Nothing is
+// left behind on failure, and the old file stays as it was (but for a
+// failure while writing in place).
 void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes);
 
 // The same below a folder, without leaving it: `names` are the folders below

@@ -16,10 +16,14 @@ namespace {
 
 constexpr char kTemporaryPrefix[] = ".qm-";
 constexpr char kTemporarySuffix[] = ".tmp";
+// Base 36 of a 64-bit number, zero-padded: always this many digits.
+constexpr qsizetype kTemporaryDigits = 13;
 constexpr int kAttempts = 100;
 
 QByteArray temporaryName() {
-  return kTemporaryPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + kTemporarySuffix;
+  return kTemporaryPrefix +
+         QByteArray::number(QRandomGenerator::global()->generate64(), 36).rightJustified(kTemporaryDigits, '0') +
+         kTemporarySuffix;
 }
 
 bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -46,7 +50,7 @@ bool stillNames(int folder, const QByteArray &name, int fd) {
 }  // namespace
 
 PendingFile::PendingFile(int folder, mode_t mode) : folder_(folder) {
-  if (!makeUnnamed(mode)) makeHidden(mode);
+  if (!makeUnnamed(mode) && !makeHidden(mode)) error_ = errno;
 }
 
 PendingFile::~PendingFile() {
@@ -84,15 +88,22 @@ bool PendingFile::makeHidden(mode_t mode) {
     }
     Descriptor lock(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
     if (!lock.valid()) {
+      const int error = errno;
       ::unlinkat(folder_, name.constData(), 0);
+      errno = error;
       return false;
     }
-    if (lockAlone(lock.get()) == Lock::Busy || !stillNames(folder_, name, fd.get())) continue;
+    if (lockAlone(lock.get()) == Lock::Busy || !stillNames(folder_, name, fd.get())) {
+      // Not used, so not left behind either, where the name is still ours.
+      if (stillNames(folder_, name, fd.get())) ::unlinkat(folder_, name.constData(), 0);
+      continue;
+    }
     fd_ = std::move(fd);
     lock_ = std::move(lock);
     temporary_ = name;
     return true;
   }
+  errno = EEXIST;
   return false;
 }
 
@@ -100,46 +111,54 @@ bool PendingFile::linkUnder(const QByteArray &name) const {
   return ::linkat(AT_FDCWD, self_.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-bool PendingFile::takeName(const QByteArray &name, bool replacing) {
+// A new name is taken only while it is free, so that a file that came
+// meanwhile is judged before it is replaced. File systems without that
+// kind of rename (FAT in user space) take the plain one.
+bool PendingFile::renameTo(const QByteArray &name, bool replacing) const {
+  if (!replacing) {
+    if (::renameat2(folder_, temporary_.constData(), folder_, name.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+  }
+  return ::renameat(folder_, temporary_.constData(), folder_, name.constData()) == 0;
+}
+
+PendingFile::Naming PendingFile::takeName(const QByteArray &name, bool replacing) {
+  const auto failure = [] { return errno == EEXIST ? Naming::Taken : errno == EBUSY ? Naming::Busy : Naming::Failed; };
   if (temporary_.isEmpty()) {
     // Unnamed: a new name is linked at once; an existing one is replaced
     // through a temporary name, which lives only until the rename.
     if (!replacing) {
-      if (linkUnder(name)) {
-        // Named and synced: a failing close can take nothing away.
-        fd_.close();
-        return true;
-      }
-      if (errno != EEXIST) return false;
+      if (!linkUnder(name)) return failure();
+      // Named and synced: a failing close can take nothing away.
+      fd_.close();
+      return Naming::Named;
     }
     for (int attempt = 0; attempt < kAttempts && temporary_.isEmpty(); ++attempt) {
       const QByteArray temporary = temporaryName();
       if (linkUnder(temporary)) temporary_ = temporary;
-      else if (errno != EEXIST) return false;
+      else if (errno != EEXIST) return Naming::Failed;
     }
-    if (temporary_.isEmpty()) return false;
+    if (temporary_.isEmpty()) return Naming::Failed;
   }
-  if (!fd_.close()) return false;
-  if (::renameat(folder_, temporary_.constData(), folder_, name.constData()) != 0) return false;
+  if (!fd_.close()) return Naming::Failed;
+  if (!renameTo(name, replacing)) return failure();
   temporary_.clear();
-  return true;
+  return Naming::Named;
 }
 
 bool isSaveTemporaryName(const QByteArray &name) {
   const QByteArray prefix(kTemporaryPrefix), suffix(kTemporarySuffix);
+  if (name.size() != prefix.size() + kTemporaryDigits + suffix.size()) return false;
   if (!name.startsWith(prefix) || !name.endsWith(suffix)) return false;
-  const QByteArray middle = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
-  // Base 36 of a 64-bit number: at most 13 digits.
-  if (middle.isEmpty() || middle.size() > 13) return false;
-  for (const char c : middle)
+  for (const char c : name.mid(prefix.size(), kTemporaryDigits))
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
   return true;
 }
 
 void removeStoppedSaves(int folder) {
-  // The listing gets a descriptor of its own, which closedir closes once
-  // the listing has it.
-  Descriptor own(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  // The listing opens the folder anew, readable (a folder held only as a
+  // place cannot be listed); closedir closes it.
+  Descriptor own(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   DIR *listing = own.valid() ? ::fdopendir(own.get()) : nullptr;
   if (!listing) return;
   own.release();
@@ -148,11 +167,14 @@ void removeStoppedSaves(int folder) {
     if (isSaveTemporaryName(QByteArray(entry->d_name))) found.emplace_back(entry->d_name);
   ::closedir(listing);
   for (const QByteArray &name : found) {
-    // Locked, and checked to be the file the name still holds, so that
-    // neither a running save's temporary nor another file of that name goes.
+    // Only a regular file is opened (a device never is); it is locked, and
+    // checked to be the file the name still holds, so that neither a running
+    // save's temporary nor another file of that name goes.
+    struct stat named {};
+    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) continue;
     const Descriptor fd(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !sameFile(st, named)) continue;
     if (lockAlone(fd.get()) == Lock::Held && stillNames(folder, name, fd.get()))
       ::unlinkat(folder, name.constData(), 0);
   }

@@ -3,11 +3,14 @@
 #include <QList>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/base/Exceptions.h"
+#include "platform/io/DiskWrites.h"
+#include "platform/io/SystemProtections.h"
 
 namespace qm {
 
@@ -51,11 +54,9 @@ std::optional<QByteArray> attribute(int fd, const char *name) {
   return kernelBytes([fd, name](char *data, size_t size) { return ::fgetxattr(fd, name, data, size); });
 }
 
-bool isReadOnly(int folder, const QByteArray &name, const struct stat &st) {
-  // Root may write anything, but not a file that no one may write.
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-         ::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0;
-}
+// Whether a failure to make room says only that the file system cannot
+// make it ahead; any other failure refuses the save.
+bool cannotMakeRoomAhead(int error) { return notKeptHere(error) || error == EINVAL || error == ENODEV; }
 
 }  // namespace
 
@@ -65,24 +66,30 @@ std::optional<ReplacedFile> ReplacedFile::find(int folder, const QByteArray &nam
     if (errno == ENOENT) return std::nullopt;
     throw EFCreateError(shownName);
   }
-  // A device is never opened: opening one may act (a tape rewinds).
-  if (!S_ISREG(st.st_mode) || isReadOnly(folder, name, st)) throw EFCreateError(shownName);
-  // Its attributes are read through a descriptor; one the user may only
-  // write is opened for writing, which changes nothing.
-  constexpr int kHow = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  Descriptor fd(::openat(folder, name.constData(), O_RDONLY | kHow));
-  if (!fd.valid() && errno == EACCES) fd = Descriptor(::openat(folder, name.constData(), O_WRONLY | kHow));
+  // A device is never opened: opening one may act (a tape rewinds). A file
+  // that no one may write was made read-only on purpose.
+  if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw EFCreateError(shownName);
+  struct stat in {};
+  if (::fstat(folder, &in) != 0 || !systemLetsOpenToCreate(in, st)) throw EFCreateError(shownName);
+  // The system judges the rest as it opens the file: permissions, access
+  // list, read-only mounts, running programs.
+  Descriptor fd(::openat(folder, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat opened {};
   if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
     throw EFCreateError(shownName);
   return ReplacedFile(std::move(fd), opened);
 }
 
+bool ReplacedFile::handOverOwner(int fd) const {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  return (now.st_uid == st_.st_uid && now.st_gid == st_.st_gid) || ::fchown(fd, st_.st_uid, st_.st_gid) == 0;
+}
+
 void ReplacedFile::handOver(int fd, const QString &shownName) const {
-  // 1. The access list first, so the new file is never wider than the old
-  //    one: without it the mode's group bits, which were the list's mask,
-  //    would grant the group what the list gave others. One the new file
-  //    took from its folder's default list goes.
+  // 1. The access list first: without it the mode's group bits, which were
+  //    the list's mask, would grant the owning group what the list gave
+  //    others. One the new file took from its folder's default list goes.
   const std::optional<QByteArray> list = attribute(fd_.get(), kAccessList);
   if (list) {
     if (::fsetxattr(fd, kAccessList, list->constData(), size_t(list->size()), 0) != 0)
@@ -92,11 +99,8 @@ void ReplacedFile::handOver(int fd, const QString &shownName) const {
   } else if (::fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && !notKeptHere(errno)) {
     throw EAccessListError(shownName);
   }
-  // 2. Owner and group where the user may set them (a group the user
-  //    belongs to; any owner for root), then the mode, since a change of
-  //    owner clears set-id bits. A file system without modes gives every
-  //    file the same, which a refused change leaves.
-  if (::fchown(fd, st_.st_uid, st_.st_gid) != 0) (void)::fchown(fd, uid_t(-1), st_.st_gid);
+  // 2. The mode. A file system without modes (FAT) gives every file the
+  //    same, which a refused change leaves.
   if (::fchmod(fd, st_.st_mode & 07777) != 0 && !notKeptHere(errno) && errno != EPERM) throw EWriteError();
   // 3. The other extended attributes, where the file system takes them
   //    (some need privileges).
@@ -105,6 +109,22 @@ void ReplacedFile::handOver(int fd, const QString &shownName) const {
     if (const std::optional<QByteArray> value = attribute(fd_.get(), name.constData()))
       (void)::fsetxattr(fd, name.constData(), value->constData(), size_t(value->size()), 0);
   }
+}
+
+void ReplacedFile::writeInPlace(std::span<const uint8_t> bytes) const {
+  const int fd = fd_.get();
+  const off_t length = off_t(bytes.size());
+  int result = 0;
+  if (length > 0) {
+    do result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+    while (result != 0 && errno == EINTR);
+    if (result != 0 && !cannotMakeRoomAhead(errno)) throw EWriteError();
+  }
+  // Opened for this save: the offset is still 0.
+  if (!writeAll(fd, bytes)) throw EWriteError();
+  do result = ::ftruncate(fd, length);
+  while (result != 0 && errno == EINTR);
+  if (result != 0 || !syncToDisk(fd)) throw EWriteError();
 }
 
 }  // namespace qm

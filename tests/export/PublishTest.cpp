@@ -407,18 +407,22 @@ TEST_F(PublishWizardTest, ARunIntoManyFoldersHoldsFewOpen) {
 }
 
 // A run stopped between writing a file and naming it leaves a hidden
-// temporary file, which must not stay in the site to be uploaded with it.
+// temporary file, which must not stay in the site to be uploaded with it;
+// a user's files that only look like one stay.
 TEST_F(PublishWizardTest, ARunAgainRemovesWhatAStoppedRunLeftBehind) {
   TProject project;
   addPictureInAFolderAndOneWithout(project);
   publish(project, target, "rbBmp");
   QStringList site = test::treeOf(target);
   test::writeBytes(target + "/.qm-2lq8t0rb1v3kd.tmp", Bytes(100, 1));
-  test::writeBytes(target + "/G/.qm-k1n5.tmp", Bytes(100, 2));
-  test::writeBytes(target + "/G/.notes", Bytes(1, 3));  // the user's own
+  test::writeBytes(target + "/G/.qm-000000000k1n5.tmp", Bytes(100, 2));
+  // The user's own.
+  for (const char *name : {"G/.notes", ".qm-abc.tmp", ".qm-0.tmp", "G/.qm-todo.tmp"}) {
+    test::writeBytes(target + "/" + name, Bytes(1, 3));
+    site << QString("f %1").arg(name);
+  }
   publish(project, target, "rbBmp");
   EXPECT_TRUE(scripted().boxes.empty());
-  site << "f G/.notes";
   site.sort();
   EXPECT_EQ(test::treeOf(target), site);
 }

@@ -28,14 +28,18 @@
 #include "platform/io/PendingFile.h"
 #include "platform/io/FileSearch.h"
 #include "platform/base/ProgramFolder.h"
+#include "support/AccessLists.h"
 #include "support/ChildProcess.h"
 #include "support/DiskCalls.h"
 #include "support/FileLimits.h"
+#include "support/FileOpenWatch.h"
 #include "support/FileTrees.h"
 #include "support/QtPrinters.h"
 
 namespace qm {
 namespace {
+
+using test::accessList, test::kUserObj, test::kUser, test::kGroupObj, test::kMask, test::kOther, test::kNoId;
 
 void writeText(const QString &path, const QByteArray &text) {
   QFile f(path);
@@ -309,45 +313,154 @@ TEST(FileIO, ASaveSyncsItsDataThenNamesItThenSyncsItsFolder) {
 
 // A step that fails is reported, never taken for success, and leaves the
 // old file as it was (but for a folder that cannot be synced once the file
-// has its name) with no temporary beside it.
+// has its name, and a file written in place) with no temporary beside it.
+// What only says that the file system keeps no such thing (a FAT stick)
+// saves all the same.
 TEST(FileIO, AFailedStepIsReportedAndKeepsTheOldFile) {
   using test::DiskCall;
+  struct Failure {
+    DiskCall call;
+    int nth;
+    int error;
+  };
+  // The name cannot be replaced: the file is written in place.
+  const Failure mounted{DiskCall::Rename, 1, EBUSY};
   const struct {
     const char *what;
-    DiskCall call;
-    int error;
-    const char *message;  // %1: the file
+    std::vector<Failure> failures;
+    const char *message;  // %1: the file; null: saved all the same
     bool oldKept;
   } cases[] = {
-      {"the data's sync", DiskCall::SyncFile, EIO, "Stream write error", true},
-      {"the data's sync on a full disk", DiskCall::SyncFile, ENOSPC, "Stream write error", true},
-      {"the permissions", DiskCall::Chmod, EIO, "Stream write error", true},
-      {"the link of an unnamed file", DiskCall::Link, EIO, "Cannot create file %1", true},
-      {"the rename", DiskCall::Rename, EIO, "Cannot create file %1", true},
-      {"the folder's sync", DiskCall::SyncFolder, EIO, "Stream write error", false},
+      {"the data's sync", {{DiskCall::SyncFile, 1, EIO}}, "Stream write error", true},
+      {"the data's sync on a full disk", {{DiskCall::SyncFile, 1, ENOSPC}}, "Stream write error", true},
+      {"reading the access list",
+       {{DiskCall::GetAttribute, 1, EIO}},
+       "Cannot save %1: its access list cannot be kept",
+       true},
+      {"the permissions", {{DiskCall::Chmod, 1, EIO}}, "Stream write error", true},
+      {"the link of an unnamed file", {{DiskCall::Link, 1, EIO}}, "Cannot create file %1", true},
+      {"the rename", {{DiskCall::Rename, 1, EIO}}, "Cannot create file %1", true},
+      {"the folder's sync", {{DiskCall::SyncFolder, 1, EIO}}, "Stream write error", false},
+      {"room in place on a full disk", {mounted, {DiskCall::Allocate, 1, ENOSPC}}, "Stream write error", true},
+      {"the length in place", {mounted, {DiskCall::Truncate, 1, EIO}}, "Stream write error", false},
+      {"the sync in place", {mounted, {DiskCall::SyncFile, 2, EIO}}, "Stream write error", false},
+      {"no access lists (FAT)", {{DiskCall::GetAttribute, test::DiskCallWatch::kEvery, EOPNOTSUPP}}, nullptr, false},
+      {"no modes (FAT for every user)", {{DiskCall::Chmod, 1, EPERM}}, nullptr, false},
+      {"no modes at all", {{DiskCall::Chmod, 1, ENOTSUP}}, nullptr, false},
+      {"a folder that keeps nothing to sync", {{DiskCall::SyncFolder, 1, EINVAL}}, nullptr, false},
+      {"a file that keeps nothing to sync", {{DiskCall::SyncFile, 1, EINVAL}}, nullptr, false},
+      {"a name that cannot be replaced", {mounted}, nullptr, false},
+      {"no room made ahead in place", {mounted, {DiskCall::Allocate, 1, EOPNOTSUPP}}, nullptr, false},
   };
   for (const Way &way : kWays) {
     for (const auto &c : cases) {
-      if (way.hidden && c.call == DiskCall::Link) continue;
+      if (way.hidden && c.failures[0].call == DiskCall::Link) continue;
       SCOPED_TRACE(std::string(c.what) + ", " + way.what);
       QTemporaryDir dir;
       const QString path = dir.filePath("p.qm1");
       writeText(path, "old");
       test::DiskCallWatch watch;
       makeFilesThe(way, watch);
-      watch.fail(c.call, 1, c.error);
+      for (const Failure &f : c.failures) watch.fail(f.call, f.nth, f.error);
       try {
         saveFileAtomic(path, bytesOf("new"));
-        ADD_FAILURE() << "reported as saved";
+        EXPECT_FALSE(c.message) << "reported as saved";
       } catch (const EStreamError &e) {
         EXPECT_EQ(e.message(), QString::fromLatin1(c.message).replace("%1", path));
       }
-      if (c.oldKept) {
+      if (!c.message) {
+        EXPECT_EQ(readWholeFile(path), bytesOf("new"));
+      } else if (c.oldKept) {
         EXPECT_EQ(readWholeFile(path), bytesOf("old"));
       }
       EXPECT_EQ(entriesOf(dir.path()), QStringList{"p.qm1"});
     }
   }
+}
+
+// A file whose name cannot be replaced (a file mounted over another) is
+// written in place: the same file, room made first, then cut to the
+// length and synced.
+TEST(FileIO, AFileWhoseNameCannotBeReplacedIsWrittenInPlace) {
+  for (const Way &way : kWays) {
+    SCOPED_TRACE(way.what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.qm1");
+    writeText(path, "an older and longer text");
+    struct stat before {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &before), 0);
+    test::DiskCallWatch watch;
+    makeFilesThe(way, watch);
+    watch.fail(test::DiskCall::Rename, 1, EBUSY);
+    saveFileAtomic(path, bytesOf("new"));
+    const QStringList steps = watch.steps({path});
+    ASSERT_GE(steps.size(), 4);
+    EXPECT_EQ(steps.mid(steps.size() - 4),
+              (QStringList{"rename to " + path + " failed", "allocate " + path, "truncate " + path, "sync " + path}));
+    struct stat after {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+    EXPECT_EQ(readWholeFile(path), bytesOf("new"));
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"p.qm1"});
+  }
+}
+
+// Until the new file has the old one's owner and group, it is private:
+// the access list and mode, which grant the owning group what they grant,
+// come after, so no one gains access for a moment. Seen on both ways; a
+// hidden temporary has a name anyone may look up meanwhile.
+TEST(FileIO, ANewFileIsNeverWiderThanTheOneItReplaces) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file another owner takes root";
+  QTemporaryDir dir;
+  const QString path = dir.filePath("p.qm1");
+  const QByteArray file = QFile::encodeName(path);
+  constexpr uid_t owner = 4242;
+  constexpr gid_t group = 4343;
+  for (const Way &way : kWays) {
+    SCOPED_TRACE(way.what);
+    writeText(path, "old");
+    ASSERT_EQ(chown(file.constData(), owner, group), 0);
+    ASSERT_EQ(chmod(file.constData(), 0660), 0);
+    const QByteArray list = accessList({{kUserObj, 6, kNoId},
+                                        {kUser, 6, test::kNobody},
+                                        {kGroupObj, 6, kNoId},
+                                        {kMask, 6, kNoId},
+                                        {kOther, 0, kNoId}});
+    const bool listed =
+        setxattr(file.constData(), "system.posix_acl_access", list.constData(), size_t(list.size()), 0) == 0;
+    test::DiskCallWatch watch;
+    makeFilesThe(way, watch);
+    saveFileAtomic(path, bytesOf("new"));
+    int changes = 0;
+    for (const test::DiskCallRecord &r : watch.calls()) {
+      if (r.call != test::DiskCall::Chown && r.call != test::DiskCall::Chmod && r.call != test::DiskCall::SetAttribute)
+        continue;
+      ++changes;
+      if (r.call == test::DiskCall::Chown) {
+        EXPECT_EQ(r.mode & 077, 0u) << "private while its group is the saver's";
+      } else {
+        EXPECT_EQ(std::make_pair(r.owner, r.group), std::make_pair(owner, group)) << "owned as the old one first";
+      }
+    }
+    EXPECT_EQ(changes, listed ? 3 : 2);
+    struct stat now {};
+    ASSERT_EQ(stat(file.constData(), &now), 0);
+    EXPECT_EQ(std::make_tuple(now.st_uid, now.st_gid, now.st_mode & 07777), std::make_tuple(owner, group, 0660u));
+  }
+}
+
+// A hidden temporary that another save's clean-up holds the moment it is
+// made is not used, and not left behind either.
+TEST(FileIO, ATemporaryGivenUpIsNotLeftBehind) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("p.qm1");
+  test::DiskCallWatch watch;
+  makeFilesThe(kWays[1], watch);
+  watch.fail(test::DiskCall::Lock, 1, EWOULDBLOCK);
+  saveFileAtomic(path, bytesOf("new"));
+  EXPECT_EQ(watch.steps().filter(QRegularExpression("^make .*qm-")).size(), 2) << "made again under another name";
+  EXPECT_EQ(readWholeFile(path), bytesOf("new"));
+  EXPECT_EQ(entriesOf(dir.path()), QStringList{"p.qm1"});
 }
 
 // A run of saves syncs each folder it wrote into once, when it ends, and
@@ -589,6 +702,27 @@ TEST(FileIO, AFileTheUserMayNotWriteIsNotReplaced) {
   EXPECT_EQ(entriesOf(dir.path()), (QStringList{"everyones.qm1", "groups.qm1", "owners.qm1"}));
 }
 
+// A folder the user may write but not list (0733) cannot be opened to be
+// synced: the save makes its name last by syncing the file system.
+TEST(FileIO, AFolderTheUserMayNotListIsMadeToLastThroughItsFileSystem) {
+  if (geteuid() != 0) GTEST_SKIP() << "a folder the user may not list takes another user";
+  QTemporaryDir dir;
+  ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0733), 0);
+  const QString path = dir.filePath("p.qm1");
+  const int code = test::exitCodeInChild([&] {
+    if (!test::becomeNobody()) return 3;
+    test::DiskCallWatch watch;
+    saveFileAtomic(path, bytesOf("new"));
+    const QStringList steps = watch.steps({path});
+    return steps.size() >= 2 &&
+                   steps.mid(steps.size() - 2) == QStringList{"link " + path, "sync file system of " + path}
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(readWholeFile(path), bytesOf("new"));
+}
+
 // Where /proc is missing (some sandboxes have none), an unnamed file could
 // never be named: the save uses a hidden temporary from the start.
 TEST(FileIO, ASaveWorksWithoutProc) {
@@ -668,21 +802,6 @@ TEST(FileIO, AStoppedSavesTemporaryGoesWithTheNextSaveButARunningOnesStays) {
     EXPECT_EQ(entriesOf(dir.path()), (QStringList{"a.qm1", "b.qm1"}));
   }
 }
-
-// An access list as the kernel stores it: (tag, permissions, id) entries.
-QByteArray accessList(std::initializer_list<std::tuple<uint16_t, uint16_t, uint32_t>> entries) {
-  QByteArray list;
-  const auto put = [&](auto value) { list.append(reinterpret_cast<const char *>(&value), sizeof value); };
-  put(uint32_t(2));  // the format's version
-  for (const auto &[tag, permissions, id] : entries) {
-    put(tag);
-    put(permissions);
-    put(id);
-  }
-  return list;
-}
-constexpr uint16_t kUserObj = 1, kUser = 2, kGroupObj = 4, kMask = 0x10, kOther = 0x20;
-constexpr uint32_t kNoId = 0xFFFFFFFF;
 
 std::optional<QByteArray> attributeOf(const QString &path, const char *name) {
   const QByteArray file = QFile::encodeName(path);
@@ -770,39 +889,64 @@ TEST(FileIO, AReplacedFileKeepsItsAccessListAndAttributes) {
   EXPECT_EQ(entriesOf(dir.path()), (QStringList{"inherits", "noted.qm1", "shared.qm1"}));
 }
 
+// A save's temporary has exactly 13 digits, a name no person picks by
+// chance; names that only look like one are a user's and stay through a
+// save into their folder and a publish's clean-up of it.
 TEST(FileIO, OnlyTheSavesOwnTemporariesAreRemoved) {
   const struct {
     const char *name;
     bool temporary;
   } names[] = {
-      {".qm-0.tmp", true},        {".qm-3w5e11264sgsf.tmp", true}, {".qm-3w5e11264sgsfx.tmp", false},
-      {".qm-.tmp", false},        {".qm-ABC.tmp", false},          {"qm-abc.tmp", false},
-      {".qm-abc.tmp.htm", false}, {".qm-a-b.tmp", false},          {".qm-abc.TMP", false},
+      {".qm-0000000000000.tmp", true},
+      {".qm-3w5e11264sgsf.tmp", true},
+      {".qm-3w5e11264sgsfx.tmp", false},
+      {".qm-w5e11264sgsf.tmp", false},
+      {".qm-0.tmp", false},
+      {".qm-abc.tmp", false},
+      {".qm-todo.tmp", false},
+      {".qm-.tmp", false},
+      {".qm-ABC0000000000.tmp", false},
+      {"qm-abc.tmp", false},
+      {".qm-abc.tmp.htm", false},
+      {".qm-a-b0000000000.tmp", false},
+      {".qm-0000000000000.TMP", false},
       {"Home.gif", false},
   };
   QTemporaryDir dir;
+  const QString site = dir.filePath("site");
   ASSERT_TRUE(QDir(dir.path()).mkdir("site"));
   QStringList kept;
   for (const auto &n : names) {
     EXPECT_EQ(isSaveTemporaryName(QByteArray(n.name)), n.temporary) << n.name;
-    writeText(dir.filePath(QStringLiteral("site/") + QString::fromLatin1(n.name)), "x");
+    writeText(site + "/" + QString::fromLatin1(n.name), "x");
     if (!n.temporary) kept << QString::fromLatin1(n.name);
   }
-  // Only files go: a folder or a link of that pattern is no save's.
-  ASSERT_TRUE(QDir(dir.path()).mkdir("site/.qm-dir.tmp"));
-  ASSERT_TRUE(QFile::link(dir.filePath("site/Home.gif"), dir.filePath("site/.qm-link.tmp")));
-  kept << ".qm-dir.tmp"
-       << ".qm-link.tmp";
-  // Through a link to the folder, nothing is removed.
-  ASSERT_TRUE(QFile::link(dir.filePath("site"), dir.filePath("linked")));
-  removeSaveTemporaries(dir.path(), {"linked"});
-  EXPECT_EQ(QDir(dir.filePath("site")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
-            qsizetype(std::size(names)) + 2);
-  removeSaveTemporaries(dir.path(), {"site"});
+  // Only regular files go, and nothing else is even opened: a folder, a
+  // link or a FIFO of that form is no save's.
+  ASSERT_TRUE(QDir(site).mkdir(".qm-dir0000000000.tmp"));
+  ASSERT_TRUE(QFile::link(site + "/Home.gif", site + "/.qm-link000000000.tmp"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(site + "/.qm-fifo000000000.tmp").constData(), 0600), 0);
+  kept << ".qm-dir0000000000.tmp"
+       << ".qm-link000000000.tmp"
+       << ".qm-fifo000000000.tmp"
+       << "p.qm1";
   kept.sort();
-  QStringList left = QDir(dir.filePath("site")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-  left.sort();
-  EXPECT_EQ(left, kept);
+  test::FileOpenWatch fifo(site + "/.qm-fifo000000000.tmp");
+  ASSERT_TRUE(fifo.active());
+  // Through a link to the folder, nothing is removed.
+  ASSERT_TRUE(QFile::link(site, dir.filePath("linked")));
+  removeSaveTemporaries(dir.path(), {"linked"});
+  EXPECT_EQ(entriesOf(site).size(), qsizetype(std::size(names)) + 3);
+  const auto left = [&] {
+    QStringList entries = entriesOf(site);
+    entries.sort();
+    return entries;
+  };
+  saveFileAtomic(site + "/p.qm1", bytesOf("saved"));
+  EXPECT_EQ(left(), kept) << "after a save";
+  removeSaveTemporaries(dir.path(), {"site"});
+  EXPECT_EQ(left(), kept) << "after a publish's clean-up";
+  EXPECT_EQ(fifo.seen().opened, 0);
 }
 
 // A regular file that ends before the size it states (one under /sys says

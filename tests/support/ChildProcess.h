@@ -1,7 +1,8 @@
 #pragma once
 // A piece of a test run in a child process, for what the test's own process
 // must not do: stop half-way through a save, become another user, live in a
-// mount namespace without /proc. The child is a fork, so it shares the
+// mount namespace of its own (without /proc, or with a file mounted over
+// another). The child is a fork, so it shares the
 // files and folders the test made.
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <functional>
 #include <grp.h>
+#include <vector>
 
 namespace qm::test {
 
@@ -37,9 +39,12 @@ inline int exitCodeInChild(const std::function<int()> &body, unsigned seconds = 
 inline constexpr uid_t kNobody = 65534;
 inline constexpr gid_t kNoGroup = 65534;
 
-// In a child run as root: becomes nobody for good. False where it cannot.
-inline bool becomeNobody() {
-  return setgroups(0, nullptr) == 0 && setgid(kNoGroup) == 0 && setuid(kNobody) == 0 && geteuid() == kNobody;
+// In a child run as root: becomes the user `uid` of group `gid`, also in
+// `groups`, for good. No account is needed. False where it cannot.
+inline bool becomeUser(uid_t uid, gid_t gid, const std::vector<gid_t> &groups = {}) {
+  return setgroups(groups.size(), groups.data()) == 0 && setgid(gid) == 0 && setuid(uid) == 0 && geteuid() == uid;
 }
+
+inline bool becomeNobody() { return becomeUser(kNobody, kNoGroup); }
 
 }  // namespace qm::test

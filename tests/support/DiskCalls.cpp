@@ -1,6 +1,8 @@
 // These definitions take the place of the C library's for the whole test
 // program; the library's own are reached through dlsym(RTLD_NEXT).
 #undef _FORTIFY_SOURCE
+// Both the plain and the 64-bit names are defined below.
+#undef _FILE_OFFSET_BITS
 #include "support/DiskCalls.h"
 
 #include <dirent.h>
@@ -33,7 +35,7 @@ struct Rule {
 struct Watched {
   std::mutex lock;
   bool active = false;
-  std::array<int, 8> counts{};
+  std::array<int, size_t(DiskCall::Count)> counts{};
   std::vector<Rule> rules;
   std::vector<DiskCallRecord> records;
 };
@@ -60,7 +62,7 @@ void take(DiskCallRecord &record, const struct stat &st) {
 // Makes `call` unless a rule fails it, after any action a rule asks;
 // records it with what `describe` fills in.
 template <class Call, class Describe>
-int watchedCall(DiskCall kind, Call call, Describe describe) {
+auto watchedCall(DiskCall kind, Call call, Describe describe) -> decltype(call()) {
   Watched &w = watched();
   std::function<void()> action;
   int failWith = 0;
@@ -78,15 +80,15 @@ int watchedCall(DiskCall kind, Call call, Describe describe) {
   DiskCallRecord record;
   record.call = kind;
   describe(record, false, -1);
-  int result = -1;
+  decltype(call()) result = -1;
   if (failWith) errno = failWith;
   else result = call();
   const int error = result < 0 ? errno : 0;
   record.error = error;
-  describe(record, true, result);
+  describe(record, true, int(result));
   {
     const std::lock_guard hold(w.lock);
-    if (w.active) w.records.push_back(std::move(record));
+    if (w.active && kind < DiskCall::GetAttribute) w.records.push_back(std::move(record));
   }
   errno = error;
   return result;
@@ -154,10 +156,17 @@ QStringList DiskCallWatch::steps(const QStringList &paths) const {
       case DiskCall::MakeNamed: line = "make " + named(r); break;
       case DiskCall::SyncFile: line = "sync " + pathOf(r); break;
       case DiskCall::SyncFolder: line = "sync " + r.folder; break;
+      case DiskCall::SyncFileSystem: line = "sync file system of " + pathOf(r); break;
       case DiskCall::Chmod: line = "chmod " + pathOf(r); break;
+      case DiskCall::Chown: line = "chown " + pathOf(r); break;
+      case DiskCall::Allocate: line = "allocate " + pathOf(r); break;
+      case DiskCall::Truncate: line = "truncate " + pathOf(r); break;
       case DiskCall::Link: line = "link " + named(r); break;
       case DiskCall::Rename: line = "rename to " + named(r); break;
       case DiskCall::SetAttribute: line = "set " + QString::fromLatin1(r.name) + " on " + pathOf(r); break;
+      case DiskCall::GetAttribute:
+      case DiskCall::Lock:
+      case DiskCall::Count: continue;
     }
     lines << (r.error ? line + " failed" : line);
   }
@@ -220,18 +229,87 @@ extern "C" int fsync(int fd) {
       });
 }
 
+// What the descriptor's file is, recorded before a call changes it.
+static auto describedBy(int fd) {
+  return [fd](DiskCallRecord &r, bool done, int) {
+    struct stat st {};
+    if (done || fstat(fd, &st) != 0) return;
+    qm::test::take(r, st);
+    r.mode = st.st_mode & 07777;
+    r.owner = st.st_uid;
+    r.group = st.st_gid;
+  };
+}
+
 extern "C" int fchmod(int fd, mode_t mode) noexcept {
   using Chmod = int (*)(int, mode_t);
   static const Chmod next = qm::test::real<Chmod>("fchmod");
   return qm::test::watchedCall(
-      DiskCall::Chmod, [&] { return next(fd, mode); },
+      DiskCall::Chmod, [&] { return next(fd, mode); }, describedBy(fd));
+}
+
+extern "C" int syncfs(int fd) noexcept {
+  using Sync = int (*)(int);
+  static const Sync next = qm::test::real<Sync>("syncfs");
+  return qm::test::watchedCall(
+      DiskCall::SyncFileSystem, [&] { return next(fd); }, describedBy(fd));
+}
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept {
+  using Chown = int (*)(int, uid_t, gid_t);
+  static const Chown next = qm::test::real<Chown>("fchown");
+  return qm::test::watchedCall(
+      DiskCall::Chown, [&] { return next(fd, owner, group); }, describedBy(fd));
+}
+
+extern "C" int fallocate(int fd, int how, off_t offset, off_t length) {
+  using Allocate = int (*)(int, int, off_t, off_t);
+  static const Allocate next = qm::test::real<Allocate>("fallocate");
+  return qm::test::watchedCall(
+      DiskCall::Allocate, [&] { return next(fd, how, offset, length); }, describedBy(fd));
+}
+
+extern "C" int fallocate64(int fd, int how, off64_t offset, off64_t length) {
+  using Allocate = int (*)(int, int, off64_t, off64_t);
+  static const Allocate next = qm::test::real<Allocate>("fallocate64");
+  return qm::test::watchedCall(
+      DiskCall::Allocate, [&] { return next(fd, how, offset, length); }, describedBy(fd));
+}
+
+extern "C" int ftruncate(int fd, off_t length) noexcept {
+  using Truncate = int (*)(int, off_t);
+  static const Truncate next = qm::test::real<Truncate>("ftruncate");
+  return qm::test::watchedCall(
+      DiskCall::Truncate, [&] { return next(fd, length); }, describedBy(fd));
+}
+
+extern "C" int ftruncate64(int fd, off64_t length) noexcept {
+  using Truncate = int (*)(int, off64_t);
+  static const Truncate next = qm::test::real<Truncate>("ftruncate64");
+  return qm::test::watchedCall(
+      DiskCall::Truncate, [&] { return next(fd, length); }, describedBy(fd));
+}
+
+extern "C" ssize_t fgetxattr(int fd, const char *name, void *value, size_t size) noexcept {
+  using Get = ssize_t (*)(int, const char *, void *, size_t);
+  static const Get next = qm::test::real<Get>("fgetxattr");
+  return qm::test::watchedCall(
+      DiskCall::GetAttribute, [&] { return next(fd, name, value, size); },
       [&](DiskCallRecord &r, bool done, int) {
-        struct stat st {};
-        if (done || fstat(fd, &st) != 0) return;
-        qm::test::take(r, st);
-        r.mode = st.st_mode & 07777;
+        if (!done) r.name = name;
       });
 }
+
+// struct flock (fcntl.h) is another thing of that name.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+extern "C" int flock(int fd, int how) noexcept {
+  using Lock = int (*)(int, int);
+  static const Lock next = qm::test::real<Lock>("flock");
+  return qm::test::watchedCall(
+      DiskCall::Lock, [&] { return next(fd, how); }, describedBy(fd));
+}
+#pragma GCC diagnostic pop
 
 extern "C" int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) noexcept {
   using Link = int (*)(int, const char *, int, const char *, int);
@@ -248,18 +326,31 @@ extern "C" int linkat(int fromFolder, const char *from, int toFolder, const char
       });
 }
 
+// A name given to a file, recorded before the call.
+static auto describedRename(int fromFolder, const char *from, int toFolder, const char *to) {
+  return [=](DiskCallRecord &r, bool done, int) {
+    if (done) return;
+    struct stat st {};
+    if (fstatat(fromFolder, from, &st, AT_SYMLINK_NOFOLLOW) == 0) qm::test::take(r, st);
+    r.folder = qm::test::pathOfDescriptor(toFolder);
+    r.name = to;
+  };
+}
+
 extern "C" int renameat(int fromFolder, const char *from, int toFolder, const char *to) noexcept {
   using Rename = int (*)(int, const char *, int, const char *);
   static const Rename next = qm::test::real<Rename>("renameat");
   return qm::test::watchedCall(
       DiskCall::Rename, [&] { return next(fromFolder, from, toFolder, to); },
-      [&](DiskCallRecord &r, bool done, int) {
-        if (done) return;
-        struct stat st {};
-        if (fstatat(fromFolder, from, &st, AT_SYMLINK_NOFOLLOW) == 0) qm::test::take(r, st);
-        r.folder = qm::test::pathOfDescriptor(toFolder);
-        r.name = to;
-      });
+      describedRename(fromFolder, from, toFolder, to));
+}
+
+extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned flags) noexcept {
+  using Rename = int (*)(int, const char *, int, const char *, unsigned);
+  static const Rename next = qm::test::real<Rename>("renameat2");
+  return qm::test::watchedCall(
+      DiskCall::Rename, [&] { return next(fromFolder, from, toFolder, to, flags); },
+      describedRename(fromFolder, from, toFolder, to));
 }
 
 extern "C" int fsetxattr(int fd, const char *name, const void *value, size_t size, int flags) noexcept {
@@ -267,10 +358,8 @@ extern "C" int fsetxattr(int fd, const char *name, const void *value, size_t siz
   static const Set next = qm::test::real<Set>("fsetxattr");
   return qm::test::watchedCall(
       DiskCall::SetAttribute, [&] { return next(fd, name, value, size, flags); },
-      [&](DiskCallRecord &r, bool done, int) {
-        struct stat st {};
-        if (done || fstat(fd, &st) != 0) return;
-        qm::test::take(r, st);
-        r.name = name;
+      [&](DiskCallRecord &r, bool done, int result) {
+        describedBy(fd)(r, done, result);
+        if (!done) r.name = name;
       });
 }

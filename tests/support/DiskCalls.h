@@ -1,10 +1,11 @@
 #pragma once
 // The system calls by which a save reaches the disk, as the process really
-// makes them. DiskCalls.cpp defines openat, fsync, fchmod, linkat and
-// renameat and fsetxattr over the C library's own, so that a test sees each call the code
-// under test makes (not what it says it made), and can make one fail, or
-// run something just before it is made: stop the process there, or wait.
-// Without a watch every call goes straight through.
+// makes them. DiskCalls.cpp defines openat, fsync, syncfs, fchmod, fchown,
+// fallocate, ftruncate, linkat, renameat, renameat2, fsetxattr, fgetxattr
+// and flock over the C library's own, so that a test sees each call the
+// code under test makes (not what it says it made), and can make one fail,
+// or run something just before it is made: stop the process there, or
+// wait. Without a watch every call goes straight through.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -15,14 +16,22 @@
 namespace qm::test {
 
 enum class DiskCall {
-  MakeUnnamed,   // openat with O_TMPFILE
-  MakeNamed,     // openat with O_CREAT
-  SyncFile,      // fsync of a file
-  SyncFolder,    // fsync of a folder
-  Chmod,         // fchmod
-  Link,          // linkat
-  Rename,        // renameat
-  SetAttribute,  // fsetxattr
+  MakeUnnamed,     // openat with O_TMPFILE
+  MakeNamed,       // openat with O_CREAT
+  SyncFile,        // fsync of a file
+  SyncFolder,      // fsync of a folder
+  SyncFileSystem,  // syncfs
+  Chmod,           // fchmod
+  Chown,           // fchown
+  Allocate,        // fallocate
+  Truncate,        // ftruncate
+  Link,            // linkat
+  Rename,          // renameat, renameat2
+  SetAttribute,    // fsetxattr
+  // Not steps: they change nothing on the disk, but may be failed.
+  GetAttribute,  // fgetxattr
+  Lock,          // flock
+  Count
 };
 
 struct DiskCallRecord {
@@ -32,7 +41,9 @@ struct DiskCallRecord {
   ino_t inode = 0;
   QString folder;   // the folder synced, or where a name is made
   QByteArray name;  // the name made, or the attribute set
-  mode_t mode = 0;  // a made file's permissions as made; Chmod: those it had
+  mode_t mode = 0;  // a made file's permissions as made; Chmod, Chown: those it had
+  uid_t owner = 0;  // Chown: the owner it had
+  gid_t group = 0;  // Chown: the group it had
   int error = 0;    // what the call failed with, or 0
 };
 
@@ -54,10 +65,11 @@ class DiskCallWatch {
   void before(DiskCall call, int nth, std::function<void()> action);
 
   std::vector<DiskCallRecord> calls() const;
-  // The calls as lines: "make unnamed in F", "make F/N", "sync P", "chmod P",
-  // "link F/N", "rename to F/N", "set N on P", each with " failed" when it failed. A file
-  // is shown by the one of `paths` that holds it now ("?" for none), a
-  // save's temporary name as ".qm-*.tmp".
+  // The steps as lines: "make unnamed in F", "make F/N", "sync P", "sync
+  // file system of P", "chmod P", "chown P", "allocate P", "truncate P",
+  // "link F/N", "rename to F/N", "set N on P", each with " failed" when it
+  // failed. A file is shown by the one of `paths` that holds it now ("?"
+  // for none), a save's temporary name as ".qm-*.tmp".
   QStringList steps(const QStringList &paths = {}) const;
 };
 

@@ -1,0 +1,136 @@
+#include "platform/io/SaveTarget.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/base/Exceptions.h"
+#include "platform/io/SystemProtections.h"
+
+namespace qm {
+
+namespace {
+
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
+
+Descriptor openPlace(int folder, const char *name) {
+  return Descriptor(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// A link's text, read through the link itself so that it is the text of
+// the link whose owner was looked at. Null where it cannot be read.
+QByteArray linkText(int link, qsizetype sizeHint) {
+  QByteArray text(std::max<qsizetype>(sizeHint + 1, 64), Qt::Uninitialized);
+  for (;;) {
+    const ssize_t n = ::readlinkat(link, "", text.data(), size_t(text.size()));
+    if (n < 0) return {};
+    if (n < text.size()) return text.left(qsizetype(n));
+    // The link changed since it was looked at; the kernel keeps texts short.
+    if (text.size() > PATH_MAX) return {};
+    text.resize(text.size() * 2);
+  }
+}
+
+// The names still to walk, the next one last.
+class Names {
+ public:
+  // Puts `text` in front of what is left; false for a text the system
+  // refuses to walk (empty).
+  bool push(const QByteArray &text) {
+    if (text.isEmpty()) return false;
+    const size_t before = stack_.size();
+    for (const QByteArray &name : text.split('/'))
+      if (!name.isEmpty()) stack_.push_back(name);
+    std::reverse(stack_.begin() + std::ptrdiff_t(before), stack_.end());
+    // Where this text gives the path its last name: one that ends in '/'
+    // (or is "/") names a folder, which no save writes as a file.
+    if (before == 0) endsInFolder_ = text.endsWith('/');
+    return true;
+  }
+  bool empty() const { return stack_.empty(); }
+  QByteArray take() {
+    QByteArray name = std::move(stack_.back());
+    stack_.pop_back();
+    return name;
+  }
+  bool lastEndsInFolder() const { return endsInFolder_; }
+
+ private:
+  std::vector<QByteArray> stack_;
+  bool endsInFolder_ = false;
+};
+
+// A folder that the user may read is held readable: it can then be synced
+// and listed.
+Descriptor readableIfAllowed(Descriptor place) {
+  Descriptor readable(::openat(place.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return readable.valid() ? std::move(readable) : std::move(place);
+}
+
+// The folder `name` in `at`, held as readableIfAllowed holds it.
+Descriptor openFolder(int at, const char *name, int flags) {
+  Descriptor readable(::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags));
+  if (readable.valid() || errno != EACCES) return readable;
+  return Descriptor(::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC | flags));
+}
+
+}  // namespace
+
+SaveTarget resolveSaveTarget(const QString &path) {
+  const QByteArray bytes = QFile::encodeName(path);
+  Names names;
+  if (bytes.size() >= PATH_MAX || bytes.contains('\0') || !names.push(bytes)) throw EFCreateError(path);
+  Descriptor folder(::open(bytes.startsWith('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  int links = 0;
+  while (folder.valid()) {
+    if (names.empty()) break;  // "/", or a link to it: a folder
+    const QByteArray name = names.take();
+    const bool last = names.empty();
+    if (last && names.lastEndsInFolder()) break;
+    if (name == "." && !last) continue;
+    Descriptor entry = openPlace(folder.get(), name.constData());
+    struct stat st {};
+    if (!entry.valid()) {
+      // Nothing of that name: the file to make, if it is the last one.
+      if (last && errno == ENOENT) return {readableIfAllowed(std::move(folder)), name};
+      break;
+    }
+    if (::fstat(entry.get(), &st) != 0) break;
+    if (S_ISLNK(st.st_mode)) {
+      struct stat in {};
+      if (++links > kMaxLinks) break;
+      // A link that ends the path is protected in sticky folders.
+      if (last && (::fstat(folder.get(), &in) != 0 || !systemLetsFollow(in, st))) break;
+      const QByteArray text = linkText(entry.get(), qsizetype(st.st_size));
+      if (text.isNull() || !names.push(text)) break;
+      if (text.startsWith('/')) folder = Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      continue;
+    }
+    if (last) return {readableIfAllowed(std::move(folder)), name};
+    if (!S_ISDIR(st.st_mode)) break;
+    folder = std::move(entry);
+  }
+  throw EFCreateError(path);
+}
+
+Descriptor openFolderBelow(const QString &root, const QStringList &names) {
+  Descriptor folder = openFolder(AT_FDCWD, QFile::encodeName(root).constData(), 0);
+  for (const QString &name : names) {
+    if (!folder.valid()) break;
+    folder = openFolder(folder.get(), QFile::encodeName(name).constData(), O_NOFOLLOW);
+  }
+  return folder;
+}
+
+bool isPlaceOnly(int folder) {
+  const int flags = ::fcntl(folder, F_GETFL);
+  return flags != -1 && (flags & O_PATH) != 0;
+}
+
+}  // namespace qm
