@@ -7,14 +7,6 @@ namespace qm {
 
 namespace {
 
-template <class Call>
-int retried(Call call) {
-  int result;
-  do result = call();
-  while (result != 0 && errno == EINTR);
-  return result;
-}
-
 bool nothingToSync(int error) { return error == EINVAL || error == ENOTSUP; }
 
 }  // namespace
@@ -30,11 +22,11 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
 }
 
 bool syncToDisk(int fd) {
-  return retried([fd] { return ::fsync(fd); }) == 0 || nothingToSync(errno);
+  return retryingOnSignal([fd] { return ::fsync(fd); }) == 0 || nothingToSync(errno);
 }
 
 bool syncFileSystem(int fd) {
-  return retried([fd] { return ::syncfs(fd); }) == 0 || nothingToSync(errno);
+  return retryingOnSignal([fd] { return ::syncfs(fd); }) == 0 || nothingToSync(errno);
 }
 
 }  // namespace qm

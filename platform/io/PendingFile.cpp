@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/io/DiskWrites.h"
+
 namespace qm {
 
 namespace {
@@ -33,9 +35,7 @@ enum class Lock { Held, Busy, None };
 // sync: the clean-up below removes only temporaries it holds the lock of,
 // so where the file system has no locks it removes nothing.
 Lock lockAlone(int fd) {
-  int result;
-  do result = ::flock(fd, LOCK_EX | LOCK_NB);
-  while (result != 0 && errno == EINTR);
+  const int result = retryingOnSignal([fd] { return ::flock(fd, LOCK_EX | LOCK_NB); });
   return result == 0 ? Lock::Held : errno == EWOULDBLOCK ? Lock::Busy : Lock::None;
 }
 

@@ -114,17 +114,12 @@ void ReplacedFile::handOver(int fd, const QString &shownName) const {
 void ReplacedFile::writeInPlace(std::span<const uint8_t> bytes) const {
   const int fd = fd_.get();
   const off_t length = off_t(bytes.size());
-  int result = 0;
-  if (length > 0) {
-    do result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
-    while (result != 0 && errno == EINTR);
-    if (result != 0 && !cannotMakeRoomAhead(errno)) throw EWriteError();
-  }
+  if (length > 0 && retryingOnSignal([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length); }) != 0 &&
+      !cannotMakeRoomAhead(errno))
+    throw EWriteError();
   // Opened for this save: the offset is still 0.
-  if (!writeAll(fd, bytes)) throw EWriteError();
-  do result = ::ftruncate(fd, length);
-  while (result != 0 && errno == EINTR);
-  if (result != 0 || !syncToDisk(fd)) throw EWriteError();
+  if (!writeAll(fd, bytes) || retryingOnSignal([&] { return ::ftruncate(fd, length); }) != 0 || !syncToDisk(fd))
+    throw EWriteError();
 }
 
 }  // namespace qm

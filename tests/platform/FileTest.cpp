@@ -15,8 +15,6 @@
 #include <future>
 #include <map>
 #include <optional>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -730,9 +728,7 @@ TEST(FileIO, ASaveWorksWithoutProc) {
   QTemporaryDir dir;
   const QString path = dir.filePath("p.qm1");
   const int code = test::exitCodeInChild([&] {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
-      return 3;
+    if (!test::ownMountsWithoutProc()) return 3;
     if (access("/proc/self/fd", F_OK) == 0) return 4;
     saveFileAtomic(path, bytesOf("first"));
     saveFileAtomic(path, bytesOf("second"));

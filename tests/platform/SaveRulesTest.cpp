@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <map>
 #include <optional>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -195,8 +194,7 @@ class Scene {
 
 // In a child: a mount namespace of its own, where `over` shows `file`.
 bool mountOver(const QByteArray &file, const QByteArray &over) {
-  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount(file.constData(), over.constData(), nullptr, MS_BIND, nullptr) == 0;
+  return test::ownMounts() && mount(file.constData(), over.constData(), nullptr, MS_BIND, nullptr) == 0;
 }
 
 // The system's two protections, set for a while and put back whatever
@@ -427,9 +425,7 @@ TEST_F(SaveRules, WithoutTheSettingsTheProtectionsAreTakenAsOn) {
                         Case{"another's file in a sticky folder, by root", kRoot, "tmp/bobs.qm1", true}}) {
     SCOPED_TRACE(c.what);
     const int code = test::exitCodeInChild([&] {
-      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-          mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
-        return int(kNoNamespace);
+      if (!test::ownMountsWithoutProc()) return int(kNoNamespace);
       if (!test::becomeUser(c.user.uid, c.user.gid, c.user.groups)) return int(kNoUser);
       return int(saved(t / c.path));
     });

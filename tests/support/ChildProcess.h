@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <functional>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <vector>
 
 namespace qm::test {
@@ -46,5 +48,15 @@ inline bool becomeUser(uid_t uid, gid_t gid, const std::vector<gid_t> &groups = 
 }
 
 inline bool becomeNobody() { return becomeUser(kNobody, kNoGroup); }
+
+// In a child run as root: a mount namespace of its own, whose mounts no
+// other process sees. False where it cannot have one.
+inline bool ownMounts() {
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// The same, with /proc covered by an empty folder, as in a sandbox without
+// it.
+inline bool ownMountsWithoutProc() { return ownMounts() && mount("none", "/proc", "tmpfs", 0, nullptr) == 0; }
 
 }  // namespace qm::test

@@ -13,52 +13,54 @@
 
 namespace qm::test {
 
+// While it lives, the process's own limit of `resource` is `value`, never
+// more than it was.
+class ScopedLimit {
+ public:
+  ScopedLimit(int resource, rlim_t value) : resource_(resource) {
+    getrlimit(resource_, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = value;
+    active_ = value <= saved_.rlim_cur && setrlimit(resource_, &limit) == 0;
+  }
+  ~ScopedLimit() {
+    if (active_) setrlimit(resource_, &saved_);
+  }
+  ScopedLimit(const ScopedLimit &) = delete;
+  ScopedLimit &operator=(const ScopedLimit &) = delete;
+
+  bool active() const { return active_; }
+
+ private:
+  int resource_;
+  rlimit saved_{};
+  bool active_ = false;
+};
+
 // While it lives, no write may grow a file past `bytes`: the process's
 // file-size limit, with the signal that the limit raises ignored so that
 // the write fails instead.
 class ScopedFileSizeLimit {
  public:
-  explicit ScopedFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~ScopedFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_);
-  }
+  explicit ScopedFileSizeLimit(rlim_t bytes) : previous_(signal(SIGXFSZ, SIG_IGN)), limit_(RLIMIT_FSIZE, bytes) {}
+  ~ScopedFileSizeLimit() { signal(SIGXFSZ, previous_); }
   ScopedFileSizeLimit(const ScopedFileSizeLimit &) = delete;
   ScopedFileSizeLimit &operator=(const ScopedFileSizeLimit &) = delete;
 
-  bool active() const { return active_; }
+  bool active() const { return limit_.active(); }
 
  private:
-  rlimit saved_{};
-  sighandler_t previous_ = SIG_DFL;
-  bool active_ = false;
+  sighandler_t previous_;
+  ScopedLimit limit_;
 };
 
 // While it lives, at most `free` more descriptors may be open than are now
-// (the process's descriptor limit, counted from those open).
-class ScopedDescriptorLimit {
+// (the process's descriptor limit, counted from those open). Where `open`
+// could not be counted (-1), nothing is set.
+class ScopedDescriptorLimit : public ScopedLimit {
  public:
-  ScopedDescriptorLimit(int open, int free) {
-    getrlimit(RLIMIT_NOFILE, &saved_);
-    rlimit limit = saved_;
-    limit.rlim_cur = rlim_t(open + free);
-    active_ = open >= 0 && limit.rlim_cur <= saved_.rlim_cur && setrlimit(RLIMIT_NOFILE, &limit) == 0;
-  }
-  ~ScopedDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
-  ScopedDescriptorLimit(const ScopedDescriptorLimit &) = delete;
-  ScopedDescriptorLimit &operator=(const ScopedDescriptorLimit &) = delete;
-
-  bool active() const { return active_; }
-
- private:
-  rlimit saved_{};
-  bool active_ = false;
+  ScopedDescriptorLimit(int open, int free)
+      : ScopedLimit(RLIMIT_NOFILE, open < 0 ? RLIM_INFINITY : rlim_t(open + free)) {}
 };
 
 // A local socket bound at `path`: it exists and is not a folder, but no one
