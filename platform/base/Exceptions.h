@@ -72,6 +72,14 @@ class EAccessListError : public EStreamError {
       : EStreamError(QStringLiteral("Cannot save %1: its access list cannot be kept").arg(fileName)) {}
 };
 
+// A file whose holder (a file server's lease, another save writing it in
+// place) did not let go of it in time: refused rather than written under it.
+class EFileInUseError : public EStreamError {
+ public:
+  explicit EFileInUseError(const QString &fileName)
+      : EStreamError(QStringLiteral("Cannot save %1: the file is in use").arg(fileName)) {}
+};
+
 // Base of every "this picture cannot be read" error, the GIF codec's included.
 class EInvalidGraphic : public Exception {
  public:

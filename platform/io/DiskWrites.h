@@ -1,9 +1,10 @@
 #pragma once
 // Writing and syncing through a descriptor, each retried when a signal
-// breaks in.
+// breaks in, and the waits for whoever holds a file a save needs.
 #include <cerrno>
 #include <cstdint>
 #include <span>
+#include <sys/types.h>
 
 namespace qm {
 
@@ -17,8 +18,50 @@ auto retryingOnSignal(Call call) {
   return result;
 }
 
+// How long a save waits for the holder of a lease or of a lock on the file
+// it writes to let go before it calls the file in use.
+inline constexpr int kHolderPatienceMs = 5000;
+
+// Waits `*pause` milliseconds, doubled for the next time up to a tenth of a
+// second, and counts them into `*waited`; false, without waiting, once
+// kHolderPatienceMs have been waited.
+bool pauseForHolder(int *waited, int *pause);
+
+// The result of `call()`, which answers -1 and EWOULDBLOCK while another
+// holds what it asks for (a lease on a file, whose holder opening asks to
+// let go, or a lock), asked again until it answers otherwise or
+// kHolderPatienceMs have passed. A signal breaking in is asked again at
+// once.
+template <class Call>
+auto waitingForHolder(Call call) {
+  int waited = 0, pause = 1;
+  for (;;) {
+    const auto result = call();
+    if (result >= 0) return result;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK && errno != EAGAIN) return result;
+    const int busy = errno;
+    if (!pauseForHolder(&waited, &pause)) {
+      errno = busy;
+      return result;
+    }
+  }
+}
+
 // Writes all of `bytes` at the descriptor's offset; false on a failure.
 bool writeAll(int fd, std::span<const uint8_t> bytes);
+
+// Writes all of `bytes` at `offset`, the descriptor's own offset untouched.
+bool writeAllAt(int fd, std::span<const uint8_t> bytes, off_t offset);
+
+// Reads `bytes.size()` bytes from `offset`; false on a failure or an end
+// before them.
+bool readAllAt(int fd, std::span<uint8_t> bytes, off_t offset);
+
+// Whether the process may write a file of `length` bytes (its file-size
+// limit, `ulimit -f`, which would stop a write half-way and kill the
+// process with SIGXFSZ).
+bool withinFileSizeLimit(uint64_t length);
 
 // Whether the disk has what the descriptor's file or folder holds. A file
 // system that keeps nothing to sync (it answers EINVAL) counts as synced.

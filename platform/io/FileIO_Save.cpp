@@ -16,9 +16,9 @@ namespace qm {
 
 namespace {
 
-// A new name that other files keep taking is given up after this many
-// tries.
-constexpr int kNamingAttempts = 3;
+// A save whose file other files keep taking, or that keeps finding its
+// path changed under it, is given up after this many tries.
+constexpr int kAttempts = 3;
 
 // Makes the folder's entries last: the folder itself is synced, or where
 // the user may not read it (held only as a place), the file system of
@@ -27,42 +27,64 @@ bool syncFolder(int folder, int fileInIt) {
   return isPlaceOnly(folder) ? syncFileSystem(fileInIt) : syncToDisk(folder);
 }
 
-bool mayWriteInPlaceFor(int error) { return error == EACCES || error == EPERM; }
+// Whether a new file could not be made beside the replaced one for a
+// reason that leaves the file itself writable: the user may not write the
+// folder, or the folder lies on a read-only mount that a file was mounted
+// into.
+bool mayWriteInPlaceFor(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+enum class Outcome {
+  Saved,
+  Changed,  // what the save found changed under it: to be judged afresh
+};
 
 // Writes `name` in the open `folder`: the data is written, synced and then
 // named; the folder is synced at once or handed to `later`. Where the
 // replaced file cannot be replaced keeping what it has, or where the user
 // may write it but not make a file beside it, it is written in place.
-void saveInFolder(const Descriptor &folder, const QByteArray &name, std::span<const uint8_t> bytes,
-                  const QString &shownName, FolderSyncs *later) {
+// `verdict`, where there is one, must agree with the file found and made.
+Outcome saveInFolder(const Descriptor &folder, const QByteArray &name, const LinkVerdict *verdict,
+                     std::span<const uint8_t> bytes, const QString &shownName, FolderSyncs *later) {
   if (name.isEmpty()) throw EFCreateError(shownName);
-  for (int attempt = 1;; ++attempt) {
-    const std::optional<ReplacedFile> replaced = ReplacedFile::find(folder.get(), name, shownName);
-    // Private until it takes over the replaced file's permissions.
-    PendingFile file(folder.get(), replaced ? 0600 : 0666);
-    if (!file.valid()) {
-      if (replaced && mayWriteInPlaceFor(file.error())) return replaced->writeInPlace(bytes);
-      throw EFCreateError(shownName);
-    }
-    if (replaced && !replaced->handOverOwner(file.fd())) return replaced->writeInPlace(bytes);
-    if (!writeAll(file.fd(), bytes)) throw EWriteError();
-    if (replaced) replaced->handOver(file.fd(), shownName);
-    if (!syncToDisk(file.fd())) throw EWriteError();
-    switch (file.takeName(name, replaced.has_value())) {
-      case PendingFile::Naming::Named: break;
-      case PendingFile::Naming::Taken:
-        // Another file took the name meanwhile: judged afresh.
-        if (attempt < kNamingAttempts) continue;
-        throw EFCreateError(shownName);
-      case PendingFile::Naming::Busy:
-        if (replaced) return replaced->writeInPlace(bytes);
-        throw EFCreateError(shownName);
-      case PendingFile::Naming::Failed: throw EFCreateError(shownName);
-    }
-    if (later) later->add(folder.get(), file.heldFd());
-    else if (!syncFolder(folder.get(), file.heldFd())) throw EWriteError();
-    return;
+  // A write beyond the process's file-size limit would kill it half-way.
+  if (!withinFileSizeLimit(bytes.size())) throw EWriteError();
+  const std::optional<ReplacedFile> replaced = ReplacedFile::find(folder.get(), name, shownName);
+  if (verdict && !verdict->agrees(replaced ? &replaced->status() : nullptr)) return Outcome::Changed;
+  const auto inPlace = [&] {
+    replaced->writeInPlace(bytes, shownName);
+    return Outcome::Saved;
+  };
+  // A folder that lets no name go could neither take the new file in the
+  // old one's place nor give up a temporary.
+  const bool appendOnly = isAppendOnly(folder.get());
+  if (replaced && appendOnly) return inPlace();
+  // Private until it takes over the replaced file's permissions.
+  PendingFile file(folder.get(), replaced ? 0600 : 0666,
+                   appendOnly ? PendingFile::Kind::UnnamedOnly : PendingFile::Kind::Any);
+  if (!file.valid()) {
+    if (replaced && mayWriteInPlaceFor(file.error())) return inPlace();
+    throw EFCreateError(shownName);
   }
+  if (replaced && !replaced->handOverOwner(file.fd())) return inPlace();
+  if (!writeAll(file.fd(), bytes)) throw EWriteError();
+  if (replaced) replaced->handOver(file.fd(), shownName);
+  if (!syncToDisk(file.fd())) throw EWriteError();
+  switch (file.takeName(name, replaced.has_value())) {
+    case PendingFile::Naming::Named: break;
+    case PendingFile::Naming::Taken: return Outcome::Changed;  // another file took the name meanwhile
+    case PendingFile::Naming::Busy:
+      if (replaced) return inPlace();
+      throw EFCreateError(shownName);
+    case PendingFile::Naming::Failed: throw EFCreateError(shownName);
+  }
+  // Made where a dangling link named: it must be where the kernel follows.
+  if (verdict && !verdict->reaches(file.heldFd())) {
+    file.withdrawName(name);
+    return Outcome::Changed;
+  }
+  if (later) later->add(folder.get(), file.heldFd());
+  else if (!syncFolder(folder.get(), file.heldFd())) throw EWriteError();
+  return Outcome::Saved;
 }
 
 }  // namespace
@@ -100,9 +122,16 @@ void FolderSyncs::syncAll() {
 }
 
 void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes) {
-  const SaveTarget target = resolveSaveTarget(path);
-  removeStoppedSaves(target.folder.get());
-  saveInFolder(target.folder, target.name, bytes, path, nullptr);
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    const SaveTarget target = resolveSaveTarget(path);
+    // An open file that a link of /proc reached has no folder to be
+    // replaced in, maybe no name at all.
+    if (target.reached.valid()) return ReplacedFile::reopen(target.reached, path).writeInPlace(bytes, path);
+    if (attempt == 1) removeStoppedSaves(target.folder.get());
+    const LinkVerdict *verdict = target.verdict ? &*target.verdict : nullptr;
+    if (saveInFolder(target.folder, target.name, verdict, bytes, path, nullptr) == Outcome::Saved) return;
+  }
+  throw EFCreateError(path);
 }
 
 void saveFileBelow(const QString &root, const QStringList &names, std::span<const uint8_t> bytes,
@@ -110,7 +139,10 @@ void saveFileBelow(const QString &root, const QStringList &names, std::span<cons
   if (names.isEmpty()) throw EFCreateError(shownName);
   const Descriptor folder = openFolderBelow(root, names.mid(0, names.size() - 1));
   if (!folder.valid()) throw EFCreateError(shownName);
-  saveInFolder(folder, QFile::encodeName(names.back()), bytes, shownName, later);
+  const QByteArray name = QFile::encodeName(names.back());
+  for (int attempt = 1; attempt <= kAttempts; ++attempt)
+    if (saveInFolder(folder, name, nullptr, bytes, shownName, later) == Outcome::Saved) return;
+  throw EFCreateError(shownName);
 }
 
 void removeSaveTemporaries(const QString &root, const QStringList &names) {

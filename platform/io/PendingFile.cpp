@@ -49,8 +49,8 @@ bool stillNames(int folder, const QByteArray &name, int fd) {
 
 }  // namespace
 
-PendingFile::PendingFile(int folder, mode_t mode) : folder_(folder) {
-  if (!makeUnnamed(mode) && !makeHidden(mode)) error_ = errno;
+PendingFile::PendingFile(int folder, mode_t mode, Kind kind) : folder_(folder) {
+  if (!makeUnnamed(mode) && (kind == Kind::UnnamedOnly || !makeHidden(mode))) error_ = errno;
 }
 
 PendingFile::~PendingFile() {
@@ -144,6 +144,10 @@ PendingFile::Naming PendingFile::takeName(const QByteArray &name, bool replacing
   if (!renameTo(name, replacing)) return failure();
   temporary_.clear();
   return Naming::Named;
+}
+
+void PendingFile::withdrawName(const QByteArray &name) const {
+  if (stillNames(folder_, name, lock_.get())) ::unlinkat(folder_, name.constData(), 0);
 }
 
 bool isSaveTemporaryName(const QByteArray &name) {

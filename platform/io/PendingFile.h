@@ -18,9 +18,13 @@ namespace qm {
 
 class PendingFile {
  public:
+  enum class Kind {
+    Any,          // unnamed, else a hidden temporary
+    UnnamedOnly,  // never a temporary (one that could not be removed again)
+  };
   // A new file in the open `folder` (readable or only a place), made with
   // `mode` (less the umask); one that could not be made is not valid().
-  PendingFile(int folder, mode_t mode);
+  PendingFile(int folder, mode_t mode, Kind kind = Kind::Any);
   PendingFile(const PendingFile &) = delete;
   PendingFile &operator=(const PendingFile &) = delete;
   ~PendingFile();
@@ -43,6 +47,8 @@ class PendingFile {
   // (`replacing` false) only while no file has it, else atomically in place
   // of the file of that name.
   Naming takeName(const QByteArray &name, bool replacing);
+  // Takes the name given back off the file, where it still names it.
+  void withdrawName(const QByteArray &name) const;
 
  private:
   bool makeUnnamed(mode_t mode);

@@ -2,15 +2,14 @@
 
 #include <QList>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
-#include <linux/falloc.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/base/Exceptions.h"
 #include "platform/io/DiskWrites.h"
-#include "platform/io/SystemProtections.h"
 
 namespace qm {
 
@@ -54,9 +53,71 @@ std::optional<QByteArray> attribute(int fd, const char *name) {
   return kernelBytes([fd, name](char *data, size_t size) { return ::fgetxattr(fd, name, data, size); });
 }
 
-// Whether a failure to make room says only that the file system cannot
-// make it ahead; any other failure refuses the save.
-bool cannotMakeRoomAhead(int error) { return notKeptHere(error) || error == EINVAL || error == ENODEV; }
+// How a user namespace shows an owner or group it does not map.
+constexpr uint32_t kOverflowId = 65534;
+
+// Whether the id the process sees as `id` names one owner: the process's
+// user namespace maps it (its "uid_map" or "gid_map" in /proc says so; where
+// that cannot be read, the overflow id counts as unmapped).
+bool namesOne(uint32_t id, const char *map) {
+  if (id == uint32_t(-1)) return false;
+  if (id != kOverflowId) return true;
+  const Descriptor fd(::open(map, O_RDONLY | O_CLOEXEC));
+  char text[4096];
+  const ssize_t n = fd.valid() ? ::read(fd.get(), text, sizeof text) : -1;
+  if (n <= 0) return false;
+  for (const QByteArray &line : QByteArray(text, qsizetype(n)).split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() != 3) continue;
+    const qulonglong first = fields[0].toULongLong(), count = fields[2].toULongLong();
+    if (id >= first && id - first < count) return true;
+  }
+  return false;
+}
+
+constexpr char kUserMap[] = "/proc/self/uid_map";
+constexpr char kGroupMap[] = "/proc/self/gid_map";
+
+// Whether an access list (as the kernel shows it: a version, then entries
+// of tag, permissions and id, each little-endian) names a user or group
+// that the user's namespace does not map: carried over, it would name
+// whoever has the id it shows, or be refused.
+bool namesUnmappedId(const QByteArray &list) {
+  constexpr qsizetype kHeader = 4, kEntry = 8;
+  constexpr uint16_t kUser = 2, kGroup = 8;
+  const auto at = [&](qsizetype i, int bytes) {
+    uint32_t value = 0;
+    for (int b = bytes - 1; b >= 0; --b) value = value << 8 | uint8_t(list[i + b]);
+    return value;
+  };
+  for (qsizetype i = kHeader; i + kEntry <= list.size(); i += kEntry) {
+    const uint32_t tag = at(i, 2);
+    if ((tag == kUser && !namesOne(at(i + 4, 4), kUserMap)) || (tag == kGroup && !namesOne(at(i + 4, 4), kGroupMap)))
+      return true;
+  }
+  return false;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A file a save may write at all: a regular one (nothing else is ever
+// opened: opening a device may act, a tape rewinds) that someone may write
+// (a file no one may write was made read-only on purpose).
+bool writableRegular(const struct stat &st) {
+  return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+// Opens the file through `open(access)` to write, and to read as well where
+// the user may (a save in place keeps what it writes over). A holder of a
+// lease is asked to let go by the opening itself and waited for.
+template <class Open>
+Descriptor openToWrite(Open open, const QString &shownName) {
+  int fd = waitingForHolder([&] { return open(O_RDWR); });
+  if (fd < 0 && errno == EACCES) fd = waitingForHolder([&] { return open(O_WRONLY); });
+  if (fd >= 0) return Descriptor(fd);
+  if (errno == EWOULDBLOCK || errno == EAGAIN) throw EFileInUseError(shownName);
+  throw EFCreateError(shownName);
+}
 
 }  // namespace
 
@@ -66,35 +127,75 @@ std::optional<ReplacedFile> ReplacedFile::find(int folder, const QByteArray &nam
     if (errno == ENOENT) return std::nullopt;
     throw EFCreateError(shownName);
   }
-  // A device is never opened: opening one may act (a tape rewinds). A file
-  // that no one may write was made read-only on purpose.
-  if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw EFCreateError(shownName);
-  struct stat in {};
-  if (::fstat(folder, &in) != 0 || !systemLetsOpenToCreate(in, st)) throw EFCreateError(shownName);
+  if (!writableRegular(st)) throw EFCreateError(shownName);
   // The system judges the rest as it opens the file: permissions, access
-  // list, read-only mounts, running programs.
-  Descriptor fd(::openat(folder, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  // list, read-only mounts, running programs, leases; and in a sticky
+  // folder its protection of other users' files, which it applies only to
+  // an opening that may create, one that changes nothing of a file that is
+  // there. Mode 0 tells a file that such an opening made because this one
+  // went meanwhile.
+  struct stat in {};
+  if (::fstat(folder, &in) != 0) throw EFCreateError(shownName);
+  const int create = (in.st_mode & S_ISVTX) ? O_CREAT : 0;
+  Descriptor fd = openToWrite(
+      [&](int access) {
+        return ::openat(folder, name.constData(), access | create | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                        mode_t(0));
+      },
+      shownName);
   struct stat opened {};
-  if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
+  if (::fstat(fd.get(), &opened) != 0) throw EFCreateError(shownName);
+  if (!sameFile(opened, st)) {
+    struct stat named {};
+    const bool madeHere =
+        create && (opened.st_mode & 07777) == 0 && opened.st_size == 0 && opened.st_uid == ::geteuid() &&
+        ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, opened);
+    if (madeHere) ::unlinkat(folder, name.constData(), 0);
     throw EFCreateError(shownName);
+  }
   return ReplacedFile(std::move(fd), opened);
+}
+
+ReplacedFile ReplacedFile::reopen(const Descriptor &reached, const QString &shownName) {
+  struct stat st {};
+  if (::fstat(reached.get(), &st) != 0 || !writableRegular(st)) throw EFCreateError(shownName);
+  // Opening the place's own link in /proc opens that very file, judged as
+  // any opening is.
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", reached.get());
+  Descriptor fd =
+      openToWrite([&](int access) { return ::open(self, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }, shownName);
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0 || !sameFile(opened, st)) throw EFCreateError(shownName);
+  return ReplacedFile(std::move(fd), opened);
+}
+
+ReplacedFile::ReplacedFile(Descriptor fd, const struct stat &st)
+    : fd_(std::move(fd)), st_(st), accessList_(attribute(fd_.get(), kAccessList)) {
+  if (!accessList_) accessListError_ = errno;
 }
 
 bool ReplacedFile::handOverOwner(int fd) const {
   struct stat now {};
   if (::fstat(fd, &now) != 0) return false;
-  return (now.st_uid == st_.st_uid && now.st_gid == st_.st_gid) || ::fchown(fd, st_.st_uid, st_.st_gid) == 0;
+  // Owners that a user namespace does not map all read as one id, so an
+  // equal one there says nothing: the change is asked for, and refused for
+  // an owner the namespace cannot name.
+  const bool seen = namesOne(st_.st_uid, kUserMap) && namesOne(st_.st_gid, kGroupMap);
+  if (!(seen && now.st_uid == st_.st_uid && now.st_gid == st_.st_gid) && ::fchown(fd, st_.st_uid, st_.st_gid) != 0)
+    return false;
+  // Nor could the new file have an access list that names such an owner.
+  return !accessList_ || !namesUnmappedId(*accessList_);
 }
 
 void ReplacedFile::handOver(int fd, const QString &shownName) const {
   // 1. The access list first: without it the mode's group bits, which were
   //    the list's mask, would grant the owning group what the list gave
   //    others. One the new file took from its folder's default list goes.
-  const std::optional<QByteArray> list = attribute(fd_.get(), kAccessList);
-  if (list) {
-    if (::fsetxattr(fd, kAccessList, list->constData(), size_t(list->size()), 0) != 0)
+  if (accessList_) {
+    if (::fsetxattr(fd, kAccessList, accessList_->constData(), size_t(accessList_->size()), 0) != 0)
       throw EAccessListError(shownName);
-  } else if (errno != ENODATA && !notKeptHere(errno)) {
+  } else if (accessListError_ != ENODATA && !notKeptHere(accessListError_)) {
     throw EAccessListError(shownName);
   } else if (::fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && !notKeptHere(errno)) {
     throw EAccessListError(shownName);
@@ -109,17 +210,6 @@ void ReplacedFile::handOver(int fd, const QString &shownName) const {
     if (const std::optional<QByteArray> value = attribute(fd_.get(), name.constData()))
       (void)::fsetxattr(fd, name.constData(), value->constData(), size_t(value->size()), 0);
   }
-}
-
-void ReplacedFile::writeInPlace(std::span<const uint8_t> bytes) const {
-  const int fd = fd_.get();
-  const off_t length = off_t(bytes.size());
-  if (length > 0 && retryingOnSignal([&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length); }) != 0 &&
-      !cannotMakeRoomAhead(errno))
-    throw EWriteError();
-  // Opened for this save: the offset is still 0.
-  if (!writeAll(fd, bytes) || retryingOnSignal([&] { return ::ftruncate(fd, length); }) != 0 || !syncToDisk(fd))
-    throw EWriteError();
 }
 
 }  // namespace qm

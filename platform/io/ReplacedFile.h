@@ -6,10 +6,10 @@
 // and group (while the new file is still private), then the access list,
 // the mode and the other extended attributes. Where the new file could not
 // have this one's owner and group (a save by another user, or into a group
-// the user is not in) or the name cannot be replaced (a file mounted over
-// another), the save writes into this file in place instead, which keeps
-// all of it, hard links and mounts included, but can be left half-written
-// by a crash.
+// the user is not in), the name cannot be replaced (a file mounted over
+// another, an append-only folder) or no file can be made beside it, the
+// save writes into this file in place instead, which keeps all of it, hard
+// links and mounts included; see writeInPlace for how that stays whole.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -25,14 +25,24 @@ class ReplacedFile {
  public:
   // The file `name` in the open `folder`, or nothing when there is none.
   // Raises EFCreateError for `shownName` where opening it to write would be
-  // refused (its permissions, the system's protection of sticky folders, a
-  // read-only mount), where it is no regular file (a link included), or
-  // where no one may write it: a file made read-only is refused even to
-  // root.
+  // refused (its permissions, the system's protection of files in sticky
+  // folders, a read-only mount), where it is no regular file (a link
+  // included; nothing else is opened), or where no one may write it: a file
+  // made read-only is refused even to root. A lease on it is waited for as
+  // opening waits, up to kHolderPatienceMs; EFileInUseError after that.
   static std::optional<ReplacedFile> find(int folder, const QByteArray &name, const QString &shownName);
 
+  // The file that `reached` holds as a place (one that a link of /proc led
+  // to, which may have no name at all), judged as find judges a file by
+  // name.
+  static ReplacedFile reopen(const Descriptor &reached, const QString &shownName);
+
+  const struct stat &status() const { return st_; }
+
   // Gives the new, still private file `fd` this one's owner and group;
-  // false where the user may not, so that the save must write in place.
+  // false where the user may not, or where this one's access list names an
+  // owner the user's namespace does not map, so that the save must write
+  // in place.
   bool handOverOwner(int fd) const;
 
   // Then gives it the rest: the access list first, so that the new file is
@@ -42,18 +52,28 @@ class ReplacedFile {
   // system stores cannot be set.
   void handOver(int fd, const QString &shownName) const;
 
-  // Writes `bytes` into this very file: room is made first where the file
-  // system can, so that a full disk refuses before any byte is written over;
-  // then the bytes, the length, and a sync. Raises EWriteError when a step
-  // fails.
-  void writeInPlace(std::span<const uint8_t> bytes) const;
+  // Writes `bytes` into this very file. Other saves in place of the file
+  // wait their turn (an exclusive lock, waited for up to
+  // kHolderPatienceMs, else EFileInUseError). Before any byte is written
+  // over, the save is refused (EWriteError) where the file could not take
+  // them: beyond the process's file-size limit, or with no room on the
+  // disk (made ahead where the file system can, checked where it cannot).
+  // The bytes written over are read first where the user may read them,
+  // and put back when a write, the cut to length or the sync fails after
+  // all (EWriteError). Only a crash or a kill, or a failing disk under a
+  // file the user may not read, can leave it half-written.
+  void writeInPlace(std::span<const uint8_t> bytes, const QString &shownName) const;
 
  private:
-  ReplacedFile(Descriptor fd, const struct stat &st) : fd_(std::move(fd)), st_(st) {}
+  ReplacedFile(Descriptor fd, const struct stat &st);
 
-  // Open for writing; the attributes are read through it too.
+  // Open for writing, and for reading where the user may; the attributes
+  // are read through it too.
   Descriptor fd_;
   struct stat st_;
+  // The access list, read once; else why it could not be (ENODATA: none).
+  std::optional<QByteArray> accessList_;
+  int accessListError_ = 0;
 };
 
 }  // namespace qm

@@ -5,12 +5,15 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/base/Exceptions.h"
-#include "platform/io/SystemProtections.h"
 
 namespace qm {
 
@@ -66,6 +69,23 @@ class Names {
   bool endsInFolder_ = false;
 };
 
+// Whether a link lies where the kernel protects links that end a path: a
+// sticky folder anyone may write.
+bool protectsLinks(int folder) {
+  struct stat st {};
+  return ::fstat(folder, &st) != 0 || (st.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+}
+
+// Links of /proc are handles to a process's root, folder or open files
+// (their text only describes them), or plain ones that the kernel follows
+// the same: the kernel follows them all.
+bool isOnProc(int entry) {
+  struct statfs fs {};
+  return ::fstatfs(entry, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+std::pair<dev_t, ino_t> identity(const struct stat &st) { return {st.st_dev, st.st_ino}; }
+
 // A folder that the user may read is held readable: it can then be synced
 // and listed.
 Descriptor readableIfAllowed(Descriptor place) {
@@ -82,11 +102,32 @@ Descriptor openFolder(int at, const char *name, int flags) {
 
 }  // namespace
 
+LinkVerdict LinkVerdict::ask(int folder, const QByteArray &name, const QString &shownName) {
+  LinkVerdict verdict(Descriptor(::fcntl(folder, F_DUPFD_CLOEXEC, 0)), name);
+  const Descriptor reached(::openat(folder, name.constData(), O_PATH | O_CLOEXEC));
+  struct stat st {};
+  if (reached.valid() && ::fstat(reached.get(), &st) == 0) verdict.reached_ = identity(st);
+  else if (reached.valid() || errno != ENOENT) throw EFCreateError(shownName);
+  if (!verdict.folder_.valid()) throw EFCreateError(shownName);
+  return verdict;
+}
+
+bool LinkVerdict::agrees(const struct stat *found) const { return found ? reached_ == identity(*found) : !reached_; }
+
+bool LinkVerdict::reaches(int fd) const {
+  const Descriptor reached(::openat(folder_.get(), name_.constData(), O_PATH | O_CLOEXEC));
+  struct stat there {};
+  struct stat made {};
+  return reached.valid() && ::fstat(reached.get(), &there) == 0 && ::fstat(fd, &made) == 0 &&
+         identity(there) == identity(made);
+}
+
 SaveTarget resolveSaveTarget(const QString &path) {
   const QByteArray bytes = QFile::encodeName(path);
   Names names;
   if (bytes.size() >= PATH_MAX || bytes.contains('\0') || !names.push(bytes)) throw EFCreateError(path);
   Descriptor folder(::open(bytes.startsWith('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::optional<LinkVerdict> verdict;
   int links = 0;
   while (folder.valid()) {
     if (names.empty()) break;  // "/", or a link to it: a folder
@@ -98,21 +139,30 @@ SaveTarget resolveSaveTarget(const QString &path) {
     struct stat st {};
     if (!entry.valid()) {
       // Nothing of that name: the file to make, if it is the last one.
-      if (last && errno == ENOENT) return {readableIfAllowed(std::move(folder)), name};
+      if (last && errno == ENOENT)
+        return {readableIfAllowed(std::move(folder)), name, Descriptor(), std::move(verdict)};
       break;
     }
     if (::fstat(entry.get(), &st) != 0) break;
     if (S_ISLNK(st.st_mode)) {
-      struct stat in {};
       if (++links > kMaxLinks) break;
-      // A link that ends the path is protected in sticky folders.
-      if (last && (::fstat(folder.get(), &in) != 0 || !systemLetsFollow(in, st))) break;
+      if (isOnProc(entry.get())) {
+        Descriptor through(::openat(folder.get(), name.constData(), O_PATH | O_CLOEXEC));
+        if (!through.valid() || ::fstat(through.get(), &st) != 0) break;
+        if (last) return {Descriptor(), name, std::move(through), std::move(verdict)};
+        if (!S_ISDIR(st.st_mode)) break;
+        folder = std::move(through);
+        continue;
+      }
+      // The kernel's following of the first one that ends the path covers
+      // the links it leads through.
+      if (last && !verdict && protectsLinks(folder.get())) verdict = LinkVerdict::ask(folder.get(), name, path);
       const QByteArray text = linkText(entry.get(), qsizetype(st.st_size));
       if (text.isNull() || !names.push(text)) break;
       if (text.startsWith('/')) folder = Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
       continue;
     }
-    if (last) return {readableIfAllowed(std::move(folder)), name};
+    if (last) return {readableIfAllowed(std::move(folder)), name, Descriptor(), std::move(verdict)};
     if (!S_ISDIR(st.st_mode)) break;
     folder = std::move(entry);
   }
@@ -131,6 +181,18 @@ Descriptor openFolderBelow(const QString &root, const QStringList &names) {
 bool isPlaceOnly(int folder) {
   const int flags = ::fcntl(folder, F_GETFL);
   return flags != -1 && (flags & O_PATH) != 0;
+}
+
+bool isAppendOnly(int folder) {
+  struct statx st {};
+  if (::statx(folder, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, 0, &st) == 0 &&
+      (st.stx_attributes_mask & STATX_ATTR_APPEND))
+    return (st.stx_attributes & STATX_ATTR_APPEND) != 0;
+  // A file system that reports no such attribute there may still answer
+  // the older way, through the folder opened to read.
+  const Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int flags = 0;
+  return readable.valid() && ::ioctl(readable.get(), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
 }
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #pragma once
-// Where a save writes: the folder that holds the file's name, and the name.
+// Where a save writes: the folder that holds the file's name, and the name;
+// or, where a link of /proc led there, the open file itself.
 //
 // The folder is held open: readable where the user may read it, else only
 // as a place (O_PATH), which is enough to make, name and replace files in
@@ -7,23 +8,64 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <sys/stat.h>
+#include <utility>
 
 #include "platform/io/Descriptor.h"
 
 namespace qm {
 
+// The kernel's answer for a link that ends a path in a sticky folder anyone
+// may write, where the system's protection of such links
+// (fs.protected_symlinks) may refuse to follow another user's link. Only
+// the kernel can tell whose a link is (in a user namespace every owner the
+// namespace does not map reads as one id), so it is asked by following the
+// link, and the save then writes only what that following reached.
+class LinkVerdict {
+ public:
+  // Raises EFCreateError for `shownName` where the kernel refuses to follow
+  // `name` in `folder`, or to reach what it names.
+  static LinkVerdict ask(int folder, const QByteArray &name, const QString &shownName);
+
+  // Whether `found`, the file the save found at the end of the link (null:
+  // none, the link dangles), is what the kernel reached through it.
+  bool agrees(const struct stat *found) const;
+  // Once the save made the file a dangling link named: whether following
+  // the link now reaches `fd`.
+  bool reaches(int fd) const;
+
+ private:
+  LinkVerdict(Descriptor folder, QByteArray name) : folder_(std::move(folder)), name_(std::move(name)) {}
+
+  Descriptor folder_;
+  QByteArray name_;
+  // The device and inode that following reached; none where it dangled.
+  std::optional<std::pair<dev_t, ino_t>> reached_;
+};
+
 struct SaveTarget {
-  Descriptor folder;
+  Descriptor folder;  // holds `name`
   QByteArray name;
+  // Where the path ends in a link of /proc (a handle to a process's open
+  // file, which the kernel follows to the file itself, not to a path): that
+  // file, held as a place, which may have no name left at all; `folder` is
+  // then not valid().
+  Descriptor reached;
+  // The kernel's verdict on the first link that ended the path in a sticky
+  // folder anyone may write.
+  std::optional<LinkVerdict> verdict;
 };
 
 // Where opening `path` to write (O_WRONLY | O_CREAT) reaches, followed as
 // the system follows it: names as bytes, links read where they lie and at
-// most 40 of them, the protections of sticky folders applied to the links
-// that end a path, and a dangling link naming the file to make. Raises
-// EFCreateError where that opening would be refused on the way (a link not
-// to be followed, a loop, a missing or unsearchable folder, a path that
-// names a folder); the file itself is judged by whoever writes it.
+// most 40 of them, a link of /proc followed by the kernel (it leads to a
+// process's root, folder or open file, whatever its text says), the link
+// that ends a path in a sticky folder judged by the kernel, and a dangling
+// link naming the file to make. Raises EFCreateError where that opening
+// would be refused on the way (a link not to be followed, a loop, a missing
+// or unsearchable folder, a path that names a folder); the file itself is
+// judged by whoever writes it.
 SaveTarget resolveSaveTarget(const QString &path);
 
 // The folder `names` lead to below `root`, one level each, none of them a
@@ -32,5 +74,9 @@ Descriptor openFolderBelow(const QString &root, const QStringList &names);
 
 // Whether the descriptor holds its folder only as a place (O_PATH).
 bool isPlaceOnly(int folder);
+
+// Whether the folder takes new names but lets none go, neither replaced nor
+// removed (an append-only folder, chattr +a).
+bool isAppendOnly(int folder);
 
 }  // namespace qm

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <thread>
 #include <tuple>
@@ -33,17 +34,14 @@
 #include "support/FileOpenWatch.h"
 #include "support/FileTrees.h"
 #include "support/QtPrinters.h"
+#include "support/SavedFiles.h"
 
 namespace qm {
 namespace {
 
 using test::accessList, test::kUserObj, test::kUser, test::kGroupObj, test::kMask, test::kOther, test::kNoId;
 
-void writeText(const QString &path, const QByteArray &text) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(text);
-}
+using test::bytesOf, test::entriesOf, test::kWays, test::makeFilesThe, test::Way, test::writeText;
 
 TEST(FileIO, SaveThenReadGivesTheSameBytes) {
   QTemporaryDir dir;
@@ -227,25 +225,6 @@ TEST(FileIO, SavingBelowAFolderKeepsAReplacedFilesPermissions) {
   EXPECT_EQ(readWholeFile(dir.filePath("f")), std::vector<uint8_t>{'x'});
 }
 
-// The two ways a save makes its file: unnamed, or under a hidden temporary
-// name where the file system has no unnamed files (or /proc cannot name
-// one).
-struct Way {
-  const char *what;
-  bool hidden;
-};
-constexpr Way kWays[] = {{"unnamed", false}, {"under a hidden name", true}};
-
-void makeFilesThe(const Way &way, test::DiskCallWatch &watch) {
-  if (way.hidden) watch.fail(test::DiskCall::MakeUnnamed, test::DiskCallWatch::kEvery, EOPNOTSUPP);
-}
-
-std::vector<uint8_t> bytesOf(const char *text) { return std::vector<uint8_t>(text, text + std::strlen(text)); }
-
-QStringList entriesOf(const QString &folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 mode_t currentUmask() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -311,9 +290,10 @@ TEST(FileIO, ASaveSyncsItsDataThenNamesItThenSyncsItsFolder) {
 
 // A step that fails is reported, never taken for success, and leaves the
 // old file as it was (but for a folder that cannot be synced once the file
-// has its name, and a file written in place) with no temporary beside it.
-// What only says that the file system keeps no such thing (a FAT stick)
-// saves all the same.
+// has its name) with no temporary beside it: a file written in place gets
+// its old bytes back. What only says that the file system keeps no such
+// thing (a FAT stick), or that a signal broke in (NFS, FUSE), saves all
+// the same.
 TEST(FileIO, AFailedStepIsReportedAndKeepsTheOldFile) {
   using test::DiskCall;
   struct Failure {
@@ -329,6 +309,7 @@ TEST(FileIO, AFailedStepIsReportedAndKeepsTheOldFile) {
     const char *message;  // %1: the file; null: saved all the same
     bool oldKept;
   } cases[] = {
+      {"a write on a full disk", {{DiskCall::Write, 1, ENOSPC}}, "Stream write error", true},
       {"the data's sync", {{DiskCall::SyncFile, 1, EIO}}, "Stream write error", true},
       {"the data's sync on a full disk", {{DiskCall::SyncFile, 1, ENOSPC}}, "Stream write error", true},
       {"reading the access list",
@@ -340,8 +321,17 @@ TEST(FileIO, AFailedStepIsReportedAndKeepsTheOldFile) {
       {"the rename", {{DiskCall::Rename, 1, EIO}}, "Cannot create file %1", true},
       {"the folder's sync", {{DiskCall::SyncFolder, 1, EIO}}, "Stream write error", false},
       {"room in place on a full disk", {mounted, {DiskCall::Allocate, 1, ENOSPC}}, "Stream write error", true},
-      {"the length in place", {mounted, {DiskCall::Truncate, 1, EIO}}, "Stream write error", false},
-      {"the sync in place", {mounted, {DiskCall::SyncFile, 2, EIO}}, "Stream write error", false},
+      {"the length in place", {mounted, {DiskCall::Truncate, 1, EIO}}, "Stream write error", true},
+      {"the sync in place", {mounted, {DiskCall::SyncFile, 2, EIO}}, "Stream write error", true},
+      {"a write in place", {mounted, {DiskCall::Write, 2, EIO}}, "Stream write error", true},
+      {"a write in place on a full disk where no room is made ahead",
+       {mounted, {DiskCall::Allocate, 1, EOPNOTSUPP}, {DiskCall::Write, 2, ENOSPC}},
+       "Stream write error",
+       true},
+      {"a write broken by a signal", {{DiskCall::Write, 1, EINTR}}, nullptr, false},
+      {"the data's sync broken by a signal", {{DiskCall::SyncFile, 1, EINTR}}, nullptr, false},
+      {"a write in place broken by a signal", {mounted, {DiskCall::Write, 2, EINTR}}, nullptr, false},
+      {"the sync in place broken by a signal", {mounted, {DiskCall::SyncFile, 2, EINTR}}, nullptr, false},
       {"no access lists (FAT)", {{DiskCall::GetAttribute, test::DiskCallWatch::kEvery, EOPNOTSUPP}}, nullptr, false},
       {"no modes (FAT for every user)", {{DiskCall::Chmod, 1, EPERM}}, nullptr, false},
       {"no modes at all", {{DiskCall::Chmod, 1, ENOTSUP}}, nullptr, false},
@@ -461,6 +451,31 @@ TEST(FileIO, ATemporaryGivenUpIsNotLeftBehind) {
   EXPECT_EQ(entriesOf(dir.path()), QStringList{"p.qm1"});
 }
 
+// A new name that another file takes while the save writes is never linked
+// or renamed over: the save judges the name afresh, here a file made
+// read-only meanwhile, and leaves that file as it is. Seen on both ways.
+TEST(FileIO, ANameTakenMeanwhileIsJudgedAfresh) {
+  for (const Way &way : kWays) {
+    SCOPED_TRACE(way.what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.qm1");
+    test::DiskCallWatch watch;
+    makeFilesThe(way, watch);
+    watch.before(way.hidden ? test::DiskCall::Rename : test::DiskCall::Link, 1, [&] {
+      writeText(path, "theirs");
+      chmod(QFile::encodeName(path).constData(), 0444);
+    });
+    try {
+      saveFileAtomic(path, bytesOf("mine"));
+      ADD_FAILURE() << "saved over the file that took the name";
+    } catch (const EFCreateError &e) {
+      EXPECT_EQ(e.message(), "Cannot create file " + path);
+    }
+    EXPECT_EQ(readWholeFile(path), bytesOf("theirs"));
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"p.qm1"});
+  }
+}
+
 // A run of saves syncs each folder it wrote into once, when it ends, and
 // holds no more than a bounded number of folders open meanwhile.
 TEST(FileIO, ARunOfSavesSyncsEachFolderOnceAtItsEnd) {
@@ -571,8 +586,13 @@ TEST(FileIO, ASaveThroughLinksWritesTheFileTheSystemOpens) {
     const char *path;
     const char *written;  // null: refused
   } cases[] = {
-      {"alias/link.qm1", "real/target.qm1"}, {"odd.qm1", "n\377.qm1"},          {"chain.qm1", "real/target.qm1"},
-      {"absolute.qm1", "real/target.qm1"},   {"dangling.qm1", "real/made.qm1"}, {"loop-a", nullptr},
+      {"alias/link.qm1", "real/target.qm1"},
+      {"odd.qm1", "n\377.qm1"},
+      {"chain.qm1", "real/target.qm1"},
+      {"absolute.qm1", "real/target.qm1"},
+      {"dangling.qm1", "real/made.qm1"},
+      {"loop-a", nullptr},
+      {"real/new.qm1/", nullptr},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.path);
@@ -648,12 +668,20 @@ TEST(FileIO, AReadOnlyFileOrOneThatIsNoRegularFileIsNotReplaced) {
   ASSERT_TRUE(QFile::setPermissions(dir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ReadOther));
   ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
   ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
-  for (const char *name : {"locked", "fifo", "folder"}) {
+  QStringList names{"fifo", "folder", "locked"};
+  // A device is refused before anything opens it (opening one may act: a
+  // tape rewinds); making one takes root.
+  if (mknod(QFile::encodeName(dir.filePath("device")).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    names.prepend("device");
+  test::FileOpenWatch fifo(dir.filePath("fifo"));
+  std::optional<test::FileOpenWatch> device;
+  if (names.contains("device")) device.emplace(dir.filePath("device"));
+  for (const QString &name : names) {
     for (const bool below : {false, true}) {
-      SCOPED_TRACE(std::string(name) + (below ? " below a folder" : " by path"));
-      const QString path = dir.filePath(QString::fromLatin1(name));
+      SCOPED_TRACE(name.toStdString() + (below ? " below a folder" : " by path"));
+      const QString path = dir.filePath(name);
       try {
-        if (below) saveFileBelow(dir.path(), {QString::fromLatin1(name)}, std::vector<uint8_t>{'n'}, path);
+        if (below) saveFileBelow(dir.path(), {name}, std::vector<uint8_t>{'n'}, path);
         else saveFileAtomic(path, std::vector<uint8_t>{'n'});
         ADD_FAILURE() << "replaced";
       } catch (const EFCreateError &e) {
@@ -662,11 +690,14 @@ TEST(FileIO, AReadOnlyFileOrOneThatIsNoRegularFileIsNotReplaced) {
     }
   }
   EXPECT_EQ(readWholeFile(dir.filePath("locked")), (std::vector<uint8_t>{'o', 'l', 'd'}));
-  struct stat fifo {};
-  ASSERT_EQ(lstat(QFile::encodeName(dir.filePath("fifo")).constData(), &fifo), 0);
-  EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-            (QStringList{"fifo", "folder", "locked"}));
+  struct stat st {};
+  ASSERT_EQ(lstat(QFile::encodeName(dir.filePath("fifo")).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(fifo.seen().opened, 0);
+  if (device) {
+    EXPECT_EQ(device->seen().opened, 0);
+  }
+  EXPECT_EQ(entriesOf(dir.path()), names);
 }
 
 // A file this user may not write is not replaced, although its mode lets

@@ -1,8 +1,10 @@
 // A save is judged against the kernel: the same path opened to write
 // (O_WRONLY | O_CREAT) by the same user, with the system's protections of
-// sticky folders on and off. What the kernel refuses, the save refuses;
-// what it writes, the save writes, and the folder's tree (contents, owners,
-// modes, access lists and attributes) ends the same.
+// sticky folders on and off, also inside a user namespace (where owners it
+// does not map all read as one id) and without /proc. What the kernel
+// refuses, the save refuses; what it writes, the save writes, and the
+// folder's tree (contents, owners, modes, access lists and attributes) ends
+// the same.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,9 +12,12 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <fcntl.h>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sys/mount.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -21,50 +26,15 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/io/FileIO.h"
-#include "platform/io/SystemProtections.h"
 #include "support/AccessLists.h"
 #include "support/ChildProcess.h"
 #include "support/FileTrees.h"
+#include "support/DiskCalls.h"
+#include "support/ProtectionSettings.h"
+#include "support/SavedFiles.h"
 
 namespace qm {
 namespace {
-
-struct stat statOf(mode_t mode, uid_t owner) {
-  struct stat st {};
-  st.st_mode = mode;
-  st.st_uid = owner;
-  return st;
-}
-
-TEST(SystemProtections, LinksAndFilesInStickyFoldersAreJudgedAsTheKernelJudgesThem) {
-  constexpr uid_t me = 1000, other = 1001, folderOwner = 0;
-  const SystemProtections on{1, 2}, regularOnlyWorldWritable{1, 1}, off{0, 0};
-  const struct {
-    const char *what;
-    mode_t folder;
-    uid_t owner;  // of the link or the file
-    SystemProtections rules;
-    bool allowed;
-  } cases[] = {
-      {"another's in a sticky folder anyone may write", S_IFDIR | 01777, other, on, false},
-      {"one's own there", S_IFDIR | 01777, me, on, true},
-      {"the folder owner's there", S_IFDIR | 01777, folderOwner, on, true},
-      {"another's there, the protection off", S_IFDIR | 01777, other, off, true},
-      {"another's in a folder anyone may write, not sticky", S_IFDIR | 0777, other, on, true},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    const struct stat folder = statOf(c.folder, folderOwner);
-    EXPECT_EQ(mayFollowLink(folder, statOf(S_IFLNK | 0777, c.owner), me, c.rules), c.allowed);
-    EXPECT_EQ(mayOpenToCreate(folder, statOf(S_IFREG | 0666, c.owner), me, c.rules), c.allowed);
-  }
-  // Links are protected in sticky folders anyone may write; files also in
-  // sticky folders a group may write, at the second level.
-  const struct stat groupWritable = statOf(S_IFDIR | 01770, folderOwner);
-  EXPECT_TRUE(mayFollowLink(groupWritable, statOf(S_IFLNK | 0777, other), me, on));
-  EXPECT_FALSE(mayOpenToCreate(groupWritable, statOf(S_IFREG | 0666, other), me, on));
-  EXPECT_TRUE(mayOpenToCreate(groupWritable, statOf(S_IFREG | 0666, other), me, regularOnlyWorldWritable));
-}
 
 // Users by number: no account is needed to become one.
 struct User {
@@ -85,12 +55,14 @@ const User kErin{"erin", 61005, 61004, {61004}};  // in dave's group
 // case (a folder ends in '/', a link's text starts with "->"; paths in
 // link texts are below T):
 //   tmp/      root 1777: bob's links to alice's file, to a file she does not
-//             have yet and to her folder; alice's own link; root's link;
-//             bob's 0666 file and alice's own
+//             have yet and to her folder; alice's own link, and her own
+//             and root's to files she does not have yet; root's link;
+//             bob's, root's and alice's own files (bob's and root's 0666)
 //   bobtmp/   bob 1777: bob's file and link
 //   shared/   root:shared 1770 (alice is in shared): bob's 0666 file
 //   open/     root 0777: bob's link
-//   alice/    alice 0755: notes, a 0622, a 0466 and a 0444 file
+//   alice/    alice 0755: notes, a 0622, a 0466 and a 0444 file; her link
+//             to bob's link in tmp/, and one whose text ends in '/'
 //   dropbox/  root 0733; search/ root 0711 with root's link to the notes
 //   chain40/, chain41/: chains of 40 and 41 links to a file
 //   long/     a link whose text is 260 bytes
@@ -117,7 +89,12 @@ class Scene {
     link("tmp/dl", t_ + "alice", kBob);
     link("tmp/mine.qm1", t_ + "alice/notes.txt", kAlice);
     link("tmp/rootlink.qm1", t_ + "alice/notes.txt", kRoot);
+    link("tmp/minenew.qm1", t_ + "alice/made.qm1", kAlice);
+    link("tmp/rootnew.qm1", t_ + "alice/made.qm1", kRoot);
+    link("alice/via.qm1", t_ + "tmp/proj.qm1", kAlice);
+    link("alice/slash.qm1", "made.qm1/", kAlice);
     file("tmp/bobs.qm1", "bob's", 0666, kBob);
+    file("tmp/roots.qm1", "root's", 0666, kRoot);
     file("tmp/own.qm1", "alice's", 0644, kAlice);
     folder("bobtmp", 01777, kBob);
     file("bobtmp/bobs.qm1", "bob's", 0666, kBob);
@@ -192,67 +169,39 @@ class Scene {
   QByteArray t_;
 };
 
-// In a child: a mount namespace of its own, where `over` shows `file`.
-bool mountOver(const QByteArray &file, const QByteArray &over) {
-  return test::ownMounts() && mount(file.constData(), over.constData(), nullptr, MS_BIND, nullptr) == 0;
+// Where a case's opening and save run: as the system is, inside a user
+// namespace of the user's own (as `unshare -U -c` makes: only the user is
+// mapped, every other owner reads as one id), or without /proc.
+enum class Room { Plain, UserNamespace, WithoutProc };
+
+const char *shown(Room room) {
+  switch (room) {
+    case Room::Plain: return "";
+    case Room::UserNamespace: return ", in a user namespace";
+    case Room::WithoutProc: return ", without /proc";
+  }
+  return "";
 }
 
-// The system's two protections, set for a while and put back whatever
-// happens to this process: a keeper process of its own session waits for
-// this one to let go or to end, and restores them then.
-class ProtectionSettings {
- public:
-  ProtectionSettings() : symlinks_(read(kSymlinks)), regular_(read(kRegular)) {
-    int ends[2];
-    if (symlinks_.isEmpty() || regular_.isEmpty() || pipe2(ends, O_CLOEXEC) != 0) return;
-    keeper_ = fork();
-    if (keeper_ == 0) {
-      setsid();
-      close(ends[1]);
-      char c;
-      while (::read(ends[0], &c, 1) != 0 && errno == EINTR) {
-      }
-      write(kSymlinks, symlinks_);
-      write(kRegular, regular_);
-      _exit(0);
-    }
-    close(ends[0]);
-    hold_ = ends[1];
-  }
-  ~ProtectionSettings() {
-    if (hold_ >= 0) close(hold_);
-    if (keeper_ > 0) waitpid(keeper_, nullptr, 0);
-  }
-  ProtectionSettings(const ProtectionSettings &) = delete;
-  ProtectionSettings &operator=(const ProtectionSettings &) = delete;
-
-  bool set(const SystemProtections &rules) {
-    return keeper_ > 0 && write(kSymlinks, QByteArray::number(rules.symlinks)) &&
-           write(kRegular, QByteArray::number(rules.regular)) &&
-           SystemProtections::current().symlinks == rules.symlinks &&
-           SystemProtections::current().regular == rules.regular;
-  }
-
- private:
-  static constexpr char kSymlinks[] = "/proc/sys/fs/protected_symlinks";
-  static constexpr char kRegular[] = "/proc/sys/fs/protected_regular";
-
-  static QByteArray read(const char *path) {
+// In a child run as the user: a user namespace that maps only the user,
+// as itself.
+bool ownUserNamespace(const User &user) {
+  const auto write = [](const char *path, const QByteArray &text) {
     QFile f(QString::fromLatin1(path));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
-  }
-  static bool write(const char *path, const QByteArray &value) {
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool written = ::write(fd, value.constData(), size_t(value.size())) == value.size();
-    close(fd);
-    return written;
-  }
+    return f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && f.write(text) == text.size();
+  };
+  // A process that changed its user may not write its own maps otherwise.
+  const QByteArray uid = QByteArray::number(user.uid), gid = QByteArray::number(user.gid);
+  return prctl(PR_SET_DUMPABLE, 1) == 0 && unshare(CLONE_NEWUSER) == 0 && write("/proc/self/setgroups", "deny") &&
+         write("/proc/self/uid_map", uid + ' ' + uid + " 1") && write("/proc/self/gid_map", gid + ' ' + gid + " 1");
+}
 
-  QByteArray symlinks_, regular_;
-  pid_t keeper_ = -1;
-  int hold_ = -1;
-};
+// What the kernel does with a case's path, both protections on; the same
+// inside a user namespace too, or not (root is not root over files there).
+enum Judged { kWrites, kRefuses, kWritesInNamespaceToo, kRefusesInNamespaceToo };
+
+bool refuses(Judged j) { return j == kRefuses || j == kRefusesInNamespaceToo; }
+bool sameInNamespace(Judged j) { return j == kWritesInNamespaceToo || j == kRefusesInNamespaceToo; }
 
 enum Outcome { kWritten = 0, kRefused = 1, kWrongMessage = 2, kNoNamespace = 3, kNoUser = 4 };
 
@@ -260,7 +209,7 @@ struct Case {
   const char *what;
   const User &user;
   const char *path;               // below T
-  bool refusedWhenProtected;      // by the kernel, with both protections on
+  Judged judged;                  // by the kernel, with both protections on
   bool refusedOnPurpose = false;  // by the save alone, whatever the kernel does
   bool mountsOver = false;        // etc/real.ini over the path
   bool usesAccessLists = false;
@@ -268,10 +217,15 @@ struct Case {
 };
 
 // The outcome of `write` run in a child as the case's user, umask 022.
-int asUser(const Case &c, const Scene &t, const std::function<Outcome()> &write) {
+int asUser(const Case &c, const Scene &t, Room room, const std::function<Outcome()> &write) {
   return test::exitCodeInChild([&] {
-    if (c.mountsOver && !mountOver(t / "etc/real.ini", t / c.path)) return int(kNoNamespace);
+    const bool mounts = room == Room::WithoutProc ? test::ownMountsWithoutProc() : !c.mountsOver || test::ownMounts();
+    if (!mounts) return int(kNoNamespace);
+    if (c.mountsOver &&
+        mount((t / "etc/real.ini").constData(), (t / c.path).constData(), nullptr, MS_BIND, nullptr) != 0)
+      return int(kNoNamespace);
     if (!test::becomeUser(c.user.uid, c.user.gid, c.user.groups)) return int(kNoUser);
+    if (room == Room::UserNamespace && !ownUserNamespace(c.user)) return int(kNoNamespace);
     umask(022);
     return int(write());
   });
@@ -307,98 +261,123 @@ bool mayRead(const User &user, const QByteArray &path) {
 }
 
 // The scene below a folder of its own, made as root; the system's
-// protections as they were once the test ends.
+// protections held for the test and put back as they were once it ends.
 class SaveRules : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "becoming other users and setting the system's protections take root";
     settings_.emplace();
+    if (!settings_->whyNot().empty()) GTEST_SKIP() << settings_->whyNot();
     ASSERT_EQ(chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
     accessLists_ = t.make();
   }
 
-  bool protect(const SystemProtections &rules) { return settings_->set(rules); }
-  std::map<QByteArray, QByteArray> tree() const { return test::treeBytes(t / "", test::TreeDetail::WithOwners); }
+  // Owners, modes, access lists, attributes and contents, as lines.
+  std::string tree() const { return test::shownTree(test::treeBytes(t / "", test::TreeDetail::WithOwners)); }
 
-  std::optional<ProtectionSettings> settings_;
+  std::optional<test::ProtectionSettings> settings_;
   QTemporaryDir dir_;
   Scene t{QFile::encodeName(dir_.path()) + "/T/"};
   bool accessLists_ = false;
 };
 
 TEST_F(SaveRules, ASaveRefusesAndWritesWhatOpeningThePathToWriteDoes) {
-  if (!protect({1, 2})) GTEST_SKIP() << "the system's protections cannot be set here";
-  const std::map<QByteArray, QByteArray> made = tree();
+  const std::string made = tree();
   const Case cases[] = {
-      {"another's link to a file, in a sticky folder", kAlice, "tmp/proj.qm1", true},
-      {"another's link to a file, in a sticky folder, by root", kRoot, "tmp/proj.qm1", true},
-      {"another's link to a file not there yet", kAlice, "tmp/new.qm1", true},
-      {"another's file in a sticky folder, by root", kRoot, "tmp/bobs.qm1", true},
-      {"another's file in a sticky folder", kAlice, "tmp/bobs.qm1", true},
-      {"one's own file in a sticky folder", kBob, "tmp/bobs.qm1", false},
-      {"one's own file there, by another link", kAlice, "tmp/own.qm1", false},
-      {"another's link to a folder on the way", kAlice, "tmp/dl/f.bmp", false},
-      {"one's own link in a sticky folder", kAlice, "tmp/mine.qm1", false},
-      {"the folder owner's link", kAlice, "tmp/rootlink.qm1", false},
-      {"one's own link to a file one may not write", kBob, "tmp/proj.qm1", true},
-      {"the folder owner's file in his sticky folder", kAlice, "bobtmp/bobs.qm1", false},
-      {"the folder owner's link in his sticky folder", kAlice, "bobtmp/link.qm1", false},
-      {"another's file in a sticky folder a group may write", kAlice, "shared/bobs.qm1", true},
-      {"another's link in a folder anyone may write, not sticky", kRoot, "open/link.qm1", false},
-      {"a folder one may write and search but not list", kAlice, "dropbox/new.qm1", false},
-      {"a link in a folder one may only search", kAlice, "search/l", false},
-      {"a file one may write but not read", kBob, "alice/wo.qm1", false},
-      {"a file others may write but not its owner, by another", kBob, "alice/ro.qm1", false},
-      {"a file others may write but not its owner, by its owner", kAlice, "alice/ro.qm1", true},
-      {"a file no one may write, by root", kRoot, "alice/locked.qm1", false, true},
-      {"a chain of 40 links", kAlice, "chain40/l1", false},
-      {"a chain of 41 links", kAlice, "chain41/l1", true},
-      {"a link whose text is longer than 256 bytes", kAlice, "long/link.qm1", false},
+      {"another's link to a file, in a sticky folder", kAlice, "tmp/proj.qm1", kRefusesInNamespaceToo},
+      {"another's link to a file, in a sticky folder, by root", kRoot, "tmp/proj.qm1", kRefuses},
+      {"another's link to a file not there yet", kAlice, "tmp/new.qm1", kRefusesInNamespaceToo},
+      {"one's own link to another's link in a sticky folder", kAlice, "alice/via.qm1", kRefusesInNamespaceToo},
+      {"another's file in a sticky folder, by root", kRoot, "tmp/bobs.qm1", kRefuses},
+      {"another's file in a sticky folder", kAlice, "tmp/bobs.qm1", kRefusesInNamespaceToo},
+      {"the folder owner's file in a sticky folder", kAlice, "tmp/roots.qm1", kWritesInNamespaceToo},
+      {"one's own file in a sticky folder", kBob, "tmp/bobs.qm1", kWrites},
+      {"one's own file there, by another link", kAlice, "tmp/own.qm1", kWrites},
+      {"another's link to a folder on the way", kAlice, "tmp/dl/f.bmp", kWrites},
+      {"one's own link in a sticky folder", kAlice, "tmp/mine.qm1", kWritesInNamespaceToo},
+      {"one's own link to a file not there yet, in a sticky folder", kAlice, "tmp/minenew.qm1", kWritesInNamespaceToo},
+      {"the folder owner's link", kAlice, "tmp/rootlink.qm1", kWritesInNamespaceToo},
+      {"the folder owner's link to a file not there yet", kAlice, "tmp/rootnew.qm1", kWritesInNamespaceToo},
+      {"one's own link to a file one may not write", kBob, "tmp/proj.qm1", kRefuses},
+      {"the folder owner's file in his sticky folder", kAlice, "bobtmp/bobs.qm1", kWrites},
+      {"the folder owner's link in his sticky folder", kAlice, "bobtmp/link.qm1", kWrites},
+      {"another's file in a sticky folder a group may write", kAlice, "shared/bobs.qm1", kRefuses},
+      {"another's link in a folder anyone may write, not sticky", kRoot, "open/link.qm1", kWrites},
+      {"a folder one may write and search but not list", kAlice, "dropbox/new.qm1", kWrites},
+      {"a link in a folder one may only search", kAlice, "search/l", kWrites},
+      {"a file one may write but not read", kBob, "alice/wo.qm1", kWrites},
+      {"a file others may write but not its owner, by another", kBob, "alice/ro.qm1", kWrites},
+      {"a file others may write but not its owner, by its owner", kAlice, "alice/ro.qm1", kRefuses},
+      {"a file no one may write, by root", kRoot, "alice/locked.qm1", kWrites, true},
+      {"a chain of 40 links", kAlice, "chain40/l1", kWrites},
+      {"a chain of 41 links", kAlice, "chain41/l1", kRefuses},
+      {"a link whose text is longer than 256 bytes", kAlice, "long/link.qm1", kWrites},
       {"another's file one may write by its access list",
        kDave,
        "carol/p.ini",
-       false,
+       kWrites,
        false,
        false,
        true,
        {{&kCarol, true}, {&kDave, true}, {&kErin, false}}},
-      {"another's file one may only write", kDave, "carol/wo.ini", false, false, false, true},
-      {"one's own file with an access list", kCarol, "carol/p.ini", false, false, false, true},
+      {"another's file one may only write", kDave, "carol/wo.ini", kWrites, false, false, true},
+      {"one's own file with an access list", kCarol, "carol/p.ini", kWrites, false, false, true},
       {"another's file with an access list, by root",
        kRoot,
        "carol/p.ini",
-       false,
+       kWrites,
        false,
        false,
        true,
        {{&kCarol, true}, {&kErin, false}}},
-      {"a file mounted over another", kAlice, "app/settings.ini", false, false, true},
-      {"a new file in one's own folder", kAlice, "alice/new.qm1", false},
-      {"a new file in another's folder", kBob, "alice/new.qm1", true},
-      {"a missing folder", kAlice, "missing/f.qm1", true},
-      {"a path that ends in a slash", kAlice, "alice/", true},
-      {"a file on the way", kAlice, "alice/notes.txt/f", true},
+      {"a file mounted over another", kAlice, "app/settings.ini", kWrites, false, true},
+      {"a new file in one's own folder", kAlice, "alice/new.qm1", kWrites},
+      {"a new file in another's folder", kBob, "alice/new.qm1", kRefuses},
+      {"a missing folder", kAlice, "missing/f.qm1", kRefuses},
+      {"a path that ends in a slash", kAlice, "alice/", kRefuses},
+      {"a new name that ends in a slash", kAlice, "alice/new.qm1/", kRefuses},
+      {"a link whose text ends in a slash", kAlice, "alice/slash.qm1", kRefuses},
+      {"a file on the way", kAlice, "alice/notes.txt/f", kRefuses},
   };
-  for (const SystemProtections &rules : {SystemProtections{0, 0}, SystemProtections{1, 1}, SystemProtections{1, 2}}) {
-    ASSERT_TRUE(protect(rules));
-    const bool allOn = rules.symlinks == 1 && rules.regular == 2;
+  const struct {
+    test::Protections rules;
+    Room room;
+  } passes[] = {
+      {{0, 0}, Room::Plain},         {{1, 1}, Room::Plain},       {{1, 2}, Room::Plain},
+      {{1, 2}, Room::UserNamespace}, {{1, 2}, Room::WithoutProc}, {{0, 0}, Room::WithoutProc},
+  };
+  std::vector<std::string> skipped;
+  for (const auto &pass : passes) {
+    const std::string name = "protections " + pass.rules.shown() + shown(pass.room);
+    // A run never lowers the machine's protections, not even for a while.
+    if (!settings_->found().allowsRaisingTo(pass.rules)) {
+      skipped.push_back(name + ": below this machine's " + settings_->found().shown());
+      continue;
+    }
+    ASSERT_TRUE(settings_->set(pass.rules)) << name;
+    const bool allOn = pass.rules == test::Protections{1, 2};
     for (const Case &c : cases) {
-      SCOPED_TRACE(std::string(c.user.name) + ": " + c.what + ", protections " + std::to_string(rules.symlinks) + "/" +
-                   std::to_string(rules.regular));
+      SCOPED_TRACE(std::string(c.user.name) + ": " + c.what + ", " + name);
       if (c.usesAccessLists && !accessLists_) continue;
       ASSERT_TRUE(t.make() || !accessLists_);
-      const int kernel = asUser(c, t, [&] { return openedByTheKernel(t / c.path); });
-      if (kernel == kNoNamespace) continue;
-      ASSERT_TRUE(kernel == kWritten || kernel == kRefused) << kernel;
-      if (allOn) {
-        EXPECT_EQ(kernel == kRefused, c.refusedWhenProtected) << "the scene is not what the case says";
+      const int kernel = asUser(c, t, pass.room, [&] { return openedByTheKernel(t / c.path); });
+      if (kernel == kNoNamespace) {
+        if (pass.room == Room::Plain) continue;
+        skipped.push_back(name + ": no such namespace to be had here");
+        break;
       }
-      const std::map<QByteArray, QByteArray> byTheKernel = tree();
+      ASSERT_TRUE(kernel == kWritten || kernel == kRefused) << kernel;
+      if (allOn && (pass.room != Room::UserNamespace || sameInNamespace(c.judged))) {
+        EXPECT_EQ(kernel == kRefused, refuses(c.judged)) << "the scene is not what the case says";
+      }
+      const std::string byTheKernel = tree();
       ASSERT_TRUE(t.make() || !accessLists_);
-      const int save = asUser(c, t, [&] { return saved(t / c.path); });
-      const std::map<QByteArray, QByteArray> bySave = tree();
+      const int save = asUser(c, t, pass.room, [&] { return saved(t / c.path); });
+      const std::string bySave = tree();
       if (c.refusedOnPurpose) {
-        EXPECT_EQ(kernel, kWritten);
+        if (pass.room == Room::Plain) {
+          EXPECT_EQ(kernel, kWritten);
+        }
         EXPECT_EQ(save, kRefused);
         EXPECT_EQ(bySave, made);
       } else {
@@ -413,26 +392,86 @@ TEST_F(SaveRules, ASaveRefusesAndWritesWhatOpeningThePathToWriteDoes) {
       }
     }
   }
+  for (const std::string &pass : skipped) std::cout << "[  SKIPPED ] " << pass << std::endl;
   if (!accessLists_) GTEST_SKIP() << "the test folder's file system holds no access lists: those cases were skipped";
 }
 
-// Where the system's settings cannot be read (no /proc in a sandbox), a
-// save takes the protections as on.
-TEST_F(SaveRules, WithoutTheSettingsTheProtectionsAreTakenAsOn) {
-  if (!protect({0, 0})) GTEST_SKIP() << "the system's protections cannot be set here";
-  const std::map<QByteArray, QByteArray> made = tree();
-  for (const Case &c : {Case{"another's link in a sticky folder", kAlice, "tmp/proj.qm1", true},
-                        Case{"another's file in a sticky folder, by root", kRoot, "tmp/bobs.qm1", true}}) {
+// The link that ends a path in a sticky folder is judged where the kernel
+// follows it, and the save writes only what that following reached: a link
+// swapped under a running save (just before the kernel is asked, or just
+// before the file made through a dangling link takes its name) is judged
+// again, so that another user's link is never followed there.
+TEST_F(SaveRules, ALinkSwappedUnderARunningSaveIsJudgedAgain) {
+  ASSERT_TRUE(settings_->set({1, 2}));
+  const auto swapFor = [&](const char *below, const QByteArray &text, const User &owner) {
+    return [=, this] {
+      ASSERT_EQ(unlink((t / below).constData()), 0);
+      ASSERT_EQ(symlink(text.constData(), (t / below).constData()), 0);
+      ASSERT_EQ(lchown((t / below).constData(), owner.uid, owner.gid), 0);
+    };
+  };
+  const struct {
+    const char *what;
+    const char *path;
+    test::DiskCall before;
+    std::function<void()> swap;
+    const char *written;  // null: refused
+  } cases[] = {
+      {"bob's link, swapped for the folder owner's before the kernel follows it", "tmp/proj.qm1",
+       test::DiskCall::Follow, swapFor("tmp/proj.qm1", t / "alice/made.qm1", kRoot), "alice/made.qm1"},
+      {"the folder owner's dangling link, swapped for bob's before the file takes its name", "tmp/rootnew.qm1",
+       test::DiskCall::Link, swapFor("tmp/rootnew.qm1", t / "alice/made.qm1", kBob), nullptr},
+  };
+  for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    const int code = test::exitCodeInChild([&] {
-      if (!test::ownMountsWithoutProc()) return int(kNoNamespace);
-      if (!test::becomeUser(c.user.uid, c.user.gid, c.user.groups)) return int(kNoUser);
-      return int(saved(t / c.path));
-    });
-    if (code == kNoNamespace) GTEST_SKIP() << "no mount namespace to be had here";
-    EXPECT_EQ(code, kRefused);
-    EXPECT_EQ(tree(), made);
+    ASSERT_TRUE(t.make() || !accessLists_);
+    test::DiskCallWatch watch;
+    watch.before(c.before, 1, c.swap);
+    EXPECT_EQ(saved(t / c.path), c.written ? kWritten : kRefused);
+    EXPECT_EQ(readWholeFile(QFile::decodeName(t / "alice/notes.txt")), test::bytesOf("precious"));
+    EXPECT_EQ(QFile::exists(QFile::decodeName(t / "alice/made.qm1")), c.written != nullptr);
+    if (c.written) {
+      EXPECT_EQ(readWholeFile(QFile::decodeName(t / c.written)), std::vector<uint8_t>(kBytes.begin(), kBytes.end()));
+    }
   }
+}
+
+// Runs that change the system's protections take turns and put back what
+// the machine had, however they end: a run killed while it holds them
+// raised and a second run started meanwhile leave them as they were.
+TEST(SaveRulesSettings, OverlappingRunsLeaveTheMachinesProtectionsAsTheyWere) {
+  if (geteuid() != 0) GTEST_SKIP() << "setting the system's protections takes root";
+  const auto machine = [] {
+    const test::ProtectionSettings turn;
+    return turn.whyNot().empty() ? std::optional(turn.found()) : std::nullopt;
+  };
+  const std::optional<test::Protections> before = machine();
+  if (!before) GTEST_SKIP() << "the system's protections cannot be set here";
+  const auto run = [](bool untilKilled) {
+    const pid_t child = fork();
+    if (child == 0) {
+      test::ProtectionSettings turn;
+      if (!turn.set({1, 2})) _exit(1);
+      if (untilKilled)
+        for (;;) pause();
+      usleep(300 * 1000);
+      _exit(0);
+    }
+    return child;
+  };
+  const pid_t killed = run(true);
+  // Until the first run holds them raised.
+  for (int i = 0; i < 500 && test::ProtectionSettings::read() != std::optional(test::Protections{1, 2}); ++i)
+    usleep(10 * 1000);
+  EXPECT_EQ(test::ProtectionSettings::read(), std::optional(test::Protections{1, 2})) << "the first run raised them";
+  const pid_t second = run(false);
+  usleep(100 * 1000);
+  kill(killed, SIGKILL);
+  int status = 0;
+  waitpid(killed, &status, 0);
+  ASSERT_EQ(waitpid(second, &status, 0), second);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(machine(), before);
 }
 
 // A name right under the root folder is looked up there, also as a link's
@@ -452,6 +491,101 @@ TEST(SavePaths, ANameUnderTheRootIsLookedUpThere) {
   std::map<QByteArray, QByteArray> expected{
       {"sub", "/"}, {"sub/l.qm1", "-> /y.qm1"}, {"x.qm1", kBytes}, {"y.qm1", kBytes}};
   EXPECT_EQ(test::treeBytes(root), expected);
+}
+
+// A child in a mount namespace of its own, with a small disk of its own over
+// `folder`, alive while this lives.
+class OtherMountNamespace {
+ public:
+  explicit OtherMountNamespace(const QByteArray &folder) {
+    int ready[2], done[2];
+    if (pipe(ready) != 0 || pipe(done) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(done[1]);
+      const char made = test::ownMounts() && mount("qm", folder.constData(), "tmpfs", 0, "mode=755") == 0 ? 'y' : 'n';
+      (void)!::write(ready[1], &made, 1);
+      char c;
+      while (::read(done[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(done[0]);
+    done_ = done[1];
+    char made = 'n';
+    made_ = pid_ > 0 && ::read(ready[0], &made, 1) == 1 && made == 'y';
+    close(ready[0]);
+  }
+  ~OtherMountNamespace() {
+    if (done_ >= 0) close(done_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  OtherMountNamespace(const OtherMountNamespace &) = delete;
+  OtherMountNamespace &operator=(const OtherMountNamespace &) = delete;
+
+  bool made() const { return made_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int done_ = -1;
+  bool made_ = false;
+};
+
+std::vector<uint8_t> bytesAt(int fd) {
+  struct stat st {};
+  std::vector<uint8_t> bytes(fstat(fd, &st) == 0 ? size_t(st.st_size) : 0);
+  return pread(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) ? bytes : std::vector<uint8_t>{};
+}
+
+// A link of /proc is a handle to a process's root, folder or open file, not
+// the path its text spells: a save through one writes what the kernel
+// reaches or nothing, and never a file named after the link's text.
+TEST(SavePaths, ALinkOfProcLeadsWhereTheKernelFollowsIt) {
+  QTemporaryDir dir;
+  const QByteArray root = QFile::encodeName(dir.path()) + '/';
+  ASSERT_EQ(mkdir((root + "box").constData(), 0755), 0);
+  const std::vector<uint8_t> bytes(kBytes.begin(), kBytes.end());
+  // An open file whose name is gone, and one that has its name.
+  const Descriptor gone(open((root + "gone.qm1").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  ASSERT_EQ(write(gone.get(), "old", 3), 3);
+  ASSERT_EQ(unlink((root + "gone.qm1").constData()), 0);
+  const Descriptor named(open((root + "named.qm1").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  ASSERT_EQ(write(named.get(), "an older and longer text", 24), 24);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  const Descriptor in(ends[0]), out(ends[1]);
+  std::optional<OtherMountNamespace> other;
+  if (geteuid() == 0) other.emplace(root + "box");
+  const auto fd = [](const Descriptor &d) { return "/proc/self/fd/" + QByteArray::number(d.get()); };
+  const struct {
+    const char *what;
+    QByteArray path;
+    int written;  // where the bytes are read back; -1: refused
+  } cases[] = {
+      {"an open file whose name is gone", fd(gone), gone.get()},
+      {"an open file with its name", fd(named), named.get()},
+      {"an open file with its name, through /dev/fd", "/dev/fd/" + QByteArray::number(named.get()), named.get()},
+      {"a pipe", fd(out), -1},
+      {"the end of a path through an open file", fd(named) + "/x.qm1", -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(saved(c.path), c.written >= 0 ? kWritten : kRefused);
+    if (c.written >= 0) {
+      EXPECT_EQ(bytesAt(c.written), bytes);
+    }
+  }
+  EXPECT_EQ(test::treeBytes(root), (std::map<QByteArray, QByteArray>{{"box", "/"}, {"named.qm1", kBytes}}))
+      << "no file named after a link's text";
+  if (!other || !other->made()) GTEST_SKIP() << "no mount namespace to be had here: another one's root not tried";
+  // Another mount namespace's root: the file is made on its own disk.
+  const QByteArray there = "/proc/" + QByteArray::number(other->pid()) + "/root" + root + "box/x.qm1";
+  EXPECT_EQ(saved(there), kWritten);
+  EXPECT_EQ(readWholeFile(QFile::decodeName(there)), bytes);
+  EXPECT_EQ(test::treeBytes(root + "box/"), (std::map<QByteArray, QByteArray>{})) << "nothing here";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -34,7 +35,8 @@ struct Rule {
 
 struct Watched {
   std::mutex lock;
-  bool active = false;
+  // Read without the lock first: writes of anything pass here.
+  std::atomic<bool> active = false;
   std::array<int, size_t(DiskCall::Count)> counts{};
   std::vector<Rule> rules;
   std::vector<DiskCallRecord> records;
@@ -64,6 +66,7 @@ void take(DiskCallRecord &record, const struct stat &st) {
 template <class Call, class Describe>
 auto watchedCall(DiskCall kind, Call call, Describe describe) -> decltype(call()) {
   Watched &w = watched();
+  if (!w.active) return call();
   std::function<void()> action;
   int failWith = 0;
   {
@@ -88,7 +91,7 @@ auto watchedCall(DiskCall kind, Call call, Describe describe) -> decltype(call()
   describe(record, true, int(result));
   {
     const std::lock_guard hold(w.lock);
-    if (w.active && kind < DiskCall::GetAttribute) w.records.push_back(std::move(record));
+    if (w.active) w.records.push_back(std::move(record));
   }
   errno = error;
   return result;
@@ -166,6 +169,8 @@ QStringList DiskCallWatch::steps(const QStringList &paths) const {
       case DiskCall::SetAttribute: line = "set " + QString::fromLatin1(r.name) + " on " + pathOf(r); break;
       case DiskCall::GetAttribute:
       case DiskCall::Lock:
+      case DiskCall::Write:
+      case DiskCall::Follow:
       case DiskCall::Count: continue;
     }
     lines << (r.error ? line + " failed" : line);
@@ -200,6 +205,12 @@ extern "C" int openat(int folder, const char *path, int flags, ...) {
   using Open = int (*)(int, const char *, int, ...);
   static const Open next = qm::test::real<Open>("openat");
   const auto call = [&] { return next(folder, path, flags, mode); };
+  if ((flags & O_PATH) && !(flags & O_NOFOLLOW))
+    return qm::test::watchedCall(DiskCall::Follow, call, [&](DiskCallRecord &r, bool done, int) {
+      if (done) return;
+      r.folder = qm::test::pathOfDescriptor(folder);
+      r.name = path;
+    });
   if (!unnamed && !(flags & O_CREAT)) return call();
   return qm::test::watchedCall(unnamed ? DiskCall::MakeUnnamed : DiskCall::MakeNamed, call,
                                [&](DiskCallRecord &r, bool done, int fd) {
@@ -362,4 +373,32 @@ extern "C" int fsetxattr(int fd, const char *name, const void *value, size_t siz
         describedBy(fd)(r, done, result);
         if (!done) r.name = name;
       });
+}
+
+// Only writes of regular files are watched: a pipe or a terminal is
+// written by the test's own output and by Qt's wake-ups.
+static bool writesAFile(int fd) {
+  struct stat st {};
+  return qm::test::watched().active && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+extern "C" ssize_t write(int fd, const void *data, size_t size) {
+  using Write = ssize_t (*)(int, const void *, size_t);
+  static const Write next = qm::test::real<Write>("write");
+  const auto call = [&] { return next(fd, data, size); };
+  return writesAFile(fd) ? qm::test::watchedCall(DiskCall::Write, call, describedBy(fd)) : call();
+}
+
+extern "C" ssize_t pwrite(int fd, const void *data, size_t size, off_t offset) {
+  using Write = ssize_t (*)(int, const void *, size_t, off_t);
+  static const Write next = qm::test::real<Write>("pwrite");
+  const auto call = [&] { return next(fd, data, size, offset); };
+  return writesAFile(fd) ? qm::test::watchedCall(DiskCall::Write, call, describedBy(fd)) : call();
+}
+
+extern "C" ssize_t pwrite64(int fd, const void *data, size_t size, off64_t offset) {
+  using Write = ssize_t (*)(int, const void *, size_t, off64_t);
+  static const Write next = qm::test::real<Write>("pwrite64");
+  const auto call = [&] { return next(fd, data, size, offset); };
+  return writesAFile(fd) ? qm::test::watchedCall(DiskCall::Write, call, describedBy(fd)) : call();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The system calls by which a save reaches the disk, as the process really
-// makes them. DiskCalls.cpp defines openat, fsync, syncfs, fchmod, fchown,
-// fallocate, ftruncate, linkat, renameat, renameat2, fsetxattr, fgetxattr
-// and flock over the C library's own, so that a test sees each call the
+// makes them. DiskCalls.cpp defines openat (to make a file, or to follow a
+// path as a place), fsync, syncfs, fchmod, fchown,
+// fallocate, ftruncate, linkat, renameat, renameat2, fsetxattr, fgetxattr,
+// flock and the writes of regular files (write, pwrite) over the C
+// library's own, so that a test sees each call the
 // code under test makes (not what it says it made), and can make one fail,
 // or run something just before it is made: stop the process there, or
 // wait. Without a watch every call goes straight through.
@@ -28,9 +30,12 @@ enum class DiskCall {
   Link,            // linkat
   Rename,          // renameat, renameat2
   SetAttribute,    // fsetxattr
-  // Not steps: they change nothing on the disk, but may be failed.
+  // Not steps: they change nothing on the disk, or (writes) too much of it
+  // to list; they are recorded and may be failed.
   GetAttribute,  // fgetxattr
   Lock,          // flock
+  Write,         // write, pwrite of a regular file
+  Follow,        // openat with O_PATH that follows a link at the end
   Count
 };
 

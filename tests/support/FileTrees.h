@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <map>
+#include <string>
 
 namespace qm::test {
 
@@ -68,6 +69,25 @@ inline std::map<QByteArray, QByteArray> treeBytes(const QByteArray &root, TreeDe
   std::map<QByteArray, QByteArray> tree;
   addTree(root, {}, tree, detail);
   return tree;
+}
+
+// A tree as lines "name: what", bytes beyond ASCII's printable ones escaped,
+// so that a failed comparison of two shows where they differ.
+inline std::string shownTree(const std::map<QByteArray, QByteArray> &tree) {
+  std::string shown;
+  const auto put = [&](const QByteArray &bytes) {
+    for (const char c : bytes) {
+      if (c >= ' ' && c < 127 && c != '\\') shown += c;
+      else shown += "\\x" + QByteArray(1, c).toHex().toStdString();
+    }
+  };
+  for (const auto &[name, what] : tree) {
+    put(name);
+    shown += ": ";
+    put(what);
+    shown += '\n';
+  }
+  return shown;
 }
 
 }  // namespace qm::test

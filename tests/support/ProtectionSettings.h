@@ -1,0 +1,145 @@
+#pragma once
+// The system's protections of sticky folders (fs.protected_symlinks and
+// fs.protected_regular), changed for a while by a test and put back as the
+// machine had them, however the test ends.
+//
+// Runs on one machine take turns (two builds tested at once, a second
+// terminal): each holds a lock that every run sees, from before it reads
+// the settings until they are put back, so no run takes another's passing
+// values for the machine's. A keeper process in a session of its own holds
+// the lock too and puts the settings back when the test lets go or dies.
+// A setting is never lowered below what the machine had.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace qm::test {
+
+struct Protections {
+  int symlinks = 0;
+  int regular = 0;
+
+  bool operator==(const Protections &) const = default;
+  // Whether setting `other` lowers neither setting below this one.
+  bool allowsRaisingTo(const Protections &other) const {
+    return other.symlinks >= symlinks && other.regular >= regular;
+  }
+  std::string shown() const { return std::to_string(symlinks) + "/" + std::to_string(regular); }
+};
+
+class ProtectionSettings {
+ public:
+  // Waits for other runs' turns, up to `patienceSeconds`.
+  explicit ProtectionSettings(int patienceSeconds = 240) {
+    if (geteuid() != 0) {
+      whyNot_ = "setting the system's protections takes root";
+      return;
+    }
+    lock_ = open(lockPath(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock_ < 0) {
+      whyNot_ = std::string("no lock file ") + lockPath();
+      return;
+    }
+    for (int waited = 0; flock(lock_, LOCK_EX | LOCK_NB) != 0; waited += 100) {
+      if (waited >= patienceSeconds * 1000) {
+        whyNot_ = "another run kept the system's protections too long";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::optional<Protections> found = read();
+    int ends[2];
+    if (!found || pipe2(ends, O_CLOEXEC) != 0) {
+      whyNot_ = "the system's protections cannot be read here";
+      return;
+    }
+    found_ = *found;
+    keeper_ = fork();
+    if (keeper_ == 0) {
+      // Out of the test's session, so a kill of the test's group spares it;
+      // the lock, shared with the test, stays held until it ends.
+      setsid();
+      close(ends[1]);
+      char c;
+      while (::read(ends[0], &c, 1) != 0 && errno == EINTR) {
+      }
+      write(found_);
+      _exit(0);
+    }
+    close(ends[0]);
+    hold_ = ends[1];
+    if (keeper_ < 0) whyNot_ = "no keeper process";
+  }
+  ~ProtectionSettings() {
+    if (hold_ >= 0) close(hold_);
+    if (keeper_ > 0) waitpid(keeper_, nullptr, 0);
+    if (lock_ >= 0) close(lock_);
+  }
+  ProtectionSettings(const ProtectionSettings &) = delete;
+  ProtectionSettings &operator=(const ProtectionSettings &) = delete;
+
+  // Empty where the settings are held and may be set.
+  const std::string &whyNot() const { return whyNot_; }
+  // The machine's own settings.
+  const Protections &found() const { return found_; }
+
+  // Sets `p` where it lowers no setting below the machine's, checked with
+  // this class's own reading.
+  bool set(const Protections &p) {
+    return whyNot_.empty() && found_.allowsRaisingTo(p) && write(p) && read() == std::optional<Protections>(p);
+  }
+
+  static std::optional<Protections> read() {
+    const std::optional<int> symlinks = number(kSymlinks), regular = number(kRegular);
+    if (!symlinks || !regular) return std::nullopt;
+    return Protections{*symlinks, *regular};
+  }
+
+ private:
+  static constexpr char kSymlinks[] = "/proc/sys/fs/protected_symlinks";
+  static constexpr char kRegular[] = "/proc/sys/fs/protected_regular";
+
+  // Where every run on the machine looks, root's own.
+  static const char *lockPath() {
+    struct stat st {};
+    return stat("/run/lock", &st) == 0 && S_ISDIR(st.st_mode) ? "/run/lock/quartzmint-test-protections.lock"
+                                                              : "/tmp/quartzmint-test-protections.lock";
+  }
+  static std::optional<int> number(const char *path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[16] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    close(fd);
+    bool ok = false;
+    const int value = QByteArray(text, n > 0 ? qsizetype(n) : 0).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+  }
+  static bool writeNumber(const char *path, int value) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const QByteArray text = QByteArray::number(value);
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    close(fd);
+    return written;
+  }
+  static bool write(const Protections &p) {
+    return writeNumber(kSymlinks, p.symlinks) && writeNumber(kRegular, p.regular);
+  }
+
+  std::string whyNot_;
+  Protections found_;
+  int lock_ = -1;
+  pid_t keeper_ = -1;
+  int hold_ = -1;
+};
+
+}  // namespace qm::test
