@@ -178,7 +178,7 @@ TEST(SaveInPlace, AFileSomeoneHoldsIsSavedOnceTheyLetGo) {
   }
 }
 
-enum Ending { kSaved = 0, kRefused = 1, kOtherMessage = 2, kOldLost = 3, kNoRoom = 4 };
+enum Ending { kSaved = 0, kRefused = 1, kOtherMessage = 2, kOldLost = 3, kNoRoom = 4, kWrittenOver = 5 };
 
 // A save in place that the file could not take is refused before a byte is
 // written over: beyond the process's file-size limit (whose signal would
@@ -186,17 +186,19 @@ enum Ending { kSaved = 0, kRefused = 1, kOtherMessage = 2, kOldLost = 3, kNoRoom
 // system makes room ahead or (as ext2) cannot. Each runs in a child, which
 // is not to be killed; the same holds for a save that replaces the file.
 TEST(SaveInPlace, ASaveTheFileCouldNotTakeIsRefusedBeforeAByteIsWrittenOver) {
+  enum How { kReplacing, kInPlace, kThroughProc };
   const struct {
     const char *what;
-    bool inPlace;
+    How how;
     bool limited;      // a file-size limit below the new length
     bool fullDisk;     // a disk of 1 MB for 2 MB
     bool noRoomAhead;  // the file system cannot make room ahead
   } cases[] = {
-      {"a file-size limit below the new length", true, true, false, false},
-      {"a file-size limit, replacing the file", false, true, false, false},
-      {"a full disk that makes room ahead", true, false, true, false},
-      {"a full disk that cannot make room ahead", true, false, true, true},
+      {"a file-size limit below the new length", kInPlace, true, false, false},
+      {"a file-size limit, replacing the file", kReplacing, true, false, false},
+      {"a file-size limit, an open file reached through /proc", kThroughProc, true, false, false},
+      {"a full disk that makes room ahead", kInPlace, false, true, false},
+      {"a full disk that cannot make room ahead", kInPlace, false, true, true},
   };
   const std::vector<uint8_t> old = filled(256 << 10, 'o'), bytes = filled(2 << 20, 'n');
   for (const auto &c : cases) {
@@ -210,20 +212,26 @@ TEST(SaveInPlace, ASaveTheFileCouldNotTakeIsRefusedBeforeAByteIsWrittenOver) {
                           mount("qm", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m,mode=755") == 0))
         return int(kNoRoom);
       saveFileAtomic(path, old);
+      const Descriptor open(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+      struct stat file {};
+      if (fstat(open.get(), &file) != 0) return int(kOldLost);
+      const QString target = c.how == kThroughProc ? QString("/proc/self/fd/%1").arg(open.get()) : path;
       test::DiskCallWatch watch;
-      if (c.inPlace) test::makeNoFileBeside(watch);
+      if (c.how == kInPlace) test::makeNoFileBeside(watch);
       if (c.noRoomAhead) watch.fail(test::DiskCall::Allocate, test::DiskCallWatch::kEvery, EOPNOTSUPP);
       // The limit's signal keeps its default: it would end the child.
       std::optional<test::ScopedLimit> limit;
       if (c.limited) limit.emplace(RLIMIT_FSIZE, 1 << 20);
       try {
-        saveFileAtomic(path, bytes);
+        saveFileAtomic(target, bytes);
         return int(kSaved);
       } catch (const EWriteError &) {
       } catch (...) {
         return int(kOtherMessage);
       }
       limit.reset();
+      for (const test::DiskCallRecord &r : watch.calls())
+        if (r.call == test::DiskCall::Write && r.inode == file.st_ino) return int(kWrittenOver);
       return readWholeFile(path) == old && entriesOf(folder) == QStringList{"p.qm1"} ? int(kRefused) : int(kOldLost);
     });
     if (ending == kNoRoom) GTEST_SKIP() << "no small disk of its own to be had here (it takes root)";

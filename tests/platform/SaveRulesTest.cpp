@@ -69,6 +69,8 @@ const User kErin{"erin", 61005, 61004, {61004}};  // in dave's group
 //   carol/    carol:dave's group 0775: p.ini that dave may write through
 //             its access list, wo.ini that he may only write, both with an
 //             attribute
+//   setgid/   alice:bob's group 2775, which gives new files its group:
+//             alice's file of her other group
 //   app/, etc/: a settings file and the file a case mounts over it
 class Scene {
  public:
@@ -116,6 +118,8 @@ class Scene {
     folder("long", 0755, kAlice);
     file("long/target.qm1", "far", 0644, kAlice);
     link("long/link.qm1", QByteArray("./").repeated(125) + "target.qm1", kAlice);
+    folder("setgid", 02775, kAlice, kBob.gid);
+    file("setgid/p.qm1", "alice's", 0664, kAlice, kShared);
     folder("app", 0755, kAlice);
     file("app/settings.ini", "defaults", 0644, kAlice);
     folder("etc", 0755, kAlice);
@@ -330,6 +334,8 @@ TEST_F(SaveRules, ASaveRefusesAndWritesWhatOpeningThePathToWriteDoes) {
        false,
        true,
        {{&kCarol, true}, {&kErin, false}}},
+      {"one's own file of another group, in a folder that gives new files its group", kAlice, "setgid/p.qm1",
+       kWritesInNamespaceToo},
       {"a file mounted over another", kAlice, "app/settings.ini", kWrites, false, true},
       {"a new file in one's own folder", kAlice, "alice/new.qm1", kWrites},
       {"a new file in another's folder", kBob, "alice/new.qm1", kRefuses},
