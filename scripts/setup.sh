@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth
   # file systems and access lists the file writer is tested on
-  fusefat dosfstools acl
+  fusefat dosfstools e2fsprogs acl
   # tools the tests compare our files with
   file netpbm imagemagick giflib-tools gifsicle libjpeg-turbo-progs jpeginfo python3-pil binutils
 )

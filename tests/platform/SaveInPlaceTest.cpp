@@ -5,9 +5,11 @@
 // is written over, and what a failing write wrote over is put back.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <future>
@@ -178,39 +180,70 @@ TEST(SaveInPlace, AFileSomeoneHoldsIsSavedOnceTheyLetGo) {
   }
 }
 
-enum Ending { kSaved = 0, kRefused = 1, kOtherMessage = 2, kOldLost = 3, kNoRoom = 4, kWrittenOver = 5 };
+enum Ending { kSaved = 0, kRefused = 1, kOtherMessage = 2, kOldLost = 3, kNoDisk = 4, kWrittenOver = 5 };
+
+// The small disks a save in place may find full: memory (tmpfs), which
+// makes room ahead, and an ext2 image, which cannot.
+enum class Disk { Own, Memory, Ext2 };
+
+// An image of an ext2 disk of 2 MB; mkfs.ext2 lies in /sbin, which a
+// user's PATH may lack.
+bool madeExt2(const QString &image) {
+  for (const char *mkfs : {"mkfs.ext2", "/sbin/mkfs.ext2"}) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QString::fromLatin1(mkfs), {"-q", "-F", image, "2048"});
+    if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return true;
+  }
+  return false;
+}
+
+// In a child run as root, with a mount namespace of its own: `folder` on a
+// disk of 1 or 2 MB of that kind; false where none can be had.
+bool mountSmallDisk(Disk disk, const QString &folder, const QString &image) {
+  const QByteArray f = QFile::encodeName(folder);
+  if (disk == Disk::Own) return true;
+  if (!test::ownMounts()) return false;
+  if (disk == Disk::Memory) return mount("qm", f.constData(), "tmpfs", 0, "size=1m,mode=755") == 0;
+  const QByteArray command = "mount -t ext2 -o loop '" + QFile::encodeName(image) + "' '" + f + "' 2>/dev/null";
+  return std::system(command.constData()) == 0 && chmod(f.constData(), 0755) == 0;
+}
 
 // A save in place that the file could not take is refused before a byte is
 // written over: beyond the process's file-size limit (whose signal would
 // kill the program half-way through) and on a full disk, whether the file
-// system makes room ahead or (as ext2) cannot. Each runs in a child, which
+// system makes room ahead or, as ext2, cannot. Each runs in a child, which
 // is not to be killed; the same holds for a save that replaces the file.
 TEST(SaveInPlace, ASaveTheFileCouldNotTakeIsRefusedBeforeAByteIsWrittenOver) {
   enum How { kReplacing, kInPlace, kThroughProc };
   const struct {
     const char *what;
     How how;
-    bool limited;      // a file-size limit below the new length
-    bool fullDisk;     // a disk of 1 MB for 2 MB
-    bool noRoomAhead;  // the file system cannot make room ahead
+    bool limited;  // a file-size limit below the new length
+    Disk disk;
+    bool noRoomAhead;  // the file system is told to make no room ahead
   } cases[] = {
-      {"a file-size limit below the new length", kInPlace, true, false, false},
-      {"a file-size limit, replacing the file", kReplacing, true, false, false},
-      {"a file-size limit, an open file reached through /proc", kThroughProc, true, false, false},
-      {"a full disk that makes room ahead", kInPlace, false, true, false},
-      {"a full disk that cannot make room ahead", kInPlace, false, true, true},
+      {"a file-size limit below the new length", kInPlace, true, Disk::Own, false},
+      {"a file-size limit, replacing the file", kReplacing, true, Disk::Own, false},
+      {"a file-size limit, an open file reached through /proc", kThroughProc, true, Disk::Own, false},
+      {"a full disk that makes room ahead", kInPlace, false, Disk::Memory, false},
+      {"a full disk that cannot make room ahead", kInPlace, false, Disk::Memory, true},
+      {"a full ext2 disk", kInPlace, false, Disk::Ext2, false},
   };
-  const std::vector<uint8_t> old = filled(256 << 10, 'o'), bytes = filled(2 << 20, 'n');
+  const std::vector<uint8_t> old = filled(256 << 10, 'o'), bytes = filled(4 << 20, 'n');
+  std::vector<std::string> skipped;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     QTemporaryDir dir;
-    const QString folder = dir.filePath("disk");
+    const QString folder = dir.filePath("disk"), image = dir.filePath("ext2.img");
     ASSERT_TRUE(QDir(dir.path()).mkdir("disk"));
+    if (c.disk == Disk::Ext2 && !madeExt2(image)) {
+      skipped.push_back(std::string(c.what) + ": no mkfs.ext2");
+      continue;
+    }
     const QString path = folder + "/p.qm1";
     const int ending = test::exitCodeInChild([&] {
-      if (c.fullDisk && !(test::ownMounts() &&
-                          mount("qm", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m,mode=755") == 0))
-        return int(kNoRoom);
+      if (!mountSmallDisk(c.disk, folder, image)) return int(kNoDisk);
       saveFileAtomic(path, old);
       const Descriptor open(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
       struct stat file {};
@@ -232,11 +265,16 @@ TEST(SaveInPlace, ASaveTheFileCouldNotTakeIsRefusedBeforeAByteIsWrittenOver) {
       limit.reset();
       for (const test::DiskCallRecord &r : watch.calls())
         if (r.call == test::DiskCall::Write && r.inode == file.st_ino) return int(kWrittenOver);
-      return readWholeFile(path) == old && entriesOf(folder) == QStringList{"p.qm1"} ? int(kRefused) : int(kOldLost);
+      return readWholeFile(path) == old && entriesOf(folder).filter("p.qm1") == QStringList{"p.qm1"} ? int(kRefused)
+                                                                                                     : int(kOldLost);
     });
-    if (ending == kNoRoom) GTEST_SKIP() << "no small disk of its own to be had here (it takes root)";
+    if (ending == kNoDisk) {
+      skipped.push_back(std::string(c.what) + ": no small disk of its own to be had here (it takes root)");
+      continue;
+    }
     EXPECT_EQ(ending, kRefused);
   }
+  if (!skipped.empty()) GTEST_SKIP() << skipped.front() << (skipped.size() > 1 ? ", and more" : "");
 }
 
 // Sets or clears a folder's append-only flag (chattr +a); false where the
