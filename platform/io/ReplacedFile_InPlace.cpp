@@ -1,6 +1,5 @@
 // A save written into the existing file: it must stay as safe as a save
 // that replaces the file, which leaves the old one whole whatever fails.
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/falloc.h>
@@ -60,9 +59,10 @@ void ReplacedFile::writeInPlace(std::span<const uint8_t> bytes, const QString &s
   // The file as it is now that this save has its turn.
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !makeRoom(fd, st, length)) throw EWriteError();
-  // What is written over, to be put back should the save fail after all.
+  // What is written over or cut, to be put back should the save fail after
+  // all.
   const bool readable = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
-  std::vector<uint8_t> old(readable ? size_t(std::min<uint64_t>(uint64_t(st.st_size), length)) : 0);
+  std::vector<uint8_t> old(readable ? size_t(st.st_size) : 0);
   if (!readAllAt(fd, old, 0)) throw EWriteError();
   if (writeAllAt(fd, bytes, 0) && retryingOnSignal([&] { return ::ftruncate(fd, off_t(length)); }) == 0 &&
       syncToDisk(fd))

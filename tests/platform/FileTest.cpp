@@ -346,7 +346,7 @@ TEST(FileIO, AFailedStepIsReportedAndKeepsTheOldFile) {
       SCOPED_TRACE(std::string(c.what) + ", " + way.what);
       QTemporaryDir dir;
       const QString path = dir.filePath("p.qm1");
-      writeText(path, "old");
+      writeText(path, "an old and longer text");
       test::DiskCallWatch watch;
       makeFilesThe(way, watch);
       for (const Failure &f : c.failures) watch.fail(f.call, f.nth, f.error);
@@ -359,7 +359,7 @@ TEST(FileIO, AFailedStepIsReportedAndKeepsTheOldFile) {
       if (!c.message) {
         EXPECT_EQ(readWholeFile(path), bytesOf("new"));
       } else if (c.oldKept) {
-        EXPECT_EQ(readWholeFile(path), bytesOf("old"));
+        EXPECT_EQ(readWholeFile(path), bytesOf("an old and longer text"));
       }
       EXPECT_EQ(entriesOf(dir.path()), QStringList{"p.qm1"});
     }
