@@ -124,11 +124,15 @@ void FolderSyncs::syncAll() {
 void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes) {
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     const SaveTarget target = resolveSaveTarget(path);
+    const LinkVerdict *verdict = target.verdict ? &*target.verdict : nullptr;
     // An open file that a link of /proc reached has no folder to be
     // replaced in, maybe no name at all.
-    if (target.reached.valid()) return ReplacedFile::reopen(target.reached, path).writeInPlace(bytes, path);
+    if (target.reached.valid()) {
+      const ReplacedFile file = ReplacedFile::reopen(target.reached, path);
+      if (verdict && !verdict->agrees(&file.status())) continue;
+      return file.writeInPlace(bytes, path);
+    }
     if (attempt == 1) removeStoppedSaves(target.folder.get());
-    const LinkVerdict *verdict = target.verdict ? &*target.verdict : nullptr;
     if (saveInFolder(target.folder, target.name, verdict, bytes, path, nullptr) == Outcome::Saved) return;
   }
   throw EFCreateError(path);

@@ -560,6 +560,12 @@ TEST(SavePaths, ALinkOfProcLeadsWhereTheKernelFollowsIt) {
   ASSERT_EQ(unlink((root + "gone.qm1").constData()), 0);
   const Descriptor named(open((root + "named.qm1").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
   ASSERT_EQ(write(named.get(), "an older and longer text", 24), 24);
+  // One's own link to it in a sticky folder, which the kernel is asked to
+  // follow as well.
+  ASSERT_EQ(mkdir((root + "sticky").constData(), 01777), 0);
+  ASSERT_EQ(chmod((root + "sticky").constData(), 01777), 0);
+  ASSERT_EQ(symlink(("/proc/self/fd/" + QByteArray::number(named.get())).constData(), (root + "sticky/l").constData()),
+            0);
   int ends[2];
   ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
   const Descriptor in(ends[0]), out(ends[1]);
@@ -574,6 +580,7 @@ TEST(SavePaths, ALinkOfProcLeadsWhereTheKernelFollowsIt) {
       {"an open file whose name is gone", fd(gone), gone.get()},
       {"an open file with its name", fd(named), named.get()},
       {"an open file with its name, through /dev/fd", "/dev/fd/" + QByteArray::number(named.get()), named.get()},
+      {"an open file with its name, through one's own link in a sticky folder", root + "sticky/l", named.get()},
       {"a pipe", fd(out), -1},
       {"the end of a path through an open file", fd(named) + "/x.qm1", -1},
   };
@@ -584,7 +591,9 @@ TEST(SavePaths, ALinkOfProcLeadsWhereTheKernelFollowsIt) {
       EXPECT_EQ(bytesAt(c.written), bytes);
     }
   }
-  EXPECT_EQ(test::treeBytes(root), (std::map<QByteArray, QByteArray>{{"box", "/"}, {"named.qm1", kBytes}}))
+  EXPECT_EQ(test::treeBytes(root),
+            (std::map<QByteArray, QByteArray>{
+                {"box", "/"}, {"named.qm1", kBytes}, {"sticky", "/"}, {"sticky/l", "-> " + fd(named)}}))
       << "no file named after a link's text";
   if (!other || !other->made()) GTEST_SKIP() << "no mount namespace to be had here: another one's root not tried";
   // Another mount namespace's root: the file is made on its own disk.
