@@ -12,6 +12,20 @@ namespace {
 
 bool nothingToSync(int error) { return error == EINVAL || error == ENOTSUP; }
 
+// Moves all of `bytes` from or to `offset` through `move(data, size, at)`,
+// a pread or pwrite; false on a failure or an end before them.
+template <class Byte, class Move>
+bool wholeAt(std::span<Byte> bytes, off_t offset, Move move) {
+  while (!bytes.empty()) {
+    const ssize_t n = move(bytes.data(), bytes.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes = bytes.subspan(size_t(n));
+    offset += off_t(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool pauseForHolder(int *waited, int *pause) {
@@ -36,25 +50,12 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
 }
 
 bool writeAllAt(int fd, std::span<const uint8_t> bytes, off_t offset) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes = bytes.subspan(size_t(n));
-    offset += off_t(n);
-  }
-  return true;
+  return wholeAt(bytes, offset,
+                 [fd](const uint8_t *data, size_t size, off_t at) { return ::pwrite(fd, data, size, at); });
 }
 
 bool readAllAt(int fd, std::span<uint8_t> bytes, off_t offset) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes = bytes.subspan(size_t(n));
-    offset += off_t(n);
-  }
-  return true;
+  return wholeAt(bytes, offset, [fd](uint8_t *data, size_t size, off_t at) { return ::pread(fd, data, size, at); });
 }
 
 bool withinFileSizeLimit(uint64_t length) {
