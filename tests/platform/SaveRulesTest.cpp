@@ -61,7 +61,7 @@ const User kErin{"erin", 61005, 61004, {61004}};  // in dave's group
 //   bobtmp/   bob 1777: bob's file and link
 //   shared/   root:shared 1770 (alice is in shared): bob's 0666 file
 //   open/     root 0777: bob's link
-//   alice/    alice 0755: notes, a 0622, a 0466 and a 0444 file; her link
+//   alice/    alice 0755: notes, a 0622, a 0466, a 0444 and a 06766 file; her link
 //             to bob's link in tmp/, and one whose text ends in '/'
 //   dropbox/  root 0733; search/ root 0711 with root's link to the notes
 //   chain40/, chain41/: chains of 40 and 41 links to a file
@@ -86,6 +86,7 @@ class Scene {
     file("alice/wo.qm1", "write only", 0622, kAlice);
     file("alice/ro.qm1", "others write", 0466, kAlice);
     file("alice/locked.qm1", "locked", 0444, kAlice);
+    file("alice/setid.qm1", "set ids", 06766, kAlice);
     link("tmp/proj.qm1", t_ + "alice/notes.txt", kBob);
     link("tmp/new.qm1", t_ + "alice/planted", kBob);
     link("tmp/dl", t_ + "alice", kBob);
@@ -313,6 +314,7 @@ TEST_F(SaveRules, ASaveRefusesAndWritesWhatOpeningThePathToWriteDoes) {
       {"a file others may write but not its owner, by another", kBob, "alice/ro.qm1", kWrites},
       {"a file others may write but not its owner, by its owner", kAlice, "alice/ro.qm1", kRefuses},
       {"a file no one may write, by root", kRoot, "alice/locked.qm1", kWrites, true},
+      {"another's file with its set-ID bits", kBob, "alice/setid.qm1", kWrites},
       {"a chain of 40 links", kAlice, "chain40/l1", kWrites},
       {"a chain of 41 links", kAlice, "chain41/l1", kRefuses},
       {"a link whose text is longer than 256 bytes", kAlice, "long/link.qm1", kWrites},
