@@ -76,22 +76,28 @@ class FolderSyncs {
 // held or all of `bytes`, whenever the program or the machine stops, and all
 // of `bytes` on the disk once the call returns. The file written is the one
 // that opening `path` to write reaches, and a save is refused wherever that
-// opening would be: links are followed as the system follows them (its
-// protections of sticky folders included), and a dangling link makes the
-// file it names. A file it replaces keeps its owner, group, permissions,
-// access list and other extended attributes; where the new file could not
-// have its owner and group (another user's file) or could not be made (a
-// folder the user may not write), or the name cannot be replaced (a file
-// mounted over another), the file is written in place, and
-// only such a save can be left half-written by a crash. On a file system
-// without permissions the new file has what that gives every file.
-// Temporaries that stopped saves left in the folder are removed first.
+// opening would be: links are followed as the system follows them (a link
+// of /proc to where the kernel follows it, and the system's protections of
+// sticky folders judged by the kernel itself), and a dangling link makes
+// the file it names. A file it replaces keeps its owner, group,
+// permissions, access list and other extended attributes. Where the new
+// file could not have its owner and group (another user's file), no file
+// can be made beside it (a folder the user may not write, a read-only one
+// with the file mounted into it), or the name cannot be replaced (a file
+// mounted over another, an append-only folder), and for an open file that
+// a link of /proc reached, the file is written in place (see
+// ReplacedFile::writeInPlace): only a crash or a kill, or a failing disk, can leave such a
+// save half-written. On a file system without permissions the new file has
+// what that gives every file. Temporaries that stopped saves left in the
+// folder are removed first.
 // Raises EFCreateError when the file cannot be created or committed, is
 // there but no regular file, or is read-only (no one may write it, or the
 // user may not); EAccessListError when the replaced file's access list
-// cannot be kept; EWriteError when writing or syncing fails. Nothing is
-// left behind on failure, and the old file stays as it was (but for a
-// failure while writing in place).
+// cannot be kept; EFileInUseError when a lease on it or another save in
+// place is not let go in time; EWriteError when writing or syncing fails,
+// or before anything is written where the file could not take `bytes`
+// (the file-size limit, no room). Nothing is left behind on failure, and
+// the old file stays as it was (a save in place puts it back).
 void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes);
 
 // The same below a folder, without leaving it: `names` are the folders below
@@ -101,9 +107,9 @@ void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes);
 // through a link. `root` itself may be a link. With `later`, the folder is
 // handed to it to be synced at the end of a run; without, it is synced at
 // once. Raises EFCreateError for `shownName` when the file cannot be written
-// there, EAccessListError and EWriteError as saveFileAtomic. Unlike
-// saveFileAtomic it leaves stopped saves' temporaries to
-// removeSaveTemporaries, which a run calls once a folder.
+// there, EAccessListError, EFileInUseError and EWriteError as
+// saveFileAtomic. Unlike saveFileAtomic it leaves stopped saves'
+// temporaries to removeSaveTemporaries, which a run calls once a folder.
 void saveFileBelow(const QString &root, const QStringList &names, std::span<const uint8_t> bytes,
                    const QString &shownName, FolderSyncs *later = nullptr);
 
