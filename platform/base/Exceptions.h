@@ -80,6 +80,16 @@ class EFileInUseError : public EStreamError {
       : EStreamError(QStringLiteral("Cannot save %1: the file is in use").arg(fileName)) {}
 };
 
+// A file written in place whose old data there is no memory to keep, to
+// be put back should the save fail: refused before a byte is written over.
+class ENoMemoryToKeepError : public EStreamError {
+ public:
+  explicit ENoMemoryToKeepError(const QString &fileName)
+      : EStreamError(QStringLiteral("Cannot save %1: there is not enough memory to keep the old file while it is "
+                                    "written over")
+                         .arg(fileName)) {}
+};
+
 // Base of every "this picture cannot be read" error, the GIF codec's included.
 class EInvalidGraphic : public Exception {
  public:

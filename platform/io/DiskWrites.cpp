@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -61,6 +63,17 @@ bool readAllAt(int fd, std::span<uint8_t> bytes, off_t offset) {
 bool withinFileSizeLimit(uint64_t length) {
   rlimit limit{};
   return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || length <= limit.rlim_cur;
+}
+
+bool stillNames(int folder, const char *name, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+void removeIfStillNames(int folder, const char *name, int fd) {
+  if (stillNames(folder, name, fd)) ::unlinkat(folder, name, 0);
 }
 
 bool syncToDisk(int fd) {

@@ -1,6 +1,7 @@
 #pragma once
 // Writing and syncing through a descriptor, each retried when a signal
-// breaks in, and the waits for whoever holds a file a save needs.
+// breaks in, the waits for whoever holds a file a save needs, and the
+// removal of a name only while it holds the save's own file.
 #include <cerrno>
 #include <cstdint>
 #include <span>
@@ -62,6 +63,14 @@ bool readAllAt(int fd, std::span<uint8_t> bytes, off_t offset);
 // limit, `ulimit -f`, which would stop a write half-way and kill the
 // process with SIGXFSZ).
 bool withinFileSizeLimit(uint64_t length);
+
+// Whether `name` in `folder` names the open file `fd` (which, held open,
+// no other file can be taken for).
+bool stillNames(int folder, const char *name, int fd);
+
+// Removes `name` from `folder` where it names the open file `fd`; a file
+// that took the name meanwhile stays.
+void removeIfStillNames(int folder, const char *name, int fd);
 
 // Whether the disk has what the descriptor's file or folder holds. A file
 // system that keeps nothing to sync (it answers EINVAL) counts as synced.

@@ -29,62 +29,62 @@ bool syncFolder(int folder, int fileInIt) {
 
 // Whether a new file could not be made beside the replaced one for a
 // reason that leaves the file itself writable: the user may not write the
-// folder, or the folder lies on a read-only mount that a file was mounted
-// into.
+// folder, no one may (an immutable folder), or the folder lies on a
+// read-only mount that a file was mounted into.
 bool mayWriteInPlaceFor(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
-enum class Outcome {
-  Saved,
-  Changed,  // what the save found changed under it: to be judged afresh
-};
 
 // Writes `name` in the open `folder`: the data is written, synced and then
 // named; the folder is synced at once or handed to `later`. Where the
 // replaced file cannot be replaced keeping what it has, or where the user
 // may write it but not make a file beside it, it is written in place.
-// `verdict`, where there is one, must agree with the file found and made.
-Outcome saveInFolder(const Descriptor &folder, const QByteArray &name, const LinkVerdict *verdict,
-                     std::span<const uint8_t> bytes, const QString &shownName, FolderSyncs *later) {
+// `verdict`, where there is one, must agree with the file found. All is
+// decided before the file takes its name, so nothing is ever taken back:
+// raises PathChanged, with nothing named, where the name or the link
+// changed under it.
+void saveInFolder(const Descriptor &folder, const QByteArray &name, const LinkVerdict *verdict,
+                  std::span<const uint8_t> bytes, const QString &shownName, FolderSyncs *later) {
   if (name.isEmpty()) throw EFCreateError(shownName);
   // A write beyond the process's file-size limit would kill it half-way.
   if (!withinFileSizeLimit(bytes.size())) throw EWriteError();
   const std::optional<ReplacedFile> replaced = ReplacedFile::find(folder.get(), name, shownName);
-  if (verdict && !verdict->agrees(replaced ? &replaced->status() : nullptr)) return Outcome::Changed;
-  const auto inPlace = [&] {
-    replaced->writeInPlace(bytes, shownName);
-    return Outcome::Saved;
-  };
+  if (verdict && !verdict->agrees(replaced ? &replaced->status() : nullptr)) throw PathChanged{};
   // A folder that lets no name go could neither take the new file in the
   // old one's place nor give up a temporary.
   const bool appendOnly = isAppendOnly(folder.get());
-  if (replaced && appendOnly) return inPlace();
+  if (replaced && appendOnly) return replaced->writeInPlace(bytes, shownName);
   // Private until it takes over the replaced file's permissions.
   PendingFile file(folder.get(), replaced ? 0600 : 0666,
                    appendOnly ? PendingFile::Kind::UnnamedOnly : PendingFile::Kind::Any);
   if (!file.valid()) {
-    if (replaced && mayWriteInPlaceFor(file.error())) return inPlace();
+    if (replaced && mayWriteInPlaceFor(file.error())) return replaced->writeInPlace(bytes, shownName);
     throw EFCreateError(shownName);
   }
-  if (replaced && !replaced->handOverOwner(file.fd())) return inPlace();
+  if (replaced && !replaced->handOverOwner(file.fd())) return replaced->writeInPlace(bytes, shownName);
   if (!writeAll(file.fd(), bytes)) throw EWriteError();
   if (replaced) replaced->handOver(file.fd(), shownName);
   if (!syncToDisk(file.fd())) throw EWriteError();
   switch (file.takeName(name, replaced.has_value())) {
     case PendingFile::Naming::Named: break;
-    case PendingFile::Naming::Taken: return Outcome::Changed;  // another file took the name meanwhile
+    case PendingFile::Naming::Taken: throw PathChanged{};  // another file took the name meanwhile
     case PendingFile::Naming::Busy:
-      if (replaced) return inPlace();
+      if (replaced) return replaced->writeInPlace(bytes, shownName);
       throw EFCreateError(shownName);
     case PendingFile::Naming::Failed: throw EFCreateError(shownName);
   }
-  // Made where a dangling link named: it must be where the kernel follows.
-  if (verdict && !verdict->reaches(file.heldFd())) {
-    file.withdrawName(name);
-    return Outcome::Changed;
-  }
   if (later) later->add(folder.get(), file.heldFd());
   else if (!syncFolder(folder.get(), file.heldFd())) throw EWriteError();
-  return Outcome::Saved;
+}
+
+// Runs `attempt` until it is not stopped by a changed path, a few times.
+template <class Attempt>
+void judgingAfreshOnChange(const QString &shownName, Attempt attempt) {
+  for (int n = 1; n <= kAttempts; ++n) {
+    try {
+      return attempt(n);
+    } catch (const PathChanged &) {
+    }
+  }
+  throw EFCreateError(shownName);
 }
 
 }  // namespace
@@ -122,20 +122,19 @@ void FolderSyncs::syncAll() {
 }
 
 void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes) {
-  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+  judgingAfreshOnChange(path, [&](int attempt) {
     const SaveTarget target = resolveSaveTarget(path);
     const LinkVerdict *verdict = target.verdict ? &*target.verdict : nullptr;
     // An open file that a link of /proc reached has no folder to be
     // replaced in, maybe no name at all.
     if (target.reached.valid()) {
       const ReplacedFile file = ReplacedFile::reopen(target.reached, path);
-      if (verdict && !verdict->agrees(&file.status())) continue;
+      if (verdict && !verdict->agrees(&file.status())) throw PathChanged{};
       return file.writeInPlace(bytes, path);
     }
     if (attempt == 1) removeStoppedSaves(target.folder.get());
-    if (saveInFolder(target.folder, target.name, verdict, bytes, path, nullptr) == Outcome::Saved) return;
-  }
-  throw EFCreateError(path);
+    saveInFolder(target.folder, target.name, verdict, bytes, path, nullptr);
+  });
 }
 
 void saveFileBelow(const QString &root, const QStringList &names, std::span<const uint8_t> bytes,
@@ -144,9 +143,7 @@ void saveFileBelow(const QString &root, const QStringList &names, std::span<cons
   const Descriptor folder = openFolderBelow(root, names.mid(0, names.size() - 1));
   if (!folder.valid()) throw EFCreateError(shownName);
   const QByteArray name = QFile::encodeName(names.back());
-  for (int attempt = 1; attempt <= kAttempts; ++attempt)
-    if (saveInFolder(folder, name, nullptr, bytes, shownName, later) == Outcome::Saved) return;
-  throw EFCreateError(shownName);
+  judgingAfreshOnChange(shownName, [&](int) { saveInFolder(folder, name, nullptr, bytes, shownName, later); });
 }
 
 void removeSaveTemporaries(const QString &root, const QStringList &names) {

@@ -39,14 +39,6 @@ Lock lockAlone(int fd) {
   return result == 0 ? Lock::Held : errno == EWOULDBLOCK ? Lock::Busy : Lock::None;
 }
 
-// Whether `name` in `folder` is still the open file `fd`.
-bool stillNames(int folder, const QByteArray &name, int fd) {
-  struct stat named {};
-  struct stat open {};
-  return ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
-         sameFile(named, open);
-}
-
 }  // namespace
 
 PendingFile::PendingFile(int folder, mode_t mode, Kind kind) : folder_(folder) {
@@ -55,7 +47,7 @@ PendingFile::PendingFile(int folder, mode_t mode, Kind kind) : folder_(folder) {
 
 PendingFile::~PendingFile() {
   // Removed while the lock still keeps the clean-up of other saves away.
-  if (!temporary_.isEmpty()) ::unlinkat(folder_, temporary_.constData(), 0);
+  if (!temporary_.isEmpty()) removeIfStillNames(folder_, temporary_.constData(), lock_.get());
 }
 
 // Decided before anything is written: an unnamed file that /proc cannot
@@ -89,13 +81,13 @@ bool PendingFile::makeHidden(mode_t mode) {
     Descriptor lock(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
     if (!lock.valid()) {
       const int error = errno;
-      ::unlinkat(folder_, name.constData(), 0);
+      removeIfStillNames(folder_, name.constData(), fd.get());
       errno = error;
       return false;
     }
-    if (lockAlone(lock.get()) == Lock::Busy || !stillNames(folder_, name, fd.get())) {
+    if (lockAlone(lock.get()) == Lock::Busy || !stillNames(folder_, name.constData(), fd.get())) {
       // Not used, so not left behind either, where the name is still ours.
-      if (stillNames(folder_, name, fd.get())) ::unlinkat(folder_, name.constData(), 0);
+      removeIfStillNames(folder_, name.constData(), fd.get());
       continue;
     }
     fd_ = std::move(fd);
@@ -146,10 +138,6 @@ PendingFile::Naming PendingFile::takeName(const QByteArray &name, bool replacing
   return Naming::Named;
 }
 
-void PendingFile::withdrawName(const QByteArray &name) const {
-  if (stillNames(folder_, name, lock_.get())) ::unlinkat(folder_, name.constData(), 0);
-}
-
 bool isSaveTemporaryName(const QByteArray &name) {
   const QByteArray prefix(kTemporaryPrefix), suffix(kTemporarySuffix);
   if (name.size() != prefix.size() + kTemporaryDigits + suffix.size()) return false;
@@ -179,8 +167,7 @@ void removeStoppedSaves(int folder) {
     const Descriptor fd(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !sameFile(st, named)) continue;
-    if (lockAlone(fd.get()) == Lock::Held && stillNames(folder, name, fd.get()))
-      ::unlinkat(folder, name.constData(), 0);
+    if (lockAlone(fd.get()) == Lock::Held) removeIfStillNames(folder, name.constData(), fd.get());
   }
 }
 

@@ -47,8 +47,6 @@ class PendingFile {
   // (`replacing` false) only while no file has it, else atomically in place
   // of the file of that name.
   Naming takeName(const QByteArray &name, bool replacing);
-  // Takes the name given back off the file, where it still names it.
-  void withdrawName(const QByteArray &name) const;
 
  private:
   bool makeUnnamed(mode_t mode);

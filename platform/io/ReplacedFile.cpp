@@ -10,6 +10,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/io/DiskWrites.h"
+#include "platform/io/SaveTarget.h"
 
 namespace qm {
 
@@ -53,35 +54,16 @@ std::optional<QByteArray> attribute(int fd, const char *name) {
   return kernelBytes([fd, name](char *data, size_t size) { return ::fgetxattr(fd, name, data, size); });
 }
 
-// How a user namespace shows an owner or group it does not map.
+// How a user namespace shows an owner or group that it does not map. A
+// namespace may map that very id to someone as well (the user, even), so
+// an owner or group that shows it could be anyone.
 constexpr uint32_t kOverflowId = 65534;
-
-// Whether the id the process sees as `id` names one owner: the process's
-// user namespace maps it (its "uid_map" or "gid_map" in /proc says so; where
-// that cannot be read, the overflow id counts as unmapped).
-bool namesOne(uint32_t id, const char *map) {
-  if (id == uint32_t(-1)) return false;
-  if (id != kOverflowId) return true;
-  const Descriptor fd(::open(map, O_RDONLY | O_CLOEXEC));
-  char text[4096];
-  const ssize_t n = fd.valid() ? ::read(fd.get(), text, sizeof text) : -1;
-  if (n <= 0) return false;
-  for (const QByteArray &line : QByteArray(text, qsizetype(n)).split('\n')) {
-    const QList<QByteArray> fields = line.simplified().split(' ');
-    if (fields.size() != 3) continue;
-    const qulonglong first = fields[0].toULongLong(), count = fields[2].toULongLong();
-    if (id >= first && id - first < count) return true;
-  }
-  return false;
-}
-
-constexpr char kUserMap[] = "/proc/self/uid_map";
-constexpr char kGroupMap[] = "/proc/self/gid_map";
 
 // Whether an access list (as the kernel shows it: a version, then entries
 // of tag, permissions and id, each little-endian) names a user or group
-// that the user's namespace does not map: carried over, it would name
-// whoever has the id it shows, or be refused.
+// that the user's namespace may not map: it shows as no id at all, or as
+// the overflow id. Carried over, such an entry would name whoever has that
+// id in the namespace, or be refused.
 bool namesUnmappedId(const QByteArray &list) {
   constexpr qsizetype kHeader = 4, kEntry = 8;
   constexpr uint16_t kUser = 2, kGroup = 8;
@@ -92,8 +74,8 @@ bool namesUnmappedId(const QByteArray &list) {
   };
   for (qsizetype i = kHeader; i + kEntry <= list.size(); i += kEntry) {
     const uint32_t tag = at(i, 2);
-    if ((tag == kUser && !namesOne(at(i + 4, 4), kUserMap)) || (tag == kGroup && !namesOne(at(i + 4, 4), kGroupMap)))
-      return true;
+    const uint32_t id = at(i + 4, 4);
+    if ((tag == kUser || tag == kGroup) && (id == kOverflowId || id == uint32_t(-1))) return true;
   }
   return false;
 }
@@ -119,21 +101,30 @@ Descriptor openToWrite(Open open, const QString &shownName) {
   throw EFCreateError(shownName);
 }
 
+// Whether `st`, a file that an opening which may create found in place of
+// the one looked at, is one that this opening made: empty, the user's, and
+// of the mode the opening gives, none.
+bool madeByOpening(const struct stat &st) {
+  return (st.st_mode & 07777) == 0 && st.st_size == 0 && st.st_nlink == 1 && st.st_uid == ::geteuid();
+}
+
 }  // namespace
 
 std::optional<ReplacedFile> ReplacedFile::find(int folder, const QByteArray &name, const QString &shownName) {
-  struct stat st {};
-  if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  // Held until the file is opened to write, so that no file made meanwhile
+  // can take its inode number and be taken for it.
+  const Descriptor place(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!place.valid()) {
     if (errno == ENOENT) return std::nullopt;
     throw EFCreateError(shownName);
   }
-  if (!writableRegular(st)) throw EFCreateError(shownName);
+  struct stat st {};
+  if (::fstat(place.get(), &st) != 0 || !writableRegular(st)) throw EFCreateError(shownName);
   // The system judges the rest as it opens the file: permissions, access
   // list, read-only mounts, running programs, leases; and in a sticky
   // folder its protection of other users' files, which it applies only to
   // an opening that may create, one that changes nothing of a file that is
-  // there. Mode 0 tells a file that such an opening made because this one
-  // went meanwhile.
+  // there.
   struct stat in {};
   if (::fstat(folder, &in) != 0) throw EFCreateError(shownName);
   const int create = (in.st_mode & S_ISVTX) ? O_CREAT : 0;
@@ -146,12 +137,10 @@ std::optional<ReplacedFile> ReplacedFile::find(int folder, const QByteArray &nam
   struct stat opened {};
   if (::fstat(fd.get(), &opened) != 0) throw EFCreateError(shownName);
   if (!sameFile(opened, st)) {
-    struct stat named {};
-    const bool madeHere =
-        create && (opened.st_mode & 07777) == 0 && opened.st_size == 0 && opened.st_uid == ::geteuid() &&
-        ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, opened);
-    if (madeHere) ::unlinkat(folder, name.constData(), 0);
-    throw EFCreateError(shownName);
+    // Another file has the name now. One that this very opening made,
+    // because the file went meanwhile, goes again; any other stays.
+    if (create && madeByOpening(opened)) removeIfStillNames(folder, name.constData(), fd.get());
+    throw PathChanged{};
   }
   return ReplacedFile(std::move(fd), opened);
 }
@@ -176,16 +165,14 @@ ReplacedFile::ReplacedFile(Descriptor fd, const struct stat &st)
 }
 
 bool ReplacedFile::handOverOwner(int fd) const {
+  // Owners that a user namespace does not map all show as one id, which it
+  // may give someone too: a file that shows it keeps its owners, and an
+  // access list naming it what it names, only where it is written in place.
+  if (st_.st_uid == kOverflowId || st_.st_gid == kOverflowId || (accessList_ && namesUnmappedId(*accessList_)))
+    return false;
   struct stat now {};
   if (::fstat(fd, &now) != 0) return false;
-  // Owners that a user namespace does not map all read as one id, so an
-  // equal one there says nothing: the change is asked for, and refused for
-  // an owner the namespace cannot name.
-  const bool seen = namesOne(st_.st_uid, kUserMap) && namesOne(st_.st_gid, kGroupMap);
-  if (!(seen && now.st_uid == st_.st_uid && now.st_gid == st_.st_gid) && ::fchown(fd, st_.st_uid, st_.st_gid) != 0)
-    return false;
-  // Nor could the new file have an access list that names such an owner.
-  return !accessList_ || !namesUnmappedId(*accessList_);
+  return (now.st_uid == st_.st_uid && now.st_gid == st_.st_gid) || ::fchown(fd, st_.st_uid, st_.st_gid) == 0;
 }
 
 void ReplacedFile::handOver(int fd, const QString &shownName) const {

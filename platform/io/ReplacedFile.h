@@ -30,6 +30,9 @@ class ReplacedFile {
   // included; nothing else is opened), or where no one may write it: a file
   // made read-only is refused even to root. A lease on it is waited for as
   // opening waits, up to kHolderPatienceMs; EFileInUseError after that.
+  // PathChanged where another file took the name while it was opened (a
+  // file that the opening itself made there, where the old one went, is
+  // removed again).
   static std::optional<ReplacedFile> find(int folder, const QByteArray &name, const QString &shownName);
 
   // The file that `reached` holds as a place (one that a link of /proc led
@@ -40,9 +43,9 @@ class ReplacedFile {
   const struct stat &status() const { return st_; }
 
   // Gives the new, still private file `fd` this one's owner and group;
-  // false where the user may not, or where this one's access list names an
-  // owner the user's namespace does not map, so that the save must write
-  // in place.
+  // false where the user may not, or where this one's owner, group or
+  // access list shows an id that the user's namespace may not map, so that
+  // the save must write in place.
   bool handOverOwner(int fd) const;
 
   // Then gives it the rest: the access list first, so that the new file is
@@ -53,15 +56,18 @@ class ReplacedFile {
   void handOver(int fd, const QString &shownName) const;
 
   // Writes `bytes` into this very file. Other saves in place of the file
-  // wait their turn (an exclusive lock, waited for up to
-  // kHolderPatienceMs, else EFileInUseError). Before any byte is written
-  // over, the save is refused (EWriteError) where the file could not take
-  // them: beyond the process's file-size limit, or with no room on the
-  // disk (made ahead where the file system can, checked where it cannot).
-  // The bytes written over are read first where the user may read them,
-  // and put back when a write, the cut to length or the sync fails after
-  // all (EWriteError). Only a crash or a kill, or a failing disk under a
-  // file the user may not read, can leave it half-written.
+  // wait their turn (an exclusive lock, which anyone who may read the file
+  // can hold as well, waited for up to kHolderPatienceMs, else
+  // EFileInUseError). Before any byte is written over, the save is refused
+  // (EWriteError) where the file could not take them, or could not be put
+  // back: beyond the process's file-size limit, with no room on the disk
+  // (made ahead where the file system can, checked where it cannot), or
+  // where the old file changes while it is read. The old file's data, its
+  // holes left out, is read first where the user may read it (else
+  // ENoMemoryToKeepError where there is no memory for it), and put back,
+  // holes and length included, when a write, the cut to length or the sync
+  // fails after all (EWriteError). Only a crash or a kill, or a failing
+  // disk under a file the user may not read, can leave it half-written.
   void writeInPlace(std::span<const uint8_t> bytes, const QString &shownName) const;
 
  private:

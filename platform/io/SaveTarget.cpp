@@ -86,6 +86,17 @@ bool isOnProc(int entry) {
 
 std::pair<dev_t, ino_t> identity(const struct stat &st) { return {st.st_dev, st.st_ino}; }
 
+// Whether `name` in `folder` still holds `link`, unchanged since it was
+// `seen`: a file's status time changes whenever it is linked, renamed or
+// removed, and no other file takes the inode number of one held open.
+bool stillHolds(int folder, const QByteArray &name, const Descriptor &link, const struct stat &seen) {
+  struct stat named {};
+  struct stat now {};
+  return ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(link.get(), &now) == 0 &&
+         identity(named) == identity(seen) && identity(now) == identity(seen) &&
+         now.st_ctim.tv_sec == seen.st_ctim.tv_sec && now.st_ctim.tv_nsec == seen.st_ctim.tv_nsec;
+}
+
 // A folder that the user may read is held readable: it can then be synced
 // and listed.
 Descriptor readableIfAllowed(Descriptor place) {
@@ -102,24 +113,19 @@ Descriptor openFolder(int at, const char *name, int flags) {
 
 }  // namespace
 
-LinkVerdict LinkVerdict::ask(int folder, const QByteArray &name, const QString &shownName) {
-  LinkVerdict verdict(Descriptor(::fcntl(folder, F_DUPFD_CLOEXEC, 0)), name);
-  const Descriptor reached(::openat(folder, name.constData(), O_PATH | O_CLOEXEC));
-  struct stat st {};
-  if (reached.valid() && ::fstat(reached.get(), &st) == 0) verdict.reached_ = identity(st);
-  else if (reached.valid() || errno != ENOENT) throw EFCreateError(shownName);
-  if (!verdict.folder_.valid()) throw EFCreateError(shownName);
+LinkVerdict LinkVerdict::ask(int folder, const QByteArray &name, const Descriptor &link, const struct stat &seen,
+                             const QString &shownName) {
+  LinkVerdict verdict;
+  verdict.reached_ = Descriptor(::openat(folder, name.constData(), O_PATH | O_CLOEXEC));
+  const int error = errno;
+  if (!stillHolds(folder, name, link, seen)) throw PathChanged{};
+  if (verdict.reached_.valid() ? ::fstat(verdict.reached_.get(), &verdict.status_) != 0 : error != ENOENT)
+    throw EFCreateError(shownName);
   return verdict;
 }
 
-bool LinkVerdict::agrees(const struct stat *found) const { return found ? reached_ == identity(*found) : !reached_; }
-
-bool LinkVerdict::reaches(int fd) const {
-  const Descriptor reached(::openat(folder_.get(), name_.constData(), O_PATH | O_CLOEXEC));
-  struct stat there {};
-  struct stat made {};
-  return reached.valid() && ::fstat(reached.get(), &there) == 0 && ::fstat(fd, &made) == 0 &&
-         identity(there) == identity(made);
+bool LinkVerdict::agrees(const struct stat *found) const {
+  return found ? reached_.valid() && identity(status_) == identity(*found) : !reached_.valid();
 }
 
 SaveTarget resolveSaveTarget(const QString &path) {
@@ -156,7 +162,8 @@ SaveTarget resolveSaveTarget(const QString &path) {
       }
       // The kernel's following of the first one that ends the path covers
       // the links it leads through.
-      if (last && !verdict && protectsLinks(folder.get())) verdict = LinkVerdict::ask(folder.get(), name, path);
+      if (last && !verdict && protectsLinks(folder.get()))
+        verdict = LinkVerdict::ask(folder.get(), name, entry, st, path);
       const QByteArray text = linkText(entry.get(), qsizetype(st.st_size));
       if (text.isNull() || !names.push(text)) break;
       if (text.startsWith('/')) folder = Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));

@@ -16,32 +16,41 @@
 
 namespace qm {
 
+// Raised where what a save looked at changed before it could act on it (a
+// link moved, a file went or came): the save judges its path afresh.
+struct PathChanged {};
+
 // The kernel's answer for a link that ends a path in a sticky folder anyone
 // may write, where the system's protection of such links
 // (fs.protected_symlinks) may refuse to follow another user's link. Only
 // the kernel can tell whose a link is (in a user namespace every owner the
 // namespace does not map reads as one id), so it is asked by following the
-// link, and the save then writes only what that following reached.
+// link, and the save then writes only what that following reached: the
+// file it reached, or where the link dangled, the file the link names,
+// made only while no other file has that name. What the link does after
+// the kernel judged it changes nothing, as for an opening.
 class LinkVerdict {
  public:
-  // Raises EFCreateError for `shownName` where the kernel refuses to follow
-  // `name` in `folder`, or to reach what it names.
-  static LinkVerdict ask(int folder, const QByteArray &name, const QString &shownName);
+  // The verdict on `link` (held as a place, with its status `seen`), the
+  // entry `name` in `folder`. Raises EFCreateError for `shownName` where
+  // the kernel refuses to follow it, or to reach what it names; PathChanged
+  // where the link the kernel followed may not be `link`: the name lost or
+  // changed it meanwhile (a link that went has no text to judge, so the
+  // kernel's "no such file" then says nothing of it).
+  static LinkVerdict ask(int folder, const QByteArray &name, const Descriptor &link, const struct stat &seen,
+                         const QString &shownName);
 
   // Whether `found`, the file the save found at the end of the link (null:
   // none, the link dangles), is what the kernel reached through it.
   bool agrees(const struct stat *found) const;
-  // Once the save made the file a dangling link named: whether following
-  // the link now reaches `fd`.
-  bool reaches(int fd) const;
 
  private:
-  LinkVerdict(Descriptor folder, QByteArray name) : folder_(std::move(folder)), name_(std::move(name)) {}
+  LinkVerdict() = default;
 
-  Descriptor folder_;
-  QByteArray name_;
-  // The device and inode that following reached; none where it dangled.
-  std::optional<std::pair<dev_t, ino_t>> reached_;
+  // The file that following reached, held so that no other file takes its
+  // inode number while the save runs; not valid() where the link dangled.
+  Descriptor reached_;
+  struct stat status_ {};
 };
 
 struct SaveTarget {
@@ -64,8 +73,9 @@ struct SaveTarget {
 // that ends a path in a sticky folder judged by the kernel, and a dangling
 // link naming the file to make. Raises EFCreateError where that opening
 // would be refused on the way (a link not to be followed, a loop, a missing
-// or unsearchable folder, a path that names a folder); the file itself is
-// judged by whoever writes it.
+// or unsearchable folder, a path that names a folder), PathChanged where
+// the link the kernel judged moved meanwhile; the file itself is judged by
+// whoever writes it.
 SaveTarget resolveSaveTarget(const QString &path);
 
 // The folder `names` lead to below `root`, one level each, none of them a

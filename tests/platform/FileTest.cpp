@@ -410,7 +410,7 @@ TEST(FileIO, ANewFileIsNeverWiderThanTheOneItReplaces) {
     ASSERT_EQ(chown(file.constData(), owner, group), 0);
     ASSERT_EQ(chmod(file.constData(), 0660), 0);
     const QByteArray list = accessList({{kUserObj, 6, kNoId},
-                                        {kUser, 6, test::kNobody},
+                                        {kUser, 6, test::kListedUser},
                                         {kGroupObj, 6, kNoId},
                                         {kMask, 6, kNoId},
                                         {kOther, 0, kNoId}});
@@ -857,8 +857,11 @@ TEST(FileIO, AReplacedFileKeepsItsAccessListAndAttributes) {
   const QByteArray file = QFile::encodeName(path);
   writeText(path, "old");
   ASSERT_EQ(chmod(file.constData(), 0640), 0);
-  const QByteArray list = accessList(
-      {{kUserObj, 6, kNoId}, {kUser, 6, test::kNobody}, {kGroupObj, 4, kNoId}, {kMask, 6, kNoId}, {kOther, 0, kNoId}});
+  const QByteArray list = accessList({{kUserObj, 6, kNoId},
+                                      {kUser, 6, test::kListedUser},
+                                      {kGroupObj, 4, kNoId},
+                                      {kMask, 6, kNoId},
+                                      {kOther, 0, kNoId}});
   if (setxattr(file.constData(), "system.posix_acl_access", list.constData(), size_t(list.size()), 0) != 0)
     GTEST_SKIP() << "the test folder's file system holds no access lists";
   ASSERT_EQ(setxattr(file.constData(), "user.note", "keep", 4, 0), 0);
@@ -881,8 +884,11 @@ TEST(FileIO, AReplacedFileKeepsItsAccessListAndAttributes) {
 
   // A folder whose default list gives another user everything.
   ASSERT_TRUE(QDir(dir.path()).mkdir("inherits"));
-  const QByteArray folderDefault = accessList(
-      {{kUserObj, 7, kNoId}, {kUser, 7, test::kNobody}, {kGroupObj, 5, kNoId}, {kMask, 7, kNoId}, {kOther, 5, kNoId}});
+  const QByteArray folderDefault = accessList({{kUserObj, 7, kNoId},
+                                               {kUser, 7, test::kListedUser},
+                                               {kGroupObj, 5, kNoId},
+                                               {kMask, 7, kNoId},
+                                               {kOther, 5, kNoId}});
   ASSERT_EQ(setxattr(QFile::encodeName(dir.filePath("inherits")).constData(), "system.posix_acl_default",
                      folderDefault.constData(), size_t(folderDefault.size()), 0),
             0);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <fcntl.h>
@@ -71,6 +72,10 @@ const User kErin{"erin", 61005, 61004, {61004}};  // in dave's group
 //             attribute
 //   setgid/   alice:bob's group 2775, which gives new files its group:
 //             alice's file of her other group
+//   dave/     dave 0755: root's 0666 file with a second link, and dave's
+//             own 0660 file of group root
+//   S/        bob 0755: bob's link cur to alice/; tmp/ holds root's link
+//             through it to alice's notes
 //   app/, etc/: a settings file and the file a case mounts over it
 class Scene {
  public:
@@ -121,6 +126,13 @@ class Scene {
     link("long/link.qm1", QByteArray("./").repeated(125) + "target.qm1", kAlice);
     folder("setgid", 02775, kAlice, kBob.gid);
     file("setgid/p.qm1", "alice's", 0664, kAlice, kShared);
+    folder("dave", 0755, kDave);
+    file("dave/roots.qm1", "root's", 0666, kRoot);
+    EXPECT_EQ(::link((t_ + "dave/roots.qm1").constData(), (t_ + "dave/roots.link").constData()), 0);
+    file("dave/grp.qm1", "dave's", 0660, kDave, kRoot.gid);
+    folder("S", 0755, kBob);
+    link("S/cur", t_ + "alice", kBob);
+    link("tmp/through.qm1", t_ + "S/cur/notes.txt", kRoot);
     folder("app", 0755, kAlice);
     file("app/settings.ini", "defaults", 0644, kAlice);
     folder("etc", 0755, kAlice);
@@ -176,29 +188,39 @@ class Scene {
 
 // Where a case's opening and save run: as the system is, inside a user
 // namespace of the user's own (as `unshare -U -c` makes: only the user is
-// mapped, every other owner reads as one id), or without /proc.
-enum class Room { Plain, UserNamespace, WithoutProc };
+// mapped, every other owner reads as one id, the overflow id), inside one
+// that maps the user to that very id (`unshare --map-user=65534
+// --map-group=65534`, so that every owner it does not map reads as the
+// user), or without /proc.
+enum class Room { Plain, UserNamespace, NobodyNamespace, WithoutProc };
 
 const char *shown(Room room) {
   switch (room) {
     case Room::Plain: return "";
     case Room::UserNamespace: return ", in a user namespace";
+    case Room::NobodyNamespace: return ", in a user namespace that maps the user to nobody";
     case Room::WithoutProc: return ", without /proc";
   }
   return "";
 }
 
+bool inUserNamespace(Room room) { return room == Room::UserNamespace || room == Room::NobodyNamespace; }
+
 // In a child run as the user: a user namespace that maps only the user,
-// as itself.
-bool ownUserNamespace(const User &user) {
+// as itself or as the overflow id.
+bool ownUserNamespace(const User &user, Room room) {
   const auto write = [](const char *path, const QByteArray &text) {
     QFile f(QString::fromLatin1(path));
     return f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && f.write(text) == text.size();
   };
   // A process that changed its user may not write its own maps otherwise.
   const QByteArray uid = QByteArray::number(user.uid), gid = QByteArray::number(user.gid);
+  const bool nobody = room == Room::NobodyNamespace;
+  const QByteArray uidInside = nobody ? QByteArray::number(test::kNobody) : uid;
+  const QByteArray gidInside = nobody ? QByteArray::number(test::kNoGroup) : gid;
   return prctl(PR_SET_DUMPABLE, 1) == 0 && unshare(CLONE_NEWUSER) == 0 && write("/proc/self/setgroups", "deny") &&
-         write("/proc/self/uid_map", uid + ' ' + uid + " 1") && write("/proc/self/gid_map", gid + ' ' + gid + " 1");
+         write("/proc/self/uid_map", uidInside + ' ' + uid + " 1") &&
+         write("/proc/self/gid_map", gidInside + ' ' + gid + " 1");
 }
 
 // What the kernel does with a case's path, both protections on; the same
@@ -230,7 +252,7 @@ int asUser(const Case &c, const Scene &t, Room room, const std::function<Outcome
         mount((t / "etc/real.ini").constData(), (t / c.path).constData(), nullptr, MS_BIND, nullptr) != 0)
       return int(kNoNamespace);
     if (!test::becomeUser(c.user.uid, c.user.gid, c.user.groups)) return int(kNoUser);
-    if (room == Room::UserNamespace && !ownUserNamespace(c.user)) return int(kNoNamespace);
+    if (inUserNamespace(room) && !ownUserNamespace(c.user, room)) return int(kNoNamespace);
     umask(022);
     return int(write());
   });
@@ -255,6 +277,12 @@ Outcome saved(const QByteArray &path) {
   } catch (...) {
     return kWrongMessage;
   }
+}
+
+// A file's bytes, or "(none)" where it cannot be read.
+QByteArray contentsOf(const QByteArray &path) {
+  QFile f(QFile::decodeName(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
 }
 
 bool mayRead(const User &user, const QByteArray &path) {
@@ -338,6 +366,15 @@ TEST_F(SaveRules, ASaveRefusesAndWritesWhatOpeningThePathToWriteDoes) {
        {{&kCarol, true}, {&kErin, false}}},
       {"one's own file of another group, in a folder that gives new files its group", kAlice, "setgid/p.qm1",
        kWritesInNamespaceToo},
+      {"root's file with a second link, in one's own folder", kDave, "dave/roots.qm1", kWritesInNamespaceToo},
+      {"one's own file of a group one is not in",
+       kDave,
+       "dave/grp.qm1",
+       kWritesInNamespaceToo,
+       false,
+       false,
+       false,
+       {{&kDave, true}, {&kErin, false}}},
       {"a file mounted over another", kAlice, "app/settings.ini", kWrites, false, true},
       {"a new file in one's own folder", kAlice, "alice/new.qm1", kWrites},
       {"a new file in another's folder", kBob, "alice/new.qm1", kRefuses},
@@ -351,8 +388,9 @@ TEST_F(SaveRules, ASaveRefusesAndWritesWhatOpeningThePathToWriteDoes) {
     test::Protections rules;
     Room room;
   } passes[] = {
-      {{0, 0}, Room::Plain},         {{1, 1}, Room::Plain},       {{1, 2}, Room::Plain},
-      {{1, 2}, Room::UserNamespace}, {{1, 2}, Room::WithoutProc}, {{0, 0}, Room::WithoutProc},
+      {{0, 0}, Room::Plain},         {{1, 1}, Room::Plain},           {{1, 2}, Room::Plain},
+      {{1, 2}, Room::UserNamespace}, {{1, 2}, Room::NobodyNamespace}, {{1, 2}, Room::WithoutProc},
+      {{0, 0}, Room::WithoutProc},
   };
   std::vector<std::string> skipped;
   for (const auto &pass : passes) {
@@ -375,7 +413,7 @@ TEST_F(SaveRules, ASaveRefusesAndWritesWhatOpeningThePathToWriteDoes) {
         break;
       }
       ASSERT_TRUE(kernel == kWritten || kernel == kRefused) << kernel;
-      if (allOn && (pass.room != Room::UserNamespace || sameInNamespace(c.judged))) {
+      if (allOn && (!inUserNamespace(pass.room) || sameInNamespace(c.judged))) {
         EXPECT_EQ(kernel == kRefused, refuses(c.judged)) << "the scene is not what the case says";
       }
       const std::string byTheKernel = tree();
@@ -404,44 +442,174 @@ TEST_F(SaveRules, ASaveRefusesAndWritesWhatOpeningThePathToWriteDoes) {
   if (!accessLists_) GTEST_SKIP() << "the test folder's file system holds no access lists: those cases were skipped";
 }
 
-// The link that ends a path in a sticky folder is judged where the kernel
-// follows it, and the save writes only what that following reached: a link
-// swapped under a running save (just before the kernel is asked, or just
-// before the file made through a dangling link takes its name) is judged
-// again, so that another user's link is never followed there.
-TEST_F(SaveRules, ALinkSwappedUnderARunningSaveIsJudgedAgain) {
+// Another user's move, played at the very moment between two calls of a
+// running save: just before or just after the n-th call of a kind. A new
+// name's Link is the naming of the file, which where files are made under
+// a hidden name is a Rename.
+struct Move {
+  test::DiskCall call;
+  bool after;
+  std::function<void()> play;
+};
+
+void playMoves(test::DiskCallWatch &watch, const std::vector<Move> &moves, const test::Way &way) {
+  for (const Move &m : moves) {
+    const test::DiskCall call = way.hidden && m.call == test::DiskCall::Link ? test::DiskCall::Rename : m.call;
+    if (m.after) watch.after(call, 1, m.play);
+    else watch.before(call, 1, m.play);
+  }
+}
+
+// A link that moves under a running save is judged as the kernel judged it
+// when the save asked: the link that ends a path in a sticky folder is
+// followed by the kernel, and one that was gone or changed by then sends
+// the save back to judge the whole path afresh; what a link does after the
+// verdict changes nothing, and nothing the save named is ever taken back.
+// No file is made, even for a moment, where a link that the kernel would
+// not follow points.
+TEST_F(SaveRules, ALinkMovedUnderARunningSaveIsJudgedAsTheKernelJudgedIt) {
   ASSERT_TRUE(settings_->set({1, 2}));
-  const auto swapFor = [&](const char *below, const QByteArray &text, const User &owner) {
+  const auto remove = [this](const char *below) {
+    return [=, this] { ASSERT_EQ(unlink((t / below).constData()), 0); };
+  };
+  const auto make = [this](const char *below, const QByteArray &text, const User &owner) {
     return [=, this] {
-      ASSERT_EQ(unlink((t / below).constData()), 0);
       ASSERT_EQ(symlink(text.constData(), (t / below).constData()), 0);
       ASSERT_EQ(lchown((t / below).constData(), owner.uid, owner.gid), 0);
     };
   };
+  const auto swap = [&](const char *below, const QByteArray &text, const User &owner) {
+    return [gone = remove(below), made = make(below, text, owner)] {
+      gone();
+      made();
+    };
+  };
+  using test::DiskCall;
   const struct {
     const char *what;
     const char *path;
-    test::DiskCall before;
-    std::function<void()> swap;
+    std::vector<Move> moves;
     const char *written;  // null: refused
   } cases[] = {
-      {"bob's link, swapped for the folder owner's before the kernel follows it", "tmp/proj.qm1",
-       test::DiskCall::Follow, swapFor("tmp/proj.qm1", t / "alice/made.qm1", kRoot), "alice/made.qm1"},
-      {"the folder owner's dangling link, swapped for bob's before the file takes its name", "tmp/rootnew.qm1",
-       test::DiskCall::Link, swapFor("tmp/rootnew.qm1", t / "alice/made.qm1", kBob), nullptr},
+      {"bob's link, swapped for the folder owner's before the kernel follows it",
+       "tmp/proj.qm1",
+       {{DiskCall::Follow, false, swap("tmp/proj.qm1", t / "alice/made.qm1", kRoot)}},
+       "alice/made.qm1"},
+      {"the folder owner's dangling link, swapped for bob's just after the kernel followed it",
+       "tmp/rootnew.qm1",
+       {{DiskCall::Follow, true, swap("tmp/rootnew.qm1", t / "alice/made.qm1", kBob)}},
+       nullptr},
+      {"the folder owner's dangling link, swapped for bob's before the file takes its name",
+       "tmp/rootnew.qm1",
+       {{DiskCall::Link, false, swap("tmp/rootnew.qm1", t / "alice/made.qm1", kBob)}},
+       "alice/made.qm1"},
+      {"bob's dangling link, gone while the kernel follows it and made again after",
+       "tmp/new.qm1",
+       {{DiskCall::Follow, false, remove("tmp/new.qm1")},
+        {DiskCall::Follow, true, make("tmp/new.qm1", t / "alice/planted", kBob)}},
+       nullptr},
+      {"bob's dangling link, gone while the kernel follows it",
+       "tmp/new.qm1",
+       {{DiskCall::Follow, false, remove("tmp/new.qm1")}},
+       "tmp/new.qm1"},
+      {"the folder owner's link, pointed nowhere before the file takes its name",
+       "tmp/rootlink.qm1",
+       {{DiskCall::Rename, false, swap("tmp/rootlink.qm1", t / "nowhere/x", kRoot)}},
+       "alice/notes.txt"},
+      {"a link through bob's link, which he points nowhere before the file takes its name",
+       "tmp/through.qm1",
+       {{DiskCall::Rename, false, swap("S/cur", t / "nowhere", kBob)}},
+       "alice/notes.txt"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_TRUE(t.make() || !accessLists_);
-    test::DiskCallWatch watch;
-    watch.before(c.before, 1, c.swap);
-    EXPECT_EQ(saved(t / c.path), c.written ? kWritten : kRefused);
-    EXPECT_EQ(readWholeFile(QFile::decodeName(t / "alice/notes.txt")), test::bytesOf("precious"));
-    EXPECT_EQ(QFile::exists(QFile::decodeName(t / "alice/made.qm1")), c.written != nullptr);
-    if (c.written) {
-      EXPECT_EQ(readWholeFile(QFile::decodeName(t / c.written)), std::vector<uint8_t>(kBytes.begin(), kBytes.end()));
+  const QString alice = QFileInfo(QFile::decodeName(t / "alice")).canonicalFilePath();
+  for (const test::Way &way : test::kWays) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + way.what);
+      ASSERT_TRUE(t.make() || !accessLists_);
+      std::vector<test::DiskCallRecord> calls;
+      {
+        test::DiskCallWatch watch;
+        test::makeFilesThe(way, watch);
+        playMoves(watch, c.moves, way);
+        EXPECT_EQ(saved(t / c.path), c.written ? kWritten : kRefused);
+        calls = watch.calls();
+      }
+      if (c.written) {
+        EXPECT_EQ(contentsOf(t / c.written), kBytes);
+      }
+      if (!c.written || qstrcmp(c.written, "alice/notes.txt") != 0) {
+        EXPECT_EQ(contentsOf(t / "alice/notes.txt"), "precious");
+      }
+      if (c.written && QByteArray(c.written).startsWith("alice/")) continue;
+      for (const test::DiskCallRecord &r : calls) {
+        const bool names = r.call == DiskCall::MakeUnnamed || r.call == DiskCall::MakeNamed ||
+                           r.call == DiskCall::Link || r.call == DiskCall::Rename;
+        EXPECT_FALSE(names && r.folder == alice) << "made in " << alice.toStdString() << " for a moment";
+      }
     }
   }
+}
+
+// A file of another user that goes, or goes and comes again, while a save
+// opens it: where the save's own opening made a file in its place (as an
+// opening that may create does in a sticky folder), that file is known
+// whatever inode number the disk gives it, removed, and never taken for
+// the file found; the name is then judged afresh, and a file that another
+// made there stays. A save that says ok leaves a file its user may use.
+TEST_F(SaveRules, AFileThatGoesWhileASaveOpensItIsJudgedAfresh) {
+  const mode_t mask = umask(022);
+  umask(mask);
+  const auto bobMakesItAgain = [this] {
+    ASSERT_EQ(unlink((t / "tmp/bobs.qm1").constData()), 0);
+    const Descriptor fd(open((t / "tmp/bobs.qm1").constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    ASSERT_TRUE(fd.valid());
+    ASSERT_EQ(fchown(fd.get(), kBob.uid, kBob.gid), 0);
+    ASSERT_EQ(fchmod(fd.get(), 0666), 0);
+  };
+  const struct Ending {
+    bool written;
+    uid_t owner;
+    mode_t mode;
+    const char *contents;
+  } byRoot{true, kRoot.uid, 0666 & ~mask, kBytes.constData()}, intoBobs{true, kBob.uid, 0666, kBytes.constData()},
+      bobsStays{false, kBob.uid, 0666, ""};
+  const struct {
+    const char *what;
+    std::function<void()> move;  // just before the save's opening
+    Ending ending[2];            // protections 0/0, 1/2
+  } cases[] = {
+      {"bob's file, gone", [this] { ASSERT_EQ(unlink((t / "tmp/bobs.qm1").constData()), 0); }, {byRoot, byRoot}},
+      {"bob's file, gone and made again empty", bobMakesItAgain, {intoBobs, bobsStays}},
+  };
+  std::vector<std::string> skipped;
+  for (const test::Protections rules : {test::Protections{0, 0}, test::Protections{1, 2}}) {
+    if (!settings_->found().allowsRaisingTo(rules)) {
+      skipped.push_back(rules.shown() + ": below this machine's " + settings_->found().shown());
+      continue;
+    }
+    ASSERT_TRUE(settings_->set(rules));
+    for (const test::Way &way : test::kWays) {
+      for (const auto &c : cases) {
+        const Ending &e = c.ending[rules.regular ? 1 : 0];
+        SCOPED_TRACE(std::string(c.what) + ", " + way.what + ", protections " + rules.shown());
+        ASSERT_TRUE(t.make() || !accessLists_);
+        const QStringList before = test::entriesOf(QFile::decodeName(t / "tmp"));
+        {
+          test::DiskCallWatch watch;
+          test::makeFilesThe(way, watch);
+          watch.before(test::DiskCall::MakeNamed, 1, c.move);
+          EXPECT_EQ(saved(t / "tmp/bobs.qm1"), e.written ? kWritten : kRefused);
+        }
+        struct stat st {};
+        ASSERT_EQ(stat((t / "tmp/bobs.qm1").constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, e.owner);
+        EXPECT_EQ(st.st_mode & 07777, e.mode);
+        EXPECT_EQ(contentsOf(t / "tmp/bobs.qm1"), e.contents);
+        EXPECT_EQ(test::entriesOf(QFile::decodeName(t / "tmp")), before) << "nothing left beside it";
+      }
+    }
+  }
+  for (const std::string &pass : skipped) std::cout << "[  SKIPPED ] protections " << pass << std::endl;
 }
 
 // Runs that change the system's protections take turns and put back what

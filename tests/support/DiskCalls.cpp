@@ -13,10 +13,12 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
@@ -29,9 +31,17 @@ namespace {
 struct Rule {
   DiskCall call;
   int nth;
-  int error;
-  std::function<void()> action;
+  int error = 0;
+  std::function<void()> before = {};
+  std::function<void()> after = {};
+  size_t cap = 0;  // moves at most this many bytes, where not 0
 };
+
+// The bytes the call being made may move (a rule's cap), in the thread
+// making it.
+thread_local size_t t_cap = SIZE_MAX;
+
+size_t capped(size_t size) { return std::min(size, t_cap); }
 
 struct Watched {
   std::mutex lock;
@@ -67,8 +77,9 @@ template <class Call, class Describe>
 auto watchedCall(DiskCall kind, Call call, Describe describe) -> decltype(call()) {
   Watched &w = watched();
   if (!w.active) return call();
-  std::function<void()> action;
+  std::function<void()> before, after;
   int failWith = 0;
+  size_t cap = SIZE_MAX;
   {
     const std::lock_guard hold(w.lock);
     if (!w.active) return call();
@@ -76,17 +87,25 @@ auto watchedCall(DiskCall kind, Call call, Describe describe) -> decltype(call()
     for (const Rule &rule : w.rules) {
       if (rule.call != kind || (rule.nth != DiskCallWatch::kEvery && rule.nth != n)) continue;
       if (rule.error) failWith = rule.error;
-      if (rule.action) action = rule.action;
+      if (rule.before) before = rule.before;
+      if (rule.after) after = rule.after;
+      if (rule.cap) cap = rule.cap;
     }
   }
-  if (action) action();
+  if (before) before();
   DiskCallRecord record;
   record.call = kind;
   describe(record, false, -1);
   decltype(call()) result = -1;
-  if (failWith) errno = failWith;
-  else result = call();
+  if (failWith) {
+    errno = failWith;
+  } else {
+    t_cap = cap;
+    result = call();
+    t_cap = SIZE_MAX;
+  }
   const int error = result < 0 ? errno : 0;
+  if (after) after();
   record.error = error;
   describe(record, true, int(result));
   {
@@ -133,6 +152,18 @@ void DiskCallWatch::before(DiskCall call, int nth, std::function<void()> action)
   w.rules.push_back({call, nth, 0, std::move(action)});
 }
 
+void DiskCallWatch::after(DiskCall call, int nth, std::function<void()> action) {
+  Watched &w = watched();
+  const std::lock_guard hold(w.lock);
+  w.rules.push_back({call, nth, 0, {}, std::move(action)});
+}
+
+void DiskCallWatch::cap(DiskCall call, int nth, size_t bytes) {
+  Watched &w = watched();
+  const std::lock_guard hold(w.lock);
+  w.rules.push_back({call, nth, 0, {}, {}, bytes});
+}
+
 std::vector<DiskCallRecord> DiskCallWatch::calls() const {
   Watched &w = watched();
   const std::lock_guard hold(w.lock);
@@ -170,6 +201,7 @@ QStringList DiskCallWatch::steps(const QStringList &paths) const {
       case DiskCall::GetAttribute:
       case DiskCall::Lock:
       case DiskCall::Write:
+      case DiskCall::Read:
       case DiskCall::Follow:
       case DiskCall::Count: continue;
     }
@@ -375,9 +407,9 @@ extern "C" int fsetxattr(int fd, const char *name, const void *value, size_t siz
       });
 }
 
-// Only writes of regular files are watched: a pipe or a terminal is
-// written by the test's own output and by Qt's wake-ups.
-static bool writesAFile(int fd) {
+// Only writes and reads of regular files are watched: a pipe or a
+// terminal is written by the test's own output and by Qt's wake-ups.
+static bool movesAFile(int fd) {
   struct stat st {};
   return qm::test::watched().active && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -385,20 +417,39 @@ static bool writesAFile(int fd) {
 extern "C" ssize_t write(int fd, const void *data, size_t size) {
   using Write = ssize_t (*)(int, const void *, size_t);
   static const Write next = qm::test::real<Write>("write");
-  const auto call = [&] { return next(fd, data, size); };
-  return writesAFile(fd) ? qm::test::watchedCall(DiskCall::Write, call, describedBy(fd)) : call();
+  const auto call = [&] { return next(fd, data, qm::test::capped(size)); };
+  return movesAFile(fd) ? qm::test::watchedCall(DiskCall::Write, call, describedBy(fd)) : call();
+}
+
+// Writes and reads at an offset, by their 32- and 64-bit names.
+template <class Offset>
+static ssize_t watchedPwrite(const char *name, int fd, const void *data, size_t size, Offset offset) {
+  using Write = ssize_t (*)(int, const void *, size_t, Offset);
+  static const Write next = qm::test::real<Write>(name);
+  const auto call = [&] { return next(fd, data, qm::test::capped(size), offset); };
+  return movesAFile(fd) ? qm::test::watchedCall(DiskCall::Write, call, describedBy(fd)) : call();
+}
+
+template <class Offset>
+static ssize_t watchedPread(const char *name, int fd, void *data, size_t size, Offset offset) {
+  using Read = ssize_t (*)(int, void *, size_t, Offset);
+  static const Read next = qm::test::real<Read>(name);
+  const auto call = [&] { return next(fd, data, qm::test::capped(size), offset); };
+  return movesAFile(fd) ? qm::test::watchedCall(DiskCall::Read, call, describedBy(fd)) : call();
 }
 
 extern "C" ssize_t pwrite(int fd, const void *data, size_t size, off_t offset) {
-  using Write = ssize_t (*)(int, const void *, size_t, off_t);
-  static const Write next = qm::test::real<Write>("pwrite");
-  const auto call = [&] { return next(fd, data, size, offset); };
-  return writesAFile(fd) ? qm::test::watchedCall(DiskCall::Write, call, describedBy(fd)) : call();
+  return watchedPwrite("pwrite", fd, data, size, offset);
 }
 
 extern "C" ssize_t pwrite64(int fd, const void *data, size_t size, off64_t offset) {
-  using Write = ssize_t (*)(int, const void *, size_t, off64_t);
-  static const Write next = qm::test::real<Write>("pwrite64");
-  const auto call = [&] { return next(fd, data, size, offset); };
-  return writesAFile(fd) ? qm::test::watchedCall(DiskCall::Write, call, describedBy(fd)) : call();
+  return watchedPwrite("pwrite64", fd, data, size, offset);
+}
+
+extern "C" ssize_t pread(int fd, void *data, size_t size, off_t offset) {
+  return watchedPread("pread", fd, data, size, offset);
+}
+
+extern "C" ssize_t pread64(int fd, void *data, size_t size, off64_t offset) {
+  return watchedPread("pread64", fd, data, size, offset);
 }

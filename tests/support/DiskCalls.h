@@ -3,11 +3,12 @@
 // makes them. DiskCalls.cpp defines openat (to make a file, or to follow a
 // path as a place), fsync, syncfs, fchmod, fchown,
 // fallocate, ftruncate, linkat, renameat, renameat2, fsetxattr, fgetxattr,
-// flock and the writes of regular files (write, pwrite) over the C
-// library's own, so that a test sees each call the
-// code under test makes (not what it says it made), and can make one fail,
-// or run something just before it is made: stop the process there, or
-// wait. Without a watch every call goes straight through.
+// flock and the writes and reads at an offset of regular files (write,
+// pwrite, pread) over the C library's own, so that a test sees each call
+// the code under test makes (not what it says it made), and can make one
+// fail or move fewer bytes, or run something just before or after it is
+// made: stop the process there, wait, or play another user's move at that
+// very moment. Without a watch every call goes straight through.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,7 @@ enum class DiskCall {
   GetAttribute,  // fgetxattr
   Lock,          // flock
   Write,         // write, pwrite of a regular file
+  Read,          // pread of a regular file
   Follow,        // openat with O_PATH that follows a link at the end
   Count
 };
@@ -68,6 +70,11 @@ class DiskCallWatch {
   // `action` runs, in the thread making it, just before the n-th call of
   // that kind is made.
   void before(DiskCall call, int nth, std::function<void()> action);
+  // ... or just after it was made (or failed).
+  void after(DiskCall call, int nth, std::function<void()> action);
+  // The n-th write or read of that kind moves at most `bytes`, as a disk
+  // or a signal may cut one short.
+  void cap(DiskCall call, int nth, size_t bytes);
 
   std::vector<DiskCallRecord> calls() const;
   // The steps as lines: "make unnamed in F", "make F/N", "sync P", "sync
