@@ -291,23 +291,28 @@ TEST(FileIO, ASaveSyncsItsDataThenNamesItThenSyncsItsFolder) {
 // A step that fails is reported, never taken for success, and leaves the
 // old file as it was (but for a folder that cannot be synced once the file
 // has its name) with no temporary beside it: a file written in place gets
-// its old bytes back. What only says that the file system keeps no such
-// thing (a FAT stick), or that a signal broke in (NFS, FUSE), saves all
-// the same.
+// its old bytes and its old length back. What only says that the file
+// system keeps no such thing (a FAT stick, no locks), that a signal broke
+// in or cut a write short (NFS, FUSE), or that no file can be made beside
+// the old one (an immutable folder: it is written in place), saves all the
+// same.
 TEST(FileIO, AFailedStepIsReportedAndKeepsTheOldFile) {
   using test::DiskCall;
   struct Failure {
     DiskCall call;
     int nth;
     int error;
+    size_t cap = 0;  // where not 0, the call moves at most this many bytes instead
   };
   // The name cannot be replaced: the file is written in place.
   const Failure mounted{DiskCall::Rename, 1, EBUSY};
+  const char *const longer = "a new text, longer than the old one";
   const struct {
     const char *what;
     std::vector<Failure> failures;
     const char *message;  // %1: the file; null: saved all the same
     bool oldKept;
+    const char *bytes = "new";
   } cases[] = {
       {"a write on a full disk", {{DiskCall::Write, 1, ENOSPC}}, "Stream write error", true},
       {"the data's sync", {{DiskCall::SyncFile, 1, EIO}}, "Stream write error", true},
@@ -339,6 +344,32 @@ TEST(FileIO, AFailedStepIsReportedAndKeepsTheOldFile) {
       {"a file that keeps nothing to sync", {{DiskCall::SyncFile, 1, EINVAL}}, nullptr, false},
       {"a name that cannot be replaced", {mounted}, nullptr, false},
       {"no room made ahead in place", {mounted, {DiskCall::Allocate, 1, EOPNOTSUPP}}, nullptr, false},
+      {"a write cut short", {{DiskCall::Write, 1, 0, 1}}, nullptr, false},
+      {"a write in place cut short", {mounted, {DiskCall::Write, 2, 0, 1}}, nullptr, false},
+      {"a file system without locks, in place",
+       {mounted, {DiskCall::Lock, test::DiskCallWatch::kEvery, ENOLCK}},
+       nullptr,
+       false},
+      {"no file to be made beside it, as in an immutable folder",
+       {{DiskCall::MakeUnnamed, test::DiskCallWatch::kEvery, EPERM},
+        {DiskCall::MakeNamed, test::DiskCallWatch::kEvery, EPERM}},
+       nullptr,
+       false},
+      {"the length in place, growing the file",
+       {mounted, {DiskCall::Truncate, 1, EIO}},
+       "Stream write error",
+       true,
+       longer},
+      {"the sync in place, growing the file",
+       {mounted, {DiskCall::SyncFile, 2, EIO}},
+       "Stream write error",
+       true,
+       longer},
+      {"a write in place that fails half-way, growing the file",
+       {mounted, {DiskCall::Write, 2, 0, 25}, {DiskCall::Write, 3, EIO}},
+       "Stream write error",
+       true,
+       longer},
   };
   for (const Way &way : kWays) {
     for (const auto &c : cases) {
@@ -349,15 +380,18 @@ TEST(FileIO, AFailedStepIsReportedAndKeepsTheOldFile) {
       writeText(path, "an old and longer text");
       test::DiskCallWatch watch;
       makeFilesThe(way, watch);
-      for (const Failure &f : c.failures) watch.fail(f.call, f.nth, f.error);
+      for (const Failure &f : c.failures) {
+        if (f.cap) watch.cap(f.call, f.nth, f.cap);
+        else watch.fail(f.call, f.nth, f.error);
+      }
       try {
-        saveFileAtomic(path, bytesOf("new"));
+        saveFileAtomic(path, bytesOf(c.bytes));
         EXPECT_FALSE(c.message) << "reported as saved";
       } catch (const EStreamError &e) {
         EXPECT_EQ(e.message(), QString::fromLatin1(c.message).replace("%1", path));
       }
       if (!c.message) {
-        EXPECT_EQ(readWholeFile(path), bytesOf("new"));
+        EXPECT_EQ(readWholeFile(path), bytesOf(c.bytes));
       } else if (c.oldKept) {
         EXPECT_EQ(readWholeFile(path), bytesOf("an old and longer text"));
       }
@@ -453,26 +487,36 @@ TEST(FileIO, ATemporaryGivenUpIsNotLeftBehind) {
 
 // A new name that another file takes while the save writes is never linked
 // or renamed over: the save judges the name afresh, here a file made
-// read-only meanwhile, and leaves that file as it is. Seen on both ways.
+// read-only meanwhile, and leaves that file as it is. Seen on both ways, as
+// a save and as a publish.
 TEST(FileIO, ANameTakenMeanwhileIsJudgedAfresh) {
+  const struct {
+    const char *what;
+    std::function<void(const QString &root)> save;
+  } saves[] = {
+      {"a save", [](const QString &root) { saveFileAtomic(root + "/p.qm1", bytesOf("mine")); }},
+      {"a publish", [](const QString &root) { saveFileBelow(root, {"p.qm1"}, bytesOf("mine"), root + "/p.qm1"); }},
+  };
   for (const Way &way : kWays) {
-    SCOPED_TRACE(way.what);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("p.qm1");
-    test::DiskCallWatch watch;
-    makeFilesThe(way, watch);
-    watch.before(way.hidden ? test::DiskCall::Rename : test::DiskCall::Link, 1, [&] {
-      writeText(path, "theirs");
-      chmod(QFile::encodeName(path).constData(), 0444);
-    });
-    try {
-      saveFileAtomic(path, bytesOf("mine"));
-      ADD_FAILURE() << "saved over the file that took the name";
-    } catch (const EFCreateError &e) {
-      EXPECT_EQ(e.message(), "Cannot create file " + path);
+    for (const auto &save : saves) {
+      SCOPED_TRACE(std::string(save.what) + ", " + way.what);
+      QTemporaryDir dir;
+      const QString path = dir.filePath("p.qm1");
+      test::DiskCallWatch watch;
+      makeFilesThe(way, watch);
+      watch.before(way.hidden ? test::DiskCall::Rename : test::DiskCall::Link, 1, [&] {
+        writeText(path, "theirs");
+        chmod(QFile::encodeName(path).constData(), 0444);
+      });
+      try {
+        save.save(dir.path());
+        ADD_FAILURE() << "saved over the file that took the name";
+      } catch (const EFCreateError &e) {
+        EXPECT_EQ(e.message(), "Cannot create file " + path);
+      }
+      EXPECT_EQ(readWholeFile(path), bytesOf("theirs"));
+      EXPECT_EQ(entriesOf(dir.path()), QStringList{"p.qm1"});
     }
-    EXPECT_EQ(readWholeFile(path), bytesOf("theirs"));
-    EXPECT_EQ(entriesOf(dir.path()), QStringList{"p.qm1"});
   }
 }
 

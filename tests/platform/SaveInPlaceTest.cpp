@@ -1,8 +1,10 @@
 // A save written into the existing file (another user's file, a file
 // mounted over another, one in a folder that takes no new file or lets no
 // name go) is as safe as one that replaces the file: saves in place of one
-// file take turns, a save the file could not take is refused before a byte
-// is written over, and what a failing write wrote over is put back.
+// file take turns, a save the file could not take (or whose old file could
+// not be put back) is refused before a byte is written over, and what a
+// failing write wrote over is put back, costing no more memory than the
+// old file holds data.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -14,11 +16,13 @@
 #include <functional>
 #include <future>
 #include <linux/fs.h>
+#include <map>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -27,6 +31,7 @@
 #include "support/ChildProcess.h"
 #include "support/DiskCalls.h"
 #include "support/FileLimits.h"
+#include "support/MemoryLimits.h"
 #include "support/QtPrinters.h"
 #include "support/SavedFiles.h"
 
@@ -186,13 +191,13 @@ enum Ending { kSaved = 0, kRefused = 1, kOtherMessage = 2, kOldLost = 3, kNoDisk
 // makes room ahead, and an ext2 image, which cannot.
 enum class Disk { Own, Memory, Ext2 };
 
-// An image of an ext2 disk of 2 MB; mkfs.ext2 lies in /sbin, which a
-// user's PATH may lack.
-bool madeExt2(const QString &image) {
+// An image of an ext2 disk of 2 MB, `reserve` percent of it kept for root;
+// mkfs.ext2 lies in /sbin, which a user's PATH may lack.
+bool madeExt2(const QString &image, const char *reserve) {
   for (const char *mkfs : {"mkfs.ext2", "/sbin/mkfs.ext2"}) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QString::fromLatin1(mkfs), {"-q", "-F", image, "2048"});
+    p.start(QString::fromLatin1(mkfs), {"-q", "-F", "-m", QString::fromLatin1(reserve), image, "2048"});
     if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return true;
   }
   return false;
@@ -209,35 +214,60 @@ bool mountSmallDisk(Disk disk, const QString &folder, const QString &image) {
   return std::system(command.constData()) == 0 && chmod(f.constData(), 0755) == 0;
 }
 
-// A save in place that the file could not take is refused before a byte is
-// written over: beyond the process's file-size limit (whose signal would
-// kill the program half-way through) and on a full disk, whether the file
-// system makes room ahead or, as ext2, cannot. Each runs in a child, which
-// is not to be killed; the same holds for a save that replaces the file.
+// The new length for a disk's room (as a user counts it) and the old file.
+using LengthFor = std::function<uint64_t(const struct statvfs &, const struct stat &)>;
+
+// A save in place that the file could not take, or whose old file could
+// not be put back, is refused before a byte is written over: beyond the
+// process's file-size limit (whose signal would kill the program half-way
+// through, also while it puts back an old file longer than the limit) and
+// on a full disk, whether the file system makes room ahead or, as ext2,
+// cannot; there the room is counted as the file's blocks and as the user
+// may have it, root's reserve left out. Each runs in a child, which is not
+// to be killed; the same holds for a save that replaces the file.
 TEST(SaveInPlace, ASaveTheFileCouldNotTakeIsRefusedBeforeAByteIsWrittenOver) {
-  enum How { kReplacing, kInPlace, kThroughProc };
+  enum How { kReplacing, kInPlace, kThroughProc, kInPlaceAsAUser };
+  const LengthFor justBeyondTheRoom = [](const struct statvfs &fs, const struct stat &old) {
+    return uint64_t(old.st_blocks) * 512 + uint64_t(fs.f_bavail) * fs.f_frsize;
+  };
+  const LengthFor intoRootsReserve = [](const struct statvfs &fs, const struct stat &) {
+    return (uint64_t(fs.f_bavail) + (fs.f_bfree - fs.f_bavail) / 2) * fs.f_frsize;
+  };
   const struct {
     const char *what;
     How how;
-    bool limited;  // a file-size limit below the new length
+    rlim_t limit;  // a file-size limit, where not 0
     Disk disk;
-    bool noRoomAhead;  // the file system is told to make no room ahead
+    bool noRoomAhead = false;                        // the file system is told to make no room ahead
+    LengthFor length = {};                           // of the new bytes, 4 MB where not given; the old file has 256 KB
+    test::DiskCall failing = test::DiskCall::Count;  // fails with EIO, should the save come to it
+    const char *reserve = "5";                       // of an ext2 disk, for root
   } cases[] = {
-      {"a file-size limit below the new length", kInPlace, true, Disk::Own, false},
-      {"a file-size limit, replacing the file", kReplacing, true, Disk::Own, false},
-      {"a file-size limit, an open file reached through /proc", kThroughProc, true, Disk::Own, false},
-      {"a full disk that makes room ahead", kInPlace, false, Disk::Memory, false},
-      {"a full disk that cannot make room ahead", kInPlace, false, Disk::Memory, true},
-      {"a full ext2 disk", kInPlace, false, Disk::Ext2, false},
+      {"a file-size limit below the new length", kInPlace, 1 << 20, Disk::Own},
+      {"a file-size limit, replacing the file", kReplacing, 1 << 20, Disk::Own},
+      {"a file-size limit, an open file reached through /proc", kThroughProc, 1 << 20, Disk::Own},
+      {"a file-size limit below the old length, the sync failing", kInPlace, 128 << 10, Disk::Own, false,
+       [](const struct statvfs &, const struct stat &) { return uint64_t(4 << 10); }, test::DiskCall::SyncFile},
+      {"a file-size limit below the old length, a write failing", kInPlace, 128 << 10, Disk::Own, false,
+       [](const struct statvfs &, const struct stat &) { return uint64_t(4 << 10); }, test::DiskCall::Write},
+      {"a file-size limit below the old length, the cut failing", kInPlace, 128 << 10, Disk::Own, false,
+       [](const struct statvfs &, const struct stat &) { return uint64_t(4 << 10); }, test::DiskCall::Truncate},
+      {"a full disk that makes room ahead", kInPlace, 0, Disk::Memory},
+      {"a full disk that cannot make room ahead", kInPlace, 0, Disk::Memory, true},
+      {"a full ext2 disk", kInPlace, 0, Disk::Ext2},
+      {"an ext2 disk a little short, the file's blocks counted as it holds them", kInPlace, 0, Disk::Ext2, false,
+       justBeyondTheRoom, test::DiskCall::Count, "0"},
+      {"an ext2 disk with room only in root's reserve, for a user", kInPlaceAsAUser, 0, Disk::Ext2, false,
+       intoRootsReserve, test::DiskCall::Count, "50"},
   };
-  const std::vector<uint8_t> old = filled(256 << 10, 'o'), bytes = filled(4 << 20, 'n');
+  const std::vector<uint8_t> old = filled(256 << 10, 'o');
   std::vector<std::string> skipped;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     QTemporaryDir dir;
     const QString folder = dir.filePath("disk"), image = dir.filePath("ext2.img");
     ASSERT_TRUE(QDir(dir.path()).mkdir("disk"));
-    if (c.disk == Disk::Ext2 && !madeExt2(image)) {
+    if (c.disk == Disk::Ext2 && !madeExt2(image, c.reserve)) {
       skipped.push_back(std::string(c.what) + ": no mkfs.ext2");
       continue;
     }
@@ -245,16 +275,24 @@ TEST(SaveInPlace, ASaveTheFileCouldNotTakeIsRefusedBeforeAByteIsWrittenOver) {
     const int ending = test::exitCodeInChild([&] {
       if (!mountSmallDisk(c.disk, folder, image)) return int(kNoDisk);
       saveFileAtomic(path, old);
+      // Another user's file, in a folder the user may not write.
+      if (c.how == kInPlaceAsAUser &&
+          (chmod(QFile::encodeName(dir.path()).constData(), 0755) != 0 ||
+           chmod(QFile::encodeName(path).constData(), 0666) != 0 || !test::becomeUser(61001, 61001)))
+        return int(kNoDisk);
       const Descriptor open(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
       struct stat file {};
-      if (fstat(open.get(), &file) != 0) return int(kOldLost);
+      struct statvfs disk {};
+      if (fstat(open.get(), &file) != 0 || fstatvfs(open.get(), &disk) != 0) return int(kOldLost);
+      const std::vector<uint8_t> bytes = filled(c.length ? size_t(c.length(disk, file)) : size_t(4 << 20), 'n');
       const QString target = c.how == kThroughProc ? QString("/proc/self/fd/%1").arg(open.get()) : path;
       test::DiskCallWatch watch;
       if (c.how == kInPlace) test::makeNoFileBeside(watch);
       if (c.noRoomAhead) watch.fail(test::DiskCall::Allocate, test::DiskCallWatch::kEvery, EOPNOTSUPP);
+      if (c.failing != test::DiskCall::Count) watch.fail(c.failing, 1, EIO);
       // The limit's signal keeps its default: it would end the child.
       std::optional<test::ScopedLimit> limit;
-      if (c.limited) limit.emplace(RLIMIT_FSIZE, 1 << 20);
+      if (c.limit) limit.emplace(RLIMIT_FSIZE, c.limit);
       try {
         saveFileAtomic(target, bytes);
         return int(kSaved);
@@ -277,52 +315,227 @@ TEST(SaveInPlace, ASaveTheFileCouldNotTakeIsRefusedBeforeAByteIsWrittenOver) {
   if (!skipped.empty()) GTEST_SKIP() << skipped.front() << (skipped.size() > 1 ? ", and more" : "");
 }
 
-// Sets or clears a folder's append-only flag (chattr +a); false where the
-// file system or the user cannot.
-bool makeAppendOnly(const QString &folder, bool on) {
+// Sets or clears a folder's `flag` (FS_APPEND_FL: chattr +a,
+// FS_IMMUTABLE_FL: chattr +i); false where the file system or the user
+// cannot.
+bool setFolderFlag(const QString &folder, int flag, bool on) {
   const Descriptor fd(open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   int flags = 0;
   if (!fd.valid() || ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
-  flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+  flags = on ? flags | flag : flags & ~flag;
   return ioctl(fd.get(), FS_IOC_SETFLAGS, &flags) == 0;
 }
 
 // A folder that lets no name go (append-only) takes new names: its files
 // are written in place, a new one is made unnamed and named, and where it
 // could only be made under a temporary name, which could never be removed
-// again, it is refused with nothing made.
+// again, it is refused with nothing made. A folder that takes no change at
+// all (immutable) keeps its files writable: they are written in place, and
+// a new one is refused.
 TEST(SaveInPlace, AFolderThatLetsNoNameGoKeepsNoTemporary) {
-  QTemporaryDir dir;
-  const QString folder = dir.filePath("log");
-  ASSERT_TRUE(QDir(dir.path()).mkdir("log"));
-  writeText(folder + "/p.qm1", "old");
-  struct stat before {};
-  ASSERT_EQ(stat(QFile::encodeName(folder + "/p.qm1").constData(), &before), 0);
-  if (!makeAppendOnly(folder, true)) GTEST_SKIP() << "no append-only folders here (they take root and ext4 or tmpfs)";
+  const struct {
+    const char *what;
+    int flag;
+    QStringList names;  // once saved
+  } folders[] = {{"append-only", FS_APPEND_FL, {"new.qm1", "p.qm1"}}, {"immutable", FS_IMMUTABLE_FL, {"p.qm1"}}};
   const struct {
     const char *name;
     bool hidden;
-    bool saved;
-  } cases[] = {{"p.qm1", false, true}, {"p.qm1", true, true}, {"new.qm1", false, true}, {"other.qm1", true, false}};
+    bool saved[2];  // in each folder
+  } cases[] = {{"p.qm1", false, {true, true}},
+               {"p.qm1", true, {true, true}},
+               {"new.qm1", false, {true, false}},
+               {"other.qm1", true, {false, false}}};
+  for (size_t f = 0; f < std::size(folders); ++f) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("f");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("f"));
+    writeText(folder + "/p.qm1", "old");
+    struct stat before {};
+    ASSERT_EQ(stat(QFile::encodeName(folder + "/p.qm1").constData(), &before), 0);
+    if (!setFolderFlag(folder, folders[f].flag, true))
+      GTEST_SKIP() << "no " << folders[f].what << " folders here (they take root and ext4 or tmpfs)";
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(folders[f].what) + ", " + c.name + (c.hidden ? ", under a hidden name" : ", unnamed"));
+      const QString path = folder + "/" + c.name;
+      test::DiskCallWatch watch;
+      makeFilesThe(test::kWays[c.hidden ? 1 : 0], watch);
+      try {
+        saveFileAtomic(path, bytesOf(c.name));
+        EXPECT_TRUE(c.saved[f]);
+        EXPECT_EQ(readWholeFile(path), bytesOf(c.name));
+      } catch (const EFCreateError &e) {
+        EXPECT_FALSE(c.saved[f]);
+        EXPECT_EQ(e.message(), "Cannot create file " + path);
+      }
+    }
+    EXPECT_TRUE(setFolderFlag(folder, folders[f].flag, false));
+    EXPECT_EQ(entriesOf(folder), folders[f].names);
+    struct stat after {};
+    ASSERT_EQ(stat(QFile::encodeName(folder + "/p.qm1").constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  }
+}
+
+// A file's contents as runs of data (offset: bytes), read without its
+// holes, however long it says it is.
+std::map<off_t, QByteArray> dataRunsOf(const QString &path) {
+  std::map<off_t, QByteArray> runs;
+  const Descriptor fd(open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (!fd.valid() || fstat(fd.get(), &st) != 0) return runs;
+  for (off_t at = 0; at < st.st_size;) {
+    const off_t start = lseek(fd.get(), at, SEEK_DATA);
+    if (start < 0) break;
+    const off_t end = std::min(lseek(fd.get(), start, SEEK_HOLE), st.st_size);
+    QByteArray bytes(qsizetype(end - start), '\0');
+    if (pread(fd.get(), bytes.data(), size_t(bytes.size()), start) != bytes.size()) break;
+    runs[start] = bytes;
+    at = end;
+  }
+  return runs;
+}
+
+// Whether two sparse files read the same: each run of data of either is
+// what the other holds there, zeros where it has a hole.
+bool sameContents(const std::map<off_t, QByteArray> &a, const std::map<off_t, QByteArray> &b) {
+  const auto readsIn = [](const std::map<off_t, QByteArray> &runs, off_t at, qsizetype size) {
+    QByteArray bytes(size, '\0');
+    for (const auto &[start, data] : runs) {
+      const off_t from = std::max(start, at), to = std::min(start + off_t(data.size()), at + off_t(size));
+      if (from < to)
+        bytes.replace(qsizetype(from - at), qsizetype(to - from),
+                      data.mid(qsizetype(from - start), qsizetype(to - from)));
+    }
+    return bytes;
+  };
+  for (const auto &[start, data] : a)
+    if (readsIn(b, start, data.size()) != data) return false;
+  for (const auto &[start, data] : b)
+    if (readsIn(a, start, data.size()) != data) return false;
+  return true;
+}
+
+// A save in place keeps the old file's data to put it back should it fail,
+// but not its holes: over a sparse file of 2 GB or 10 TB it costs what the
+// file holds (within 256 MB), and when the sync fails the old file is back
+// as it was, length, data and holes.
+TEST(SaveInPlace, ASparseFileCostsWhatItHolds) {
+  constexpr off_t kGB = off_t(1) << 30;
+  const struct {
+    const char *what;
+    off_t size;
+    std::vector<off_t> data;  // 4 KB of it at each
+  } cases[] = {
+      {"2 GB, data at its start, middle and end", 2 * kGB, {0, kGB, 2 * kGB - 4096}},
+      {"2 GB, a hole where the new bytes go", 2 * kGB, {1 << 20}},
+      {"10 TB", 10240 * kGB, {5120 * kGB}},
+  };
+  const std::vector<uint8_t> bytes = filled(1000, 'n');
+  std::vector<std::string> skipped;
   for (const auto &c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (c.hidden ? ", under a hidden name" : ", unnamed"));
-    const QString path = folder + "/" + c.name;
-    test::DiskCallWatch watch;
-    makeFilesThe(test::kWays[c.hidden ? 1 : 0], watch);
-    try {
-      saveFileAtomic(path, bytesOf(c.name));
-      EXPECT_TRUE(c.saved);
-      EXPECT_EQ(readWholeFile(path), bytesOf(c.name));
-    } catch (const EFCreateError &e) {
-      EXPECT_FALSE(c.saved);
-      EXPECT_EQ(e.message(), "Cannot create file " + path);
+    for (const bool syncFails : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (syncFails ? ", the sync failing" : ""));
+      QTemporaryDir dir;
+      const QString path = dir.filePath("p.qm1");
+      {
+        const Descriptor fd(open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        ASSERT_TRUE(fd.valid());
+        if (ftruncate(fd.get(), c.size) != 0) {
+          skipped.push_back(std::string(c.what) + ": no such file on the test folder's file system");
+          break;
+        }
+        for (const off_t at : c.data) {
+          const QByteArray block(4096, char('a' + (at >> 30) % 26));
+          ASSERT_EQ(pwrite(fd.get(), block.constData(), 4096, at), 4096);
+        }
+      }
+      const std::map<off_t, QByteArray> old = dataRunsOf(path);
+      struct stat before {};
+      ASSERT_EQ(stat(QFile::encodeName(path).constData(), &before), 0);
+      const int code = test::exitCodeInChild([&] {
+        if (test::kAddressSpaceBounds && !test::boundAddressSpaceGrowth(size_t(256) << 20)) return 3;
+        test::DiskCallWatch watch;
+        test::makeNoFileBeside(watch);
+        if (syncFails) watch.fail(test::DiskCall::SyncFile, 1, EIO);
+        try {
+          saveFileAtomic(path, bytes);
+          return 0;
+        } catch (const EWriteError &) {
+          return 1;
+        } catch (...) {
+          return 2;
+        }
+      });
+      ASSERT_NE(code, 3) << "no bound on memory to be had";
+      EXPECT_EQ(code, syncFails ? 1 : 0);
+      struct stat after {};
+      ASSERT_EQ(stat(QFile::encodeName(path).constData(), &after), 0);
+      if (syncFails) {
+        EXPECT_EQ(after.st_size, c.size);
+        EXPECT_TRUE(sameContents(dataRunsOf(path), old)) << "the old file as it was";
+        EXPECT_LE(after.st_blocks, before.st_blocks + 64) << "its holes holes again";
+      } else {
+        EXPECT_EQ(after.st_size, off_t(bytes.size()));
+        EXPECT_TRUE(
+            sameContents(dataRunsOf(path), {{0, QByteArray(reinterpret_cast<const char *>(bytes.data()), 1000)}}));
+      }
     }
   }
-  EXPECT_TRUE(makeAppendOnly(folder, false));
-  EXPECT_EQ(entriesOf(folder), (QStringList{"new.qm1", "p.qm1"}));
-  struct stat after {};
-  ASSERT_EQ(stat(QFile::encodeName(folder + "/p.qm1").constData(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  if (!skipped.empty()) GTEST_SKIP() << skipped.front();
+}
+
+// Where the old file's data cannot be kept in the memory there is, the
+// save in place is refused, saying so, before a byte is written over.
+TEST(SaveInPlace, AFileWhoseDataThereIsNoMemoryToKeepIsNotWrittenOver) {
+  if (!test::kAddressSpaceBounds) GTEST_SKIP() << "no address-space bound under the sanitizer";
+  QTemporaryDir dir;
+  const QString path = dir.filePath("p.qm1");
+  const std::vector<uint8_t> old = filled(64 << 20, 'o');
+  saveFileAtomic(path, old);
+  const int code = test::exitCodeInChild([&] {
+    if (!test::boundAddressSpaceGrowth(size_t(16) << 20)) return 3;
+    test::DiskCallWatch watch;
+    test::makeNoFileBeside(watch);
+    try {
+      saveFileAtomic(path, filled(1000, 'n'));
+      return 2;
+    } catch (const ENoMemoryToKeepError &e) {
+      return e.message() == "Cannot save " + path +
+                                ": there is not enough memory to keep the old file while it is written over"
+                 ? 0
+                 : 1;
+    }
+  });
+  ASSERT_NE(code, 3) << "no bound on memory to be had";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(readWholeFile(path), old);
+}
+
+// Another program cuts the file while a save in place reads what it will
+// write over: the read meets the end early, and the save is refused in
+// time, with nothing written over.
+TEST(SaveInPlace, AFileCutWhileItIsReadIsNotWrittenOver) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("p.qm1");
+  saveFileAtomic(path, filled(64 << 10, 'o'));
+  struct stat file {};
+  ASSERT_EQ(stat(QFile::encodeName(path).constData(), &file), 0);
+  const int code = test::exitCodeInChild([&] {
+    test::DiskCallWatch watch;
+    test::makeNoFileBeside(watch);
+    watch.before(test::DiskCall::Read, 1, [&] { truncate(QFile::encodeName(path).constData(), 1 << 10); });
+    try {
+      saveFileAtomic(path, filled(4 << 10, 'n'));
+      return 2;
+    } catch (const EWriteError &) {
+    }
+    for (const test::DiskCallRecord &r : watch.calls())
+      if (r.call == test::DiskCall::Write && r.inode == file.st_ino) return 3;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(readWholeFile(path), filled(1 << 10, 'o')) << "as the other program left it";
 }
 
 // A file mounted into a folder on a read-only mount (as containers mount a
