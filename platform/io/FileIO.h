@@ -89,15 +89,21 @@ class FolderSyncs {
 // ReplacedFile::writeInPlace): only a crash or a kill, or a failing disk, can leave such a
 // save half-written. On a file system without permissions the new file has
 // what that gives every file. Temporaries that stopped saves left in the
-// folder are removed first.
+// folder are removed first. Where a link or the file moves under the save,
+// it does what the opening did when the save asked the system, judging the
+// path afresh where what it looked at changed before that; everything is
+// decided before the file takes its name, which is never taken back.
 // Raises EFCreateError when the file cannot be created or committed, is
 // there but no regular file, or is read-only (no one may write it, or the
-// user may not); EAccessListError when the replaced file's access list
-// cannot be kept; EFileInUseError when a lease on it or another save in
-// place is not let go in time; EWriteError when writing or syncing fails,
-// or before anything is written where the file could not take `bytes`
-// (the file-size limit, no room). Nothing is left behind on failure, and
-// the old file stays as it was (a save in place puts it back).
+// user may not), or when the path keeps changing under the save;
+// EAccessListError when the replaced file's access list cannot be kept;
+// EFileInUseError when a lease on it or another save in place is not let
+// go in time; ENoMemoryToKeepError when a save in place has no memory to
+// keep the old file's data; EWriteError when writing or syncing fails, or
+// before anything is written where the file could not take `bytes` or the
+// old file could not be put back (the file-size limit, no room). Nothing is
+// left behind on failure, and the old file stays as it was (a save in
+// place puts it back).
 void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes);
 
 // The same below a folder, without leaving it: `names` are the folders below
