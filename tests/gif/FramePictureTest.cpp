@@ -14,6 +14,7 @@
 #include "gif/GIFException.h"
 #include "gif/GIFPicture.h"
 #include "platform/picture/PictureFormats.h"
+#include "support/ChildProcess.h"
 #include "support/MemoryLimits.h"
 
 namespace qm::gif {
@@ -239,15 +240,13 @@ TEST(Picture, APaddedStreamBuysNoMoreThanThePicturesBudget) {
   ASSERT_GE(kFreeLoadPixels + kLoadPixelsPerByte * int64_t(file.size()), int64_t(10) * 7300 * 7300)
       << "the stream's size alone pays for every frame";
   // Refused before the frames' pixels outgrow 256 MB, not after 533 MB.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        if (!::qm::test::boundAddressSpaceGrowth(size_t(256) << 20)) std::_Exit(2);
-        TGIFPicture pic;
-        ByteReader in(file);
-        std::_Exit(messageOf([&] { pic.loadFromStream(in); }) == "Image is too large" ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  const int code = ::qm::test::exitCodeInChild([&] {
+    if (!::qm::test::boundAddressSpaceGrowth(size_t(256) << 20)) return 2;
+    TGIFPicture pic;
+    ByteReader in(file);
+    return messageOf([&] { pic.loadFromStream(in); }) == "Image is too large" ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
 }
 
 TEST(Picture, ALoadedScreenIsComposedOnlyWithinTheStreamsBudget) {

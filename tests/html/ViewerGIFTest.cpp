@@ -14,6 +14,7 @@
 #include "gif/GifTestSupport.h"
 #include "html/images/PictureFile.h"
 #include "html/images/ViewerGIF.h"
+#include "support/ChildProcess.h"
 #include "support/MemoryLimits.h"
 
 namespace qm {
@@ -686,16 +687,14 @@ TEST(ViewerGifFiles, OnlyRegularFilesWithinTheCapAreRead) {
   for (const QString &path : {QStringLiteral("/dev/zero"), fifo, dir.path(), large}) {
     // In a child with an alarm and a bound on memory, so that a read that
     // never ends fails the test instead of holding it up.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-          alarm(10);
-          if (::qm::test::kAddressSpaceBounds) ::qm::test::boundAddressSpaceGrowth(size_t(512) << 20);
+    const int code = test::exitCodeInChild(
+        [&] {
+          if (test::kAddressSpaceBounds) test::boundAddressSpaceGrowth(size_t(512) << 20);
           bool single = false;
-          std::_Exit(TViewerGIF::CreateGifFromFile(path, single) ? 1 : 0);
+          return TViewerGIF::CreateGifFromFile(path, single) ? 1 : 0;
         },
-        ::testing::ExitedWithCode(0), "")
-        << path.toStdString();
+        10);
+    EXPECT_EQ(code, 0) << path.toStdString();
   }
 }
 

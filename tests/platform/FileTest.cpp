@@ -84,19 +84,17 @@ template <class E>
 void expectBothReadsRaise(const QString &path, const QString &message) {
   for (const auto &read : {std::function<void()>([&] { readWholeFile(path); }),
                            std::function<void()>([&] { readWholeFileShared(path); })}) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-          alarm(10);
+    const int code = test::exitCodeInChild(
+        [&] {
           try {
             read();
           } catch (const E &e) {
-            std::_Exit(e.message() == message ? 0 : 2);
+            return e.message() == message ? 0 : 2;
           }
-          std::_Exit(1);
+          return 1;
         },
-        ::testing::ExitedWithCode(0), "")
-        << path.toStdString();
+        10);
+    EXPECT_EQ(code, 0) << path.toStdString();
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A bound on how much more memory a process may map, for tests that show a
-// reader's peak: the reader runs in a child (a death test) under the bound
-// and must end well instead of running out. And the peak itself, measured.
+// reader's peak: the reader runs in a forked child under the bound and must
+// end well instead of running out. And the peak itself, measured.
 #include <sys/resource.h>
 
 #include <QByteArray>
