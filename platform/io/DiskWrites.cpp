@@ -68,8 +68,7 @@ bool withinFileSizeLimit(uint64_t length) {
 bool stillNames(int folder, const char *name, int fd) {
   struct stat named {};
   struct stat open {};
-  return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
-         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+  return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 && sameFile(named, open);
 }
 
 void removeIfStillNames(int folder, const char *name, int fd) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <span>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace qm {
@@ -63,6 +64,11 @@ bool readAllAt(int fd, std::span<uint8_t> bytes, off_t offset);
 // limit, `ulimit -f`, which would stop a write half-way and kill the
 // process with SIGXFSZ).
 bool withinFileSizeLimit(uint64_t length);
+
+// Whether two statuses are of one file: the same device and inode.
+inline bool sameFile(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Whether `name` in `folder` names the open file `fd` (which, held open,
 // no other file can be taken for).

@@ -28,8 +28,6 @@ QByteArray temporaryName() {
          kTemporarySuffix;
 }
 
-bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 enum class Lock { Held, Busy, None };
 
 // sync: the clean-up below removes only temporaries it holds the lock of,

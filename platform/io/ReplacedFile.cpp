@@ -80,8 +80,6 @@ bool namesUnmappedId(const QByteArray &list) {
   return false;
 }
 
-bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // A file a save may write at all: a regular one (nothing else is ever
 // opened: opening a device may act, a tape rewinds) that someone may write
 // (a file no one may write was made read-only on purpose).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/Exceptions.h"
+#include "platform/io/DiskWrites.h"
 
 namespace qm {
 
@@ -84,8 +85,6 @@ bool isOnProc(int entry) {
   return ::fstatfs(entry, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
-std::pair<dev_t, ino_t> identity(const struct stat &st) { return {st.st_dev, st.st_ino}; }
-
 // Whether `name` in `folder` still holds `link`, unchanged since it was
 // `seen`: a file's status time changes whenever it is linked, renamed or
 // removed, and no other file takes the inode number of one held open.
@@ -93,8 +92,8 @@ bool stillHolds(int folder, const QByteArray &name, const Descriptor &link, cons
   struct stat named {};
   struct stat now {};
   return ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(link.get(), &now) == 0 &&
-         identity(named) == identity(seen) && identity(now) == identity(seen) &&
-         now.st_ctim.tv_sec == seen.st_ctim.tv_sec && now.st_ctim.tv_nsec == seen.st_ctim.tv_nsec;
+         sameFile(named, seen) && sameFile(now, seen) && now.st_ctim.tv_sec == seen.st_ctim.tv_sec &&
+         now.st_ctim.tv_nsec == seen.st_ctim.tv_nsec;
 }
 
 // A folder that the user may read is held readable: it can then be synced
@@ -125,7 +124,7 @@ LinkVerdict LinkVerdict::ask(int folder, const QByteArray &name, const Descripto
 }
 
 bool LinkVerdict::agrees(const struct stat *found) const {
-  return found ? reached_.valid() && identity(status_) == identity(*found) : !reached_.valid();
+  return found ? reached_.valid() && sameFile(status_, *found) : !reached_.valid();
 }
 
 SaveTarget resolveSaveTarget(const QString &path) {
