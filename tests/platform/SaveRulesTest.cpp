@@ -1,10 +1,11 @@
 // A save is judged against the kernel: the same path opened to write
 // (O_WRONLY | O_CREAT) by the same user, with the system's protections of
 // sticky folders on and off, also inside a user namespace (where owners it
-// does not map all read as one id) and without /proc. What the kernel
-// refuses, the save refuses; what it writes, the save writes, and the
-// folder's tree (contents, owners, modes, access lists and attributes) ends
-// the same.
+// does not map all read as one id, which may be the user's own) and without
+// /proc. What the kernel refuses, the save refuses; what it writes, the save
+// writes, and the folder's tree (contents, owners, modes, access lists and
+// attributes) ends the same. Another user's moves in the middle of a save
+// are played at the very moment between two of its calls.
 #include <gtest/gtest.h>
 
 #include <QDir>
