@@ -37,17 +37,17 @@ bool mayWriteInPlaceFor(int error) { return error == EACCES || error == EPERM ||
 // named; the folder is synced at once or handed to `later`. Where the
 // replaced file cannot be replaced keeping what it has, or where the user
 // may write it but not make a file beside it, it is written in place.
-// `verdict`, where there is one, must agree with the file found. All is
+// Each of `verdicts` must agree with the file found. All is
 // decided before the file takes its name, so nothing is ever taken back:
 // raises PathChanged, with nothing named, where the name or the link
 // changed under it.
-void saveInFolder(const Descriptor &folder, const QByteArray &name, const LinkVerdict *verdict,
+void saveInFolder(const Descriptor &folder, const QByteArray &name, std::span<const LinkVerdict> verdicts,
                   std::span<const uint8_t> bytes, const QString &shownName, FolderSyncs *later) {
   if (name.isEmpty()) throw EFCreateError(shownName);
   // A write beyond the process's file-size limit would kill it half-way.
   if (!withinFileSizeLimit(bytes.size())) throw EWriteError();
   const std::optional<ReplacedFile> replaced = ReplacedFile::find(folder.get(), name, shownName);
-  if (verdict && !verdict->agrees(replaced ? &replaced->status() : nullptr)) throw PathChanged{};
+  if (!LinkVerdict::allAgree(verdicts, replaced ? &replaced->status() : nullptr)) throw PathChanged{};
   // A folder that lets no name go could neither take the new file in the
   // old one's place nor give up a temporary.
   const bool appendOnly = isAppendOnly(folder.get());
@@ -124,16 +124,15 @@ void FolderSyncs::syncAll() {
 void saveFileAtomic(const QString &path, std::span<const uint8_t> bytes) {
   judgingAfreshOnChange(path, [&](int attempt) {
     const SaveTarget target = resolveSaveTarget(path);
-    const LinkVerdict *verdict = target.verdict ? &*target.verdict : nullptr;
     // An open file that a link of /proc reached has no folder to be
     // replaced in, maybe no name at all.
     if (target.reached.valid()) {
       const ReplacedFile file = ReplacedFile::reopen(target.reached, path);
-      if (verdict && !verdict->agrees(&file.status())) throw PathChanged{};
+      if (!LinkVerdict::allAgree(target.verdicts, &file.status())) throw PathChanged{};
       return file.writeInPlace(bytes, path);
     }
     if (attempt == 1) removeStoppedSaves(target.folder.get());
-    saveInFolder(target.folder, target.name, verdict, bytes, path, nullptr);
+    saveInFolder(target.folder, target.name, target.verdicts, bytes, path, nullptr);
   });
 }
 
@@ -143,7 +142,7 @@ void saveFileBelow(const QString &root, const QStringList &names, std::span<cons
   const Descriptor folder = openFolderBelow(root, names.mid(0, names.size() - 1));
   if (!folder.valid()) throw EFCreateError(shownName);
   const QByteArray name = QFile::encodeName(names.back());
-  judgingAfreshOnChange(shownName, [&](int) { saveInFolder(folder, name, nullptr, bytes, shownName, later); });
+  judgingAfreshOnChange(shownName, [&](int) { saveInFolder(folder, name, {}, bytes, shownName, later); });
 }
 
 void removeSaveTemporaries(const QString &root, const QStringList &names) {

@@ -127,12 +127,16 @@ bool LinkVerdict::agrees(const struct stat *found) const {
   return found ? reached_.valid() && sameFile(status_, *found) : !reached_.valid();
 }
 
+bool LinkVerdict::allAgree(std::span<const LinkVerdict> verdicts, const struct stat *found) {
+  return std::all_of(verdicts.begin(), verdicts.end(), [found](const LinkVerdict &v) { return v.agrees(found); });
+}
+
 SaveTarget resolveSaveTarget(const QString &path) {
   const QByteArray bytes = QFile::encodeName(path);
   Names names;
   if (bytes.size() >= PATH_MAX || bytes.contains('\0') || !names.push(bytes)) throw EFCreateError(path);
   Descriptor folder(::open(bytes.startsWith('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  std::optional<LinkVerdict> verdict;
+  std::vector<LinkVerdict> verdicts;
   int links = 0;
   while (folder.valid()) {
     if (names.empty()) break;  // "/", or a link to it: a folder
@@ -145,7 +149,7 @@ SaveTarget resolveSaveTarget(const QString &path) {
     if (!entry.valid()) {
       // Nothing of that name: the file to make, if it is the last one.
       if (last && errno == ENOENT)
-        return {readableIfAllowed(std::move(folder)), name, Descriptor(), std::move(verdict)};
+        return {readableIfAllowed(std::move(folder)), name, Descriptor(), std::move(verdicts)};
       break;
     }
     if (::fstat(entry.get(), &st) != 0) break;
@@ -154,21 +158,21 @@ SaveTarget resolveSaveTarget(const QString &path) {
       if (isOnProc(entry.get())) {
         Descriptor through(::openat(folder.get(), name.constData(), O_PATH | O_CLOEXEC));
         if (!through.valid() || ::fstat(through.get(), &st) != 0) break;
-        if (last) return {Descriptor(), name, std::move(through), std::move(verdict)};
+        if (last) return {Descriptor(), name, std::move(through), std::move(verdicts)};
         if (!S_ISDIR(st.st_mode)) break;
         folder = std::move(through);
         continue;
       }
-      // The kernel's following of the first one that ends the path covers
-      // the links it leads through.
-      if (last && !verdict && protectsLinks(folder.get()))
-        verdict = LinkVerdict::ask(folder.get(), name, entry, st, path);
+      // Each one that ends the path is judged as the walk follows it: where
+      // an earlier one dangled, another user may have made this one since.
+      if (last && protectsLinks(folder.get()))
+        verdicts.push_back(LinkVerdict::ask(folder.get(), name, entry, st, path));
       const QByteArray text = linkText(entry.get(), qsizetype(st.st_size));
       if (text.isNull() || !names.push(text)) break;
       if (text.startsWith('/')) folder = Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
       continue;
     }
-    if (last) return {readableIfAllowed(std::move(folder)), name, Descriptor(), std::move(verdict)};
+    if (last) return {readableIfAllowed(std::move(folder)), name, Descriptor(), std::move(verdicts)};
     if (!S_ISDIR(st.st_mode)) break;
     folder = std::move(entry);
   }

@@ -8,9 +8,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <optional>
+#include <span>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 #include "platform/io/Descriptor.h"
 
@@ -28,7 +29,9 @@ struct PathChanged {};
 // link, and the save then writes only what that following reached: the
 // file it reached, or where the link dangled, the file the link names,
 // made only while no other file has that name. What the link does after
-// the kernel judged it changes nothing, as for an opening.
+// the kernel judged it changes nothing, as for an opening; but the answer
+// covers only what the kernel saw then, so every such link the save meets
+// on its way is asked about when the save follows it.
 class LinkVerdict {
  public:
   // The verdict on `link` (held as a place, with its status `seen`), the
@@ -43,6 +46,9 @@ class LinkVerdict {
   // Whether `found`, the file the save found at the end of the link (null:
   // none, the link dangles), is what the kernel reached through it.
   bool agrees(const struct stat *found) const;
+
+  // Whether `found` is what the kernel reached through each of `verdicts`.
+  static bool allAgree(std::span<const LinkVerdict> verdicts, const struct stat *found);
 
  private:
   LinkVerdict() = default;
@@ -61,17 +67,17 @@ struct SaveTarget {
   // file, held as a place, which may have no name left at all; `folder` is
   // then not valid().
   Descriptor reached;
-  // The kernel's verdict on the first link that ended the path in a sticky
-  // folder anyone may write.
-  std::optional<LinkVerdict> verdict;
+  // The kernel's verdicts on the links that ended the path in a sticky
+  // folder anyone may write, one for each the walk followed.
+  std::vector<LinkVerdict> verdicts;
 };
 
 // Where opening `path` to write (O_WRONLY | O_CREAT) reaches, followed as
 // the system follows it: names as bytes, links read where they lie and at
 // most 40 of them, a link of /proc followed by the kernel (it leads to a
-// process's root, folder or open file, whatever its text says), the link
-// that ends a path in a sticky folder judged by the kernel, and a dangling
-// link naming the file to make. Raises EFCreateError where that opening
+// process's root, folder or open file, whatever its text says), each link
+// that ends a path in a sticky folder judged by the kernel as it is
+// followed, and a dangling link naming the file to make. Raises EFCreateError where that opening
 // would be refused on the way (a link not to be followed, a loop, a missing
 // or unsearchable folder, a path that names a folder), PathChanged where
 // the link the kernel judged moved meanwhile; the file itself is judged by

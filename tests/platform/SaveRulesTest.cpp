@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sys/mount.h>
 #include <signal.h>
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -59,7 +61,9 @@ const User kErin{"erin", 61005, 61004, {61004}};  // in dave's group
 //   tmp/      root 1777: bob's links to alice's file, to a file she does not
 //             have yet and to her folder; alice's own link, and her own
 //             and root's to files she does not have yet; root's link;
-//             bob's, root's and alice's own files (bob's and root's 0666)
+//             bob's, root's and alice's own files (bob's and root's 0666);
+//             alice's and root's dangling links to a name in tmp/, and
+//             alice's to one in tmp/nest/ and in tmp2/ (both root 1777)
 //   bobtmp/   bob 1777: bob's file and link
 //   shared/   root:shared 1770 (alice is in shared): bob's 0666 file
 //   open/     root 0777: bob's link
@@ -105,6 +109,12 @@ class Scene {
     file("tmp/bobs.qm1", "bob's", 0666, kBob);
     file("tmp/roots.qm1", "root's", 0666, kRoot);
     file("tmp/own.qm1", "alice's", 0644, kAlice);
+    folder("tmp/nest", 01777, kRoot);
+    folder("tmp2", 01777, kRoot);
+    link("tmp/minefresh.qm1", "fresh.qm1", kAlice);
+    link("tmp/rootfresh.qm1", "fresh.qm1", kRoot);
+    link("tmp/minenest.qm1", "nest/fresh.qm1", kAlice);
+    link("tmp/mineother.qm1", t_ + "tmp2/fresh.qm1", kAlice);
     folder("bobtmp", 01777, kBob);
     file("bobtmp/bobs.qm1", "bob's", 0666, kBob);
     link("bobtmp/link.qm1", t_ + "alice/notes.txt", kBob);
@@ -245,7 +255,7 @@ struct Case {
 };
 
 // The outcome of `write` run in a child as the case's user, umask 022.
-int asUser(const Case &c, const Scene &t, Room room, const std::function<Outcome()> &write) {
+int asUser(const Case &c, const Scene &t, Room room, const std::function<int()> &write) {
   return test::exitCodeInChild([&] {
     const bool mounts = room == Room::WithoutProc ? test::ownMountsWithoutProc() : !c.mountsOver || test::ownMounts();
     if (!mounts) return int(kNoNamespace);
@@ -444,30 +454,107 @@ TEST_F(SaveRules, ASaveRefusesAndWritesWhatOpeningThePathToWriteDoes) {
 }
 
 // Another user's move, played at the very moment between two calls of a
-// running save: just before or just after the n-th call of a kind. A new
-// name's Link is the naming of the file, which where files are made under
-// a hidden name is a Rename.
+// running save: just before or just after the n-th call of a kind, a call
+// that names `at` (the link followed, the name given). A new name's Link
+// is the naming of the file, which where files are made under a hidden
+// name is a Rename.
 struct Move {
   test::DiskCall call;
+  int nth;
   bool after;
+  QByteArray at;
   std::function<void()> play;
 };
 
-void playMoves(test::DiskCallWatch &watch, const std::vector<Move> &moves, const test::Way &way) {
-  for (const Move &m : moves) {
-    const test::DiskCall call = way.hidden && m.call == test::DiskCall::Link ? test::DiskCall::Rename : m.call;
-    if (m.after) watch.after(call, 1, m.play);
-    else watch.before(call, 1, m.play);
+// Moves made by this process (root, outside the save's namespaces) when the
+// save asks for one from the call it races, in whatever process the save
+// runs; the save waits until the move is made. A move asked for at a call
+// that names something else is not made, and each counts the times it was.
+class MovesOnRequest {
+ public:
+  explicit MovesOnRequest(std::vector<Move> moves) : moves_(std::move(moves)), played_(moves_.size(), 0) {
+    if (pipe2(asks_, O_CLOEXEC) != 0 || pipe2(dones_, O_CLOEXEC) != 0) return;
+    server_ = std::thread([this] { serve(); });
   }
+  ~MovesOnRequest() {
+    close(asks_[1]);
+    if (server_.joinable()) server_.join();
+    for (const int fd : {asks_[0], dones_[0], dones_[1]}) close(fd);
+  }
+  MovesOnRequest(const MovesOnRequest &) = delete;
+  MovesOnRequest &operator=(const MovesOnRequest &) = delete;
+
+  void askAt(test::DiskCallWatch &watch, const test::Way &way) {
+    for (size_t i = 0; i < moves_.size(); ++i) {
+      const Move &m = moves_[i];
+      const test::DiskCall call = way.hidden && m.call == test::DiskCall::Link ? test::DiskCall::Rename : m.call;
+      const auto ask = [this, i](const test::DiskCallRecord &r) {
+        Ask a{uint32_t(i), {}};
+        qstrncpy(a.at, r.name.constData(), sizeof a.at);
+        char done = 0;
+        if (::write(asks_[1], &a, sizeof a) == ssize_t(sizeof a)) (void)!::read(dones_[0], &done, 1);
+      };
+      if (m.after) watch.after(call, m.nth, test::DiskCallWatch::Action(ask));
+      else watch.before(call, m.nth, test::DiskCallWatch::Action(ask));
+    }
+  }
+
+  std::vector<int> played() {
+    const std::lock_guard hold(lock_);
+    return played_;
+  }
+
+ private:
+  // One write, which a pipe never splits.
+  struct Ask {
+    uint32_t move;
+    char at[256];
+  };
+
+  void serve() {
+    Ask a{};
+    while (::read(asks_[0], &a, sizeof a) == ssize_t(sizeof a)) {
+      if (a.move < moves_.size() && moves_[a.move].at == a.at) {
+        moves_[a.move].play();
+        const std::lock_guard hold(lock_);
+        ++played_[a.move];
+      }
+      (void)!::write(dones_[1], "d", 1);
+    }
+  }
+
+  std::vector<Move> moves_;
+  std::mutex lock_;
+  std::vector<int> played_;
+  int asks_[2] = {-1, -1};
+  int dones_[2] = {-1, -1};
+  std::thread server_;
+};
+
+// A save's outcome, plus this where it made, linked or renamed a file in
+// `folder` at any moment.
+constexpr int kNamedIn = 16;
+
+int savedNamingNothingIn(const QByteArray &path, const QString &folder, const test::DiskCallWatch &watch) {
+  int code = saved(path);
+  for (const test::DiskCallRecord &r : watch.calls()) {
+    using test::DiskCall;
+    const bool names = r.call == DiskCall::MakeUnnamed || r.call == DiskCall::MakeNamed || r.call == DiskCall::Link ||
+                       r.call == DiskCall::Rename;
+    if (names && r.folder == folder) code |= kNamedIn;
+  }
+  return code;
 }
 
 // A link that moves under a running save is judged as the kernel judged it
-// when the save asked: the link that ends a path in a sticky folder is
-// followed by the kernel, and one that was gone or changed by then sends
-// the save back to judge the whole path afresh; what a link does after the
-// verdict changes nothing, and nothing the save named is ever taken back.
-// No file is made, even for a moment, where a link that the kernel would
-// not follow points.
+// when the save asked: each link that ends a path in a sticky folder is
+// followed by the kernel as the save follows it, and one that was gone or
+// changed by then sends the save back to judge the whole path afresh; what
+// a link does after the verdict changes nothing, and nothing the save
+// named is ever taken back. No file is made, even for a moment, where a
+// link that the kernel would not follow points, also where another user
+// makes it at the name a dangling link gives just after the kernel judged
+// that one.
 TEST_F(SaveRules, ALinkMovedUnderARunningSaveIsJudgedAsTheKernelJudgedIt) {
   ASSERT_TRUE(settings_->set({1, 2}));
   const auto remove = [this](const char *below) {
@@ -485,70 +572,134 @@ TEST_F(SaveRules, ALinkMovedUnderARunningSaveIsJudgedAsTheKernelJudgedIt) {
       made();
     };
   };
+  const QByteArray planted = t / "alice/planted";
   using test::DiskCall;
   const struct {
     const char *what;
+    const User &saver;
+    Room room;
     const char *path;
     std::vector<Move> moves;
     const char *written;  // null: refused
   } cases[] = {
       {"bob's link, swapped for the folder owner's before the kernel follows it",
+       kRoot,
+       Room::Plain,
        "tmp/proj.qm1",
-       {{DiskCall::Follow, false, swap("tmp/proj.qm1", t / "alice/made.qm1", kRoot)}},
+       {{DiskCall::Follow, 1, false, "proj.qm1", swap("tmp/proj.qm1", t / "alice/made.qm1", kRoot)}},
        "alice/made.qm1"},
       {"the folder owner's dangling link, swapped for bob's just after the kernel followed it",
+       kRoot,
+       Room::Plain,
        "tmp/rootnew.qm1",
-       {{DiskCall::Follow, true, swap("tmp/rootnew.qm1", t / "alice/made.qm1", kBob)}},
+       {{DiskCall::Follow, 1, true, "rootnew.qm1", swap("tmp/rootnew.qm1", t / "alice/made.qm1", kBob)}},
        nullptr},
       {"the folder owner's dangling link, swapped for bob's before the file takes its name",
+       kRoot,
+       Room::Plain,
        "tmp/rootnew.qm1",
-       {{DiskCall::Link, false, swap("tmp/rootnew.qm1", t / "alice/made.qm1", kBob)}},
+       {{DiskCall::Link, 1, false, "made.qm1", swap("tmp/rootnew.qm1", t / "alice/made.qm1", kBob)}},
        "alice/made.qm1"},
       {"bob's dangling link, gone while the kernel follows it and made again after",
+       kRoot,
+       Room::Plain,
        "tmp/new.qm1",
-       {{DiskCall::Follow, false, remove("tmp/new.qm1")},
-        {DiskCall::Follow, true, make("tmp/new.qm1", t / "alice/planted", kBob)}},
+       {{DiskCall::Follow, 1, false, "new.qm1", remove("tmp/new.qm1")},
+        {DiskCall::Follow, 1, true, "new.qm1", make("tmp/new.qm1", planted, kBob)}},
        nullptr},
       {"bob's dangling link, gone while the kernel follows it",
+       kRoot,
+       Room::Plain,
        "tmp/new.qm1",
-       {{DiskCall::Follow, false, remove("tmp/new.qm1")}},
+       {{DiskCall::Follow, 1, false, "new.qm1", remove("tmp/new.qm1")}},
        "tmp/new.qm1"},
       {"the folder owner's link, pointed nowhere before the file takes its name",
+       kRoot,
+       Room::Plain,
        "tmp/rootlink.qm1",
-       {{DiskCall::Rename, false, swap("tmp/rootlink.qm1", t / "nowhere/x", kRoot)}},
+       {{DiskCall::Rename, 1, false, "notes.txt", swap("tmp/rootlink.qm1", t / "nowhere/x", kRoot)}},
        "alice/notes.txt"},
       {"a link through bob's link, which he points nowhere before the file takes its name",
+       kRoot,
+       Room::Plain,
        "tmp/through.qm1",
-       {{DiskCall::Rename, false, swap("S/cur", t / "nowhere", kBob)}},
+       {{DiskCall::Rename, 1, false, "notes.txt", swap("S/cur", t / "nowhere", kBob)}},
        "alice/notes.txt"},
+      // A dangling link's verdict covers only what the kernel saw: the name
+      // it gives is judged when the save comes to it.
+      {"one's own dangling link, bob's link made at the name it gives just after the kernel's verdict",
+       kAlice,
+       Room::Plain,
+       "tmp/minefresh.qm1",
+       {{DiskCall::Follow, 1, true, "minefresh.qm1", make("tmp/fresh.qm1", planted, kBob)}},
+       nullptr},
+      {"the same, the name in a sticky folder in the sticky folder",
+       kAlice,
+       Room::Plain,
+       "tmp/minenest.qm1",
+       {{DiskCall::Follow, 1, true, "minenest.qm1", make("tmp/nest/fresh.qm1", planted, kBob)}},
+       nullptr},
+      {"the same, the name in another sticky folder",
+       kAlice,
+       Room::Plain,
+       "tmp/mineother.qm1",
+       {{DiskCall::Follow, 1, true, "mineother.qm1", make("tmp2/fresh.qm1", planted, kBob)}},
+       nullptr},
+      {"the same, by root through the folder owner's link",
+       kRoot,
+       Room::Plain,
+       "tmp/rootfresh.qm1",
+       {{DiskCall::Follow, 1, true, "rootfresh.qm1", make("tmp/fresh.qm1", planted, kBob)}},
+       nullptr},
+      {"the same, in a user namespace",
+       kAlice,
+       Room::UserNamespace,
+       "tmp/minefresh.qm1",
+       {{DiskCall::Follow, 1, true, "minefresh.qm1", make("tmp/fresh.qm1", planted, kBob)}},
+       nullptr},
+      {"one's own dangling link, bob's link made at the name it gives just before the file takes it",
+       kAlice,
+       Room::Plain,
+       "tmp/minefresh.qm1",
+       {{DiskCall::Link, 1, false, "fresh.qm1", make("tmp/fresh.qm1", planted, kBob)}},
+       nullptr},
   };
   const QString alice = QFileInfo(QFile::decodeName(t / "alice")).canonicalFilePath();
+  std::vector<std::string> skipped;
   for (const test::Way &way : test::kWays) {
     for (const auto &c : cases) {
-      SCOPED_TRACE(std::string(c.what) + ", " + way.what);
+      SCOPED_TRACE(std::string(c.saver.name) + ": " + c.what + ", " + way.what);
       ASSERT_TRUE(t.make() || !accessLists_);
-      std::vector<test::DiskCallRecord> calls;
+      MovesOnRequest moves(c.moves);
+      int code = 0;
       {
         test::DiskCallWatch watch;
         test::makeFilesThe(way, watch);
-        playMoves(watch, c.moves, way);
-        EXPECT_EQ(saved(t / c.path), c.written ? kWritten : kRefused);
-        calls = watch.calls();
+        moves.askAt(watch, way);
+        const auto save = [&] { return savedNamingNothingIn(t / c.path, alice, watch); };
+        if (c.saver.uid == 0 && c.room == Room::Plain) code = save();
+        else code = asUser(Case{c.what, c.saver, c.path, kWrites}, t, c.room, save);
       }
+      if (code == kNoNamespace) {
+        skipped.push_back(std::string(c.what) + ": no such namespace to be had here");
+        continue;
+      }
+      EXPECT_EQ(code & ~kNamedIn, c.written ? kWritten : kRefused);
+      EXPECT_EQ(moves.played(), std::vector<int>(c.moves.size(), 1)) << "each move played once, at its call";
       if (c.written) {
         EXPECT_EQ(contentsOf(t / c.written), kBytes);
+      } else {
+        EXPECT_EQ(contentsOf(planted), "(none)");
       }
       if (!c.written || qstrcmp(c.written, "alice/notes.txt") != 0) {
         EXPECT_EQ(contentsOf(t / "alice/notes.txt"), "precious");
       }
-      if (c.written && QByteArray(c.written).startsWith("alice/")) continue;
-      for (const test::DiskCallRecord &r : calls) {
-        const bool names = r.call == DiskCall::MakeUnnamed || r.call == DiskCall::MakeNamed ||
-                           r.call == DiskCall::Link || r.call == DiskCall::Rename;
-        EXPECT_FALSE(names && r.folder == alice) << "made in " << alice.toStdString() << " for a moment";
+      if (!c.written || !QByteArray(c.written).startsWith("alice/")) {
+        EXPECT_EQ(code & kNamedIn, 0) << "made in " << alice.toStdString() << " for a moment";
       }
     }
   }
+  for (const std::string &row : skipped) std::cout << "[  SKIPPED ] " << row << std::endl;
 }
 
 // A file of another user that goes, or goes and comes again, while a save

@@ -32,10 +32,14 @@ struct Rule {
   DiskCall call;
   int nth;
   int error = 0;
-  std::function<void()> before = {};
-  std::function<void()> after = {};
+  DiskCallWatch::Action before = {};
+  DiskCallWatch::Action after = {};
   size_t cap = 0;  // moves at most this many bytes, where not 0
 };
+
+DiskCallWatch::Action ignoringTheCall(std::function<void()> action) {
+  return [action = std::move(action)](const DiskCallRecord &) { action(); };
+}
 
 // The bytes the call being made may move (a rule's cap), in the thread
 // making it.
@@ -77,7 +81,7 @@ template <class Call, class Describe>
 auto watchedCall(DiskCall kind, Call call, Describe describe) -> decltype(call()) {
   Watched &w = watched();
   if (!w.active) return call();
-  std::function<void()> before, after;
+  DiskCallWatch::Action before, after;
   int failWith = 0;
   size_t cap = SIZE_MAX;
   {
@@ -92,10 +96,10 @@ auto watchedCall(DiskCall kind, Call call, Describe describe) -> decltype(call()
       if (rule.cap) cap = rule.cap;
     }
   }
-  if (before) before();
   DiskCallRecord record;
   record.call = kind;
   describe(record, false, -1);
+  if (before) before(record);
   decltype(call()) result = -1;
   if (failWith) {
     errno = failWith;
@@ -105,9 +109,9 @@ auto watchedCall(DiskCall kind, Call call, Describe describe) -> decltype(call()
     t_cap = SIZE_MAX;
   }
   const int error = result < 0 ? errno : 0;
-  if (after) after();
   record.error = error;
   describe(record, true, int(result));
+  if (after) after(record);
   {
     const std::lock_guard hold(w.lock);
     if (w.active) w.records.push_back(std::move(record));
@@ -146,16 +150,24 @@ void DiskCallWatch::fail(DiskCall call, int nth, int error) {
   w.rules.push_back({call, nth, error, {}});
 }
 
-void DiskCallWatch::before(DiskCall call, int nth, std::function<void()> action) {
+void DiskCallWatch::before(DiskCall call, int nth, Action action) {
   Watched &w = watched();
   const std::lock_guard hold(w.lock);
   w.rules.push_back({call, nth, 0, std::move(action)});
 }
 
-void DiskCallWatch::after(DiskCall call, int nth, std::function<void()> action) {
+void DiskCallWatch::before(DiskCall call, int nth, std::function<void()> action) {
+  before(call, nth, ignoringTheCall(std::move(action)));
+}
+
+void DiskCallWatch::after(DiskCall call, int nth, Action action) {
   Watched &w = watched();
   const std::lock_guard hold(w.lock);
   w.rules.push_back({call, nth, 0, {}, std::move(action)});
+}
+
+void DiskCallWatch::after(DiskCall call, int nth, std::function<void()> action) {
+  after(call, nth, ignoringTheCall(std::move(action)));
 }
 
 void DiskCallWatch::cap(DiskCall call, int nth, size_t bytes) {
@@ -198,6 +210,7 @@ QStringList DiskCallWatch::steps(const QStringList &paths) const {
       case DiskCall::Link: line = "link " + named(r); break;
       case DiskCall::Rename: line = "rename to " + named(r); break;
       case DiskCall::SetAttribute: line = "set " + QString::fromLatin1(r.name) + " on " + pathOf(r); break;
+      case DiskCall::RemoveAttribute: line = "remove " + QString::fromLatin1(r.name) + " from " + pathOf(r); break;
       case DiskCall::GetAttribute:
       case DiskCall::Lock:
       case DiskCall::Write:
@@ -401,6 +414,17 @@ extern "C" int fsetxattr(int fd, const char *name, const void *value, size_t siz
   static const Set next = qm::test::real<Set>("fsetxattr");
   return qm::test::watchedCall(
       DiskCall::SetAttribute, [&] { return next(fd, name, value, size, flags); },
+      [&](DiskCallRecord &r, bool done, int result) {
+        describedBy(fd)(r, done, result);
+        if (!done) r.name = name;
+      });
+}
+
+extern "C" int fremovexattr(int fd, const char *name) noexcept {
+  using Remove = int (*)(int, const char *);
+  static const Remove next = qm::test::real<Remove>("fremovexattr");
+  return qm::test::watchedCall(
+      DiskCall::RemoveAttribute, [&] { return next(fd, name); },
       [&](DiskCallRecord &r, bool done, int result) {
         describedBy(fd)(r, done, result);
         if (!done) r.name = name;
