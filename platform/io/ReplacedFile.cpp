@@ -40,6 +40,12 @@ std::optional<QByteArray> kernelBytes(Fill fill) {
   return std::nullopt;
 }
 
+// Whether the file has an access list, or may have one: only "none" and
+// "none kept here" say it has not.
+bool hasAccessList(int fd) {
+  return ::fgetxattr(fd, kAccessList, nullptr, 0) >= 0 || (errno != ENODATA && !notKeptHere(errno));
+}
+
 std::vector<QByteArray> attributeNames(int fd) {
   const std::optional<QByteArray> list =
       kernelBytes([fd](char *data, size_t size) { return ::flistxattr(fd, data, size); });
@@ -176,13 +182,15 @@ bool ReplacedFile::handOverOwner(int fd) const {
 void ReplacedFile::handOver(int fd, const QString &shownName) const {
   // 1. The access list first: without it the mode's group bits, which were
   //    the list's mask, would grant the owning group what the list gave
-  //    others. One the new file took from its folder's default list goes.
+  //    others. One the new file took from its folder's default list goes;
+  //    a file system that refuses every removal (FAT in user space) is
+  //    asked for none where the new file has none.
   if (accessList_) {
     if (::fsetxattr(fd, kAccessList, accessList_->constData(), size_t(accessList_->size()), 0) != 0)
       throw EAccessListError(shownName);
   } else if (accessListError_ != ENODATA && !notKeptHere(accessListError_)) {
     throw EAccessListError(shownName);
-  } else if (::fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && !notKeptHere(errno)) {
+  } else if (hasAccessList(fd) && ::fremovexattr(fd, kAccessList) != 0 && errno != ENODATA) {
     throw EAccessListError(shownName);
   }
   // 2. The mode. A file system without modes (FAT) gives every file the

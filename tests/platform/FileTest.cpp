@@ -934,15 +934,50 @@ TEST(FileIO, AReplacedFileKeepsItsAccessListAndAttributes) {
   ASSERT_EQ(setxattr(QFile::encodeName(dir.filePath("inherits")).constData(), "system.posix_acl_default",
                      folderDefault.constData(), size_t(folderDefault.size()), 0),
             0);
-  const QString plain = dir.filePath("inherits/plain.qm1");
-  writeText(plain, "old");
-  ASSERT_EQ(removexattr(QFile::encodeName(plain).constData(), "system.posix_acl_access"), 0);
-  ASSERT_EQ(chmod(QFile::encodeName(plain).constData(), 0600), 0);
-  saveFileAtomic(plain, bytesOf("new"));
-  EXPECT_EQ(attributeOf(plain, "system.posix_acl_access"), std::nullopt);
-  struct stat plainNow {};
-  ASSERT_EQ(stat(QFile::encodeName(plain).constData(), &plainNow), 0);
-  EXPECT_EQ(plainNow.st_mode & 07777, 0600u);
+  // A list the new file took from there goes, where the replaced file had
+  // none; a new file without one has nothing to lose, so a file system
+  // that refuses every removal (FAT in user space) stops no save of it,
+  // but stops one whose new file would keep the folder's list.
+  const struct {
+    const char *what;
+    const char *name;
+    bool removalsRefused;
+    bool saved;
+  } withoutLists[] = {
+      {"in a folder with a default list", "inherits/plain.qm1", false, true},
+      {"in a folder with a default list, every removal refused", "inherits/refused.qm1", true, false},
+      {"in a plain folder, every removal refused", "plain.qm1", true, true},
+  };
+  for (const auto &row : withoutLists) {
+    SCOPED_TRACE(row.what);
+    const QString plain = dir.filePath(row.name);
+    writeText(plain, "old");
+    ASSERT_TRUE(removexattr(QFile::encodeName(plain).constData(), "system.posix_acl_access") == 0 || errno == ENODATA);
+    ASSERT_EQ(chmod(QFile::encodeName(plain).constData(), 0600), 0);
+    {
+      test::DiskCallWatch watch;
+      if (row.removalsRefused) watch.fail(test::DiskCall::RemoveAttribute, test::DiskCallWatch::kEvery, EPERM);
+      try {
+        saveFileAtomic(plain, bytesOf("new"));
+        EXPECT_TRUE(row.saved) << "saved with the folder's list";
+      } catch (const EAccessListError &e) {
+        EXPECT_FALSE(row.saved) << e.message().toStdString();
+      }
+    }
+    EXPECT_EQ(readWholeFile(plain), bytesOf(row.saved ? "new" : "old"));
+    EXPECT_EQ(attributeOf(plain, "system.posix_acl_access"), std::nullopt);
+    struct stat plainNow {};
+    ASSERT_EQ(stat(QFile::encodeName(plain).constData(), &plainNow), 0);
+    EXPECT_EQ(plainNow.st_mode & 07777, 0600u);
+    if (geteuid() == 0) {
+      EXPECT_EQ(test::exitCodeInChild([&] {
+                  if (!test::becomeUser(test::kListedUser, test::kListedUser)) return 2;
+                  return open(QFile::encodeName(plain).constData(), O_RDONLY | O_CLOEXEC) < 0 ? 0 : 1;
+                }),
+                0)
+          << "the user the folder's list names may not read it";
+    }
+  }
 
   // Where the new file takes no attributes: the list stops the save, a
   // user attribute alone does not.
@@ -961,7 +996,7 @@ TEST(FileIO, AReplacedFileKeepsItsAccessListAndAttributes) {
   EXPECT_EQ(attributeOf(path, "system.posix_acl_access"), list);
   saveFileAtomic(noted, bytesOf("new"));
   EXPECT_EQ(readWholeFile(noted), bytesOf("new"));
-  EXPECT_EQ(entriesOf(dir.path()), (QStringList{"inherits", "noted.qm1", "shared.qm1"}));
+  EXPECT_EQ(entriesOf(dir.path()), (QStringList{"inherits", "noted.qm1", "plain.qm1", "shared.qm1"}));
 }
 
 // A save's temporary has exactly 13 digits, a name no person picks by
