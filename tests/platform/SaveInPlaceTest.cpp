@@ -396,6 +396,13 @@ std::map<off_t, QByteArray> dataRunsOf(const QString &path) {
   return runs;
 }
 
+// Where a file holds data, as [first, second) runs: its holes are the rest.
+std::map<off_t, off_t> dataMapOf(const QString &path) {
+  std::map<off_t, off_t> map;
+  for (const auto &[start, bytes] : dataRunsOf(path)) map[start] = start + off_t(bytes.size());
+  return map;
+}
+
 // Whether two sparse files read the same: each run of data of either is
 // what the other holds there, zeros where it has a hole.
 bool sameContents(const std::map<off_t, QByteArray> &a, const std::map<off_t, QByteArray> &b) {
@@ -487,9 +494,11 @@ TEST(SaveInPlace, ASparseFileCostsWhatItHolds) {
 
 // A save in place that fails over a sparse file leaves the old file byte
 // for byte, and its holes where the new bytes went into them: punched
-// again, or on a file system that cannot punch holes (ext2) zeros written
-// where the save wrote, neither over the old data put back nor past the
-// old length nor into a hole the save never reached.
+// again, to the last block (the one that holds the old length, or where
+// the new bytes end) as the old file had them, or on a file system that
+// cannot punch holes (ext2) zeros written where the save wrote, neither
+// over the old data put back nor past the old length nor into a hole the
+// save never reached.
 TEST(SaveInPlace, AFailedSaveLeavesTheOldFileItsHoles) {
   constexpr off_t kKB = 1024;
   const struct {
@@ -503,6 +512,9 @@ TEST(SaveInPlace, AFailedSaveLeavesTheOldFileItsHoles) {
        44 * kKB,
        {{0, 4 * kKB}, {12 * kKB, 16 * kKB}, {40 * kKB, 44 * kKB}},
        48 << 10},
+      {"a hole at its end, under longer new bytes", 100000, {{0, 4 * kKB}}, 120000},
+      {"a hole at its end, where shorter new bytes end", 100000, {{0, 4 * kKB}}, 99000},
+      {"a hole in its middle, where the new bytes end", 68 * kKB, {{0, 4 * kKB}, {64 * kKB, 68 * kKB}}, 10000},
   };
   for (const auto &c : cases) {
     for (const bool punches : {true, false}) {
@@ -520,8 +532,8 @@ TEST(SaveInPlace, AFailedSaveLeavesTheOldFileItsHoles) {
         ASSERT_EQ(ftruncate(fd.get(), c.size), 0);
       }
       const std::vector<uint8_t> bytes = readWholeFile(path);
-      const std::map<off_t, QByteArray> runs = dataRunsOf(path);
-      if (runs.size() != c.data.size()) GTEST_SKIP() << "no holes on the test folder's file system";
+      const std::map<off_t, off_t> map = dataMapOf(path);
+      if (map.size() != c.data.size()) GTEST_SKIP() << "no holes on the test folder's file system";
       struct stat before {};
       ASSERT_EQ(stat(QFile::encodeName(path).constData(), &before), 0);
       {
@@ -535,7 +547,7 @@ TEST(SaveInPlace, AFailedSaveLeavesTheOldFileItsHoles) {
       struct stat after {};
       ASSERT_EQ(stat(QFile::encodeName(path).constData(), &after), 0);
       if (punches) {
-        EXPECT_EQ(dataRunsOf(path), runs) << "the same holes";
+        EXPECT_EQ(dataMapOf(path), map) << "the same holes";
         EXPECT_EQ(after.st_blocks, before.st_blocks);
       } else {
         // Zeros in the blocks the new bytes went to, and nowhere else.
