@@ -48,16 +48,18 @@ bool makeRoom(int fd, const struct stat &st, uint64_t length) {
   return cannotHere(errno) && roomToGrow(fd, st, length);
 }
 
-// Makes [from, to) of the file read as zeros again: a hole where the file
-// system can make one, else zeros written.
-bool clear(int fd, off_t from, off_t to) {
+// Makes the old file's hole [from, to) one again after the save wrote
+// into it, up to `written`: punched whole where the file system can, else
+// zeros written where the save wrote and nowhere else.
+bool clear(int fd, off_t from, off_t to, off_t written) {
   if (retryingOnSignal([&] { return ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, from, to - from); }) ==
       0)
     return true;
   if (!cannotHere(errno)) return false;
   static constexpr uint8_t kZeros[64 * 1024] = {};
-  for (off_t at = from; at < to; at += off_t(sizeof kZeros))
-    if (!writeAllAt(fd, std::span(kZeros, size_t(std::min<off_t>(to - at, sizeof kZeros))), at)) return false;
+  const off_t end = std::min(to, written);
+  for (off_t at = from; at < end; at += off_t(sizeof kZeros))
+    if (!writeAllAt(fd, std::span(kZeros, size_t(std::min<off_t>(end - at, sizeof kZeros))), at)) return false;
   return true;
 }
 
@@ -79,7 +81,7 @@ class KeptData {
  public:
   // Reads the data of the file's first `size` bytes; false where a read
   // failed or met the end early, or the file's length changed meanwhile
-  // (another program cut it). Raises ENoMemoryToKeepError for `shownName`
+  // (another program cut or grew it). Raises ENoMemoryToKeepError for `shownName`
   // where the memory cannot be had.
   bool read(int fd, off_t size, const QString &shownName) {
     try {
@@ -99,22 +101,27 @@ class KeptData {
     return read_;
   }
 
-  // Puts the old file back over what the save wrote into its first
-  // `written` bytes: its data, its holes and its length `size`, or where
-  // nothing was read (a file the user may only write), its length alone;
-  // then syncs. Where what failed fails again, nothing more can be done.
-  bool putBack(int fd, off_t size, off_t written) const {
+  // Puts the old file `was` back over what the save wrote into its first
+  // `written` bytes: its data, its holes and its length, or where nothing
+  // was read (a file the user may only write), its length alone; then
+  // syncs. Where what failed fails again, nothing more can be done.
+  bool putBack(int fd, const struct stat &was, off_t written) const {
+    const off_t size = was.st_size;
     bool whole = true;
     for (const Span &span : spans_) whole = writeAllAt(fd, {span.bytes.get(), span.size}, span.at) && whole;
     whole = retryingOnSignal([&] { return ::ftruncate(fd, size); }) == 0 && whole;
+    // Each hole the save wrote into, up to the next data; the last one on
+    // to the end of the block that holds the length, which a hole that
+    // stops at the length would leave allocated.
     const off_t end = read_ ? std::min(size, written) : 0;
     off_t at = 0;
     for (const Span &span : spans_) {
-      if (span.at >= end) break;
-      if (span.at > at) whole = clear(fd, at, span.at) && whole;
+      if (at >= end) break;
+      if (span.at > at) whole = clear(fd, at, span.at, end) && whole;
       at = span.at + off_t(span.size);
     }
-    if (at < end) whole = clear(fd, at, end) && whole;
+    const off_t block = std::max<off_t>(was.st_blksize, 1);
+    if (at < end) whole = clear(fd, at, (size + block - 1) / block * block, end) && whole;
     return syncToDisk(fd) && whole;
   }
 
@@ -151,7 +158,7 @@ void ReplacedFile::writeInPlace(std::span<const uint8_t> bytes, const QString &s
   if ((readable && !old.read(fd, st.st_size, shownName)) || !makeRoom(fd, st, uint64_t(length))) throw EWriteError();
   if (writeAllAt(fd, bytes, 0) && retryingOnSignal([&] { return ::ftruncate(fd, length); }) == 0 && syncToDisk(fd))
     return;
-  (void)old.putBack(fd, st.st_size, length);
+  (void)old.putBack(fd, st, length);
   throw EWriteError();
 }
 

@@ -396,6 +396,13 @@ std::map<off_t, QByteArray> dataRunsOf(const QString &path) {
   return runs;
 }
 
+// Where a file holds data, as [first, second) runs: its holes are the rest.
+std::map<off_t, off_t> dataMapOf(const QString &path) {
+  std::map<off_t, off_t> map;
+  for (const auto &[start, bytes] : dataRunsOf(path)) map[start] = start + off_t(bytes.size());
+  return map;
+}
+
 // Whether two sparse files read the same: each run of data of either is
 // what the other holds there, zeros where it has a hole.
 bool sameContents(const std::map<off_t, QByteArray> &a, const std::map<off_t, QByteArray> &b) {
@@ -485,6 +492,72 @@ TEST(SaveInPlace, ASparseFileCostsWhatItHolds) {
   if (!skipped.empty()) GTEST_SKIP() << skipped.front();
 }
 
+// A save in place that fails over a sparse file leaves the old file byte
+// for byte, and its holes where the new bytes went into them: punched
+// again, to the last block (the one that holds the old length, or where
+// the new bytes end) as the old file had them, or on a file system that
+// cannot punch holes (ext2) zeros written where the save wrote, neither
+// over the old data put back nor past the old length nor into a hole the
+// save never reached.
+TEST(SaveInPlace, AFailedSaveLeavesTheOldFileItsHoles) {
+  constexpr off_t kKB = 1024;
+  const struct {
+    const char *what;
+    off_t size;
+    std::vector<std::pair<off_t, off_t>> data;  // the old file's runs of data, [first, second)
+    size_t written;                             // the new length
+  } cases[] = {
+      {"a hole before its data", 24 * kKB, {{16 * kKB, 24 * kKB}}, 32 << 10},
+      {"holes between its data, shorter than 64 KB",
+       44 * kKB,
+       {{0, 4 * kKB}, {12 * kKB, 16 * kKB}, {40 * kKB, 44 * kKB}},
+       48 << 10},
+      {"a hole at its end, under longer new bytes", 100000, {{0, 4 * kKB}}, 120000},
+      {"a hole at its end, where shorter new bytes end", 100000, {{0, 4 * kKB}}, 99000},
+      {"a hole in its middle, where the new bytes end", 68 * kKB, {{0, 4 * kKB}, {64 * kKB, 68 * kKB}}, 10000},
+  };
+  for (const auto &c : cases) {
+    for (const bool punches : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (punches ? "" : ", no holes punched"));
+      QTemporaryDir dir;
+      const QString path = dir.filePath("p.qm1");
+      {
+        const Descriptor fd(open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        ASSERT_TRUE(fd.valid());
+        for (size_t i = 0; i < c.data.size(); ++i) {
+          const auto [from, to] = c.data[i];
+          const QByteArray run(qsizetype(to - from), char('a' + i));
+          ASSERT_EQ(pwrite(fd.get(), run.constData(), size_t(run.size()), from), run.size());
+        }
+        ASSERT_EQ(ftruncate(fd.get(), c.size), 0);
+      }
+      const std::vector<uint8_t> bytes = readWholeFile(path);
+      const std::map<off_t, off_t> map = dataMapOf(path);
+      if (map.size() != c.data.size()) GTEST_SKIP() << "no holes on the test folder's file system";
+      struct stat before {};
+      ASSERT_EQ(stat(QFile::encodeName(path).constData(), &before), 0);
+      {
+        test::DiskCallWatch watch;
+        test::makeNoFileBeside(watch);
+        if (!punches) watch.fail(test::DiskCall::Allocate, test::DiskCallWatch::kEvery, EOPNOTSUPP);
+        watch.fail(test::DiskCall::SyncFile, 1, EIO);
+        EXPECT_THROW(saveFileAtomic(path, filled(c.written, 'n')), EWriteError);
+      }
+      EXPECT_EQ(readWholeFile(path), bytes);
+      struct stat after {};
+      ASSERT_EQ(stat(QFile::encodeName(path).constData(), &after), 0);
+      if (punches) {
+        EXPECT_EQ(dataMapOf(path), map) << "the same holes";
+        EXPECT_EQ(after.st_blocks, before.st_blocks);
+      } else {
+        // Zeros in the blocks the new bytes went to, and nowhere else.
+        const off_t block = after.st_blksize, reached = std::min(off_t(c.written), c.size);
+        EXPECT_LE(after.st_blocks, before.st_blocks + (reached + block - 1) / block * block / 512);
+      }
+    }
+  }
+}
+
 // Where the old file's data cannot be kept in the memory there is, the
 // save in place is refused, saying so, before a byte is written over.
 TEST(SaveInPlace, AFileWhoseDataThereIsNoMemoryToKeepIsNotWrittenOver) {
@@ -512,30 +585,48 @@ TEST(SaveInPlace, AFileWhoseDataThereIsNoMemoryToKeepIsNotWrittenOver) {
   EXPECT_EQ(readWholeFile(path), old);
 }
 
-// Another program cuts the file while a save in place reads what it will
-// write over: the read meets the end early, and the save is refused in
-// time, with nothing written over.
-TEST(SaveInPlace, AFileCutWhileItIsReadIsNotWrittenOver) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("p.qm1");
-  saveFileAtomic(path, filled(64 << 10, 'o'));
-  struct stat file {};
-  ASSERT_EQ(stat(QFile::encodeName(path).constData(), &file), 0);
-  const int code = test::exitCodeInChild([&] {
-    test::DiskCallWatch watch;
-    test::makeNoFileBeside(watch);
-    watch.before(test::DiskCall::Read, 1, [&] { truncate(QFile::encodeName(path).constData(), 1 << 10); });
-    try {
-      saveFileAtomic(path, filled(4 << 10, 'n'));
-      return 2;
-    } catch (const EWriteError &) {
-    }
-    for (const test::DiskCallRecord &r : watch.calls())
-      if (r.call == test::DiskCall::Write && r.inode == file.st_ino) return 3;
-    return 0;
-  });
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(readWholeFile(path), filled(1 << 10, 'o')) << "as the other program left it";
+// Another program cuts or grows the file while a save in place reads what
+// it will write over: the read meets the end early, or the length is no
+// longer the one read up to, and the save is refused in time, with nothing
+// written over.
+TEST(SaveInPlace, AFileCutOrGrownWhileItIsReadIsNotWrittenOver) {
+  const std::vector<uint8_t> old = filled(64 << 10, 'o');
+  std::vector<uint8_t> grown = old;
+  grown.resize(grown.size() + (4 << 10));
+  const struct {
+    const char *what;
+    bool beforeTheRead;
+    std::vector<uint8_t> left;  // by the other program
+  } cases[] = {
+      {"cut before it is read", true, filled(1 << 10, 'o')},
+      {"cut once it is read", false, filled(1 << 10, 'o')},
+      {"grown once it is read", false, grown},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.qm1");
+    saveFileAtomic(path, old);
+    struct stat file {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &file), 0);
+    const int code = test::exitCodeInChild([&] {
+      test::DiskCallWatch watch;
+      test::makeNoFileBeside(watch);
+      const auto otherProgram = [&] { truncate(QFile::encodeName(path).constData(), off_t(c.left.size())); };
+      if (c.beforeTheRead) watch.before(test::DiskCall::Read, 1, otherProgram);
+      else watch.after(test::DiskCall::Read, 1, otherProgram);
+      try {
+        saveFileAtomic(path, filled(4 << 10, 'n'));
+        return 2;
+      } catch (const EWriteError &) {
+      }
+      for (const test::DiskCallRecord &r : watch.calls())
+        if (r.call == test::DiskCall::Write && r.inode == file.st_ino && r.device == file.st_dev) return 3;
+      return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readWholeFile(path), c.left) << "as the other program left it";
+  }
 }
 
 // A file mounted into a folder on a read-only mount (as containers mount a

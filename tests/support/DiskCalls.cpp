@@ -216,6 +216,7 @@ QStringList DiskCallWatch::steps(const QStringList &paths) const {
       case DiskCall::Write:
       case DiskCall::Read:
       case DiskCall::Follow:
+      case DiskCall::Seek:
       case DiskCall::Count: continue;
     }
     lines << (r.error ? line + " failed" : line);
@@ -476,4 +477,22 @@ extern "C" ssize_t pread(int fd, void *data, size_t size, off_t offset) {
 
 extern "C" ssize_t pread64(int fd, void *data, size_t size, off64_t offset) {
   return watchedPread("pread64", fd, data, size, offset);
+}
+
+// Seeks by their 32- and 64-bit names; only those to data or holes ask the
+// file system anything, the others move the descriptor's offset alone.
+template <class Offset>
+static Offset watchedSeek(const char *name, int fd, Offset offset, int whence) {
+  using Seek = Offset (*)(int, Offset, int);
+  static const Seek next = qm::test::real<Seek>(name);
+  const auto call = [&] { return next(fd, offset, whence); };
+  return (whence == SEEK_DATA || whence == SEEK_HOLE) && movesAFile(fd)
+             ? qm::test::watchedCall(DiskCall::Seek, call, describedBy(fd))
+             : call();
+}
+
+extern "C" off_t lseek(int fd, off_t offset, int whence) noexcept { return watchedSeek("lseek", fd, offset, whence); }
+
+extern "C" off64_t lseek64(int fd, off64_t offset, int whence) noexcept {
+  return watchedSeek("lseek64", fd, offset, whence);
 }

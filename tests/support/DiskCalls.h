@@ -9,6 +9,8 @@
 // fail or move fewer bytes, or run something just before or after it is
 // made: stop the process there, wait, or play another user's move at that
 // very moment. Without a watch every call goes straight through.
+// lseek is defined as well: its seeks of regular files to data or holes
+// (SEEK_DATA, SEEK_HOLE) are watched, its other moves are not.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,7 @@ enum class DiskCall {
   Write,         // write, pwrite of a regular file
   Read,          // pread of a regular file
   Follow,        // openat with O_PATH that follows a link at the end
+  Seek,          // lseek of a regular file with SEEK_DATA or SEEK_HOLE
   Count
 };
 
