@@ -493,9 +493,10 @@ TEST(FileIO, ATemporaryGivenUpIsNotLeftBehind) {
 }
 
 // A new name that another file takes while the save writes is never linked
-// or renamed over: the save judges the name afresh, here a file made
-// read-only meanwhile, and leaves that file as it is. Seen on both ways, as
-// a save and as a publish.
+// or renamed over: the save judges the name afresh, as it would have judged
+// that file from the start. One made read-only meanwhile is left as it is;
+// one the user may write is replaced, keeping its mode. Seen on both ways,
+// as a save and as a publish.
 TEST(FileIO, ANameTakenMeanwhileIsJudgedAfresh) {
   const struct {
     const char *what;
@@ -504,25 +505,39 @@ TEST(FileIO, ANameTakenMeanwhileIsJudgedAfresh) {
       {"a save", [](const QString &root) { saveFileAtomic(root + "/p.qm1", bytesOf("mine")); }},
       {"a publish", [](const QString &root) { saveFileBelow(root, {"p.qm1"}, bytesOf("mine"), root + "/p.qm1"); }},
   };
+  const struct {
+    const char *what;
+    mode_t mode;
+    bool replaced;
+  } takers[] = {
+      {"a file made read-only", 0444, false},
+      {"a file the user may write", 0640, true},
+  };
   for (const Way &way : kWays) {
     for (const auto &save : saves) {
-      SCOPED_TRACE(std::string(save.what) + ", " + way.what);
-      QTemporaryDir dir;
-      const QString path = dir.filePath("p.qm1");
-      test::DiskCallWatch watch;
-      makeFilesThe(way, watch);
-      watch.before(way.hidden ? test::DiskCall::Rename : test::DiskCall::Link, 1, [&] {
-        writeText(path, "theirs");
-        chmod(QFile::encodeName(path).constData(), 0444);
-      });
-      try {
-        save.save(dir.path());
-        ADD_FAILURE() << "saved over the file that took the name";
-      } catch (const EFCreateError &e) {
-        EXPECT_EQ(e.message(), "Cannot create file " + path);
+      for (const auto &taker : takers) {
+        SCOPED_TRACE(std::string(save.what) + ", " + way.what + ", " + taker.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.qm1");
+        test::DiskCallWatch watch;
+        makeFilesThe(way, watch);
+        watch.before(way.hidden ? test::DiskCall::Rename : test::DiskCall::Link, 1, [&] {
+          writeText(path, "theirs");
+          chmod(QFile::encodeName(path).constData(), taker.mode);
+        });
+        try {
+          save.save(dir.path());
+          EXPECT_TRUE(taker.replaced) << "saved over the file that took the name";
+        } catch (const EFCreateError &e) {
+          EXPECT_FALSE(taker.replaced) << "refused";
+          EXPECT_EQ(e.message(), "Cannot create file " + path);
+        }
+        EXPECT_EQ(readWholeFile(path), bytesOf(taker.replaced ? "mine" : "theirs"));
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, taker.mode);
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{"p.qm1"});
       }
-      EXPECT_EQ(readWholeFile(path), bytesOf("theirs"));
-      EXPECT_EQ(entriesOf(dir.path()), QStringList{"p.qm1"});
     }
   }
 }
@@ -878,6 +893,42 @@ TEST(FileIO, AStoppedSavesTemporaryGoesWithTheNextSaveButARunningOnesStays) {
     EXPECT_EQ(readWholeFile(a), bytesOf("slow"));
     EXPECT_EQ(readWholeFile(b), bytesOf("quick"));
     EXPECT_EQ(entriesOf(dir.path()), (QStringList{"a.qm1", "b.qm1"}));
+  }
+}
+
+// Where the file system has no locks, the clean-up cannot tell a running
+// save's temporary from a stopped one's, so it removes none: a save held up
+// at its rename keeps its own through another save into the folder and a
+// publish's clean-up of it.
+TEST(FileIO, WithoutLocksTheCleanUpRemovesNoTemporary) {
+  for (const int lockError : {ENOLCK, EOPNOTSUPP}) {
+    for (const Way &way : kWays) {
+      SCOPED_TRACE(std::string(strerror(lockError)) + ", " + way.what);
+      QTemporaryDir dir;
+      const QString a = dir.filePath("a.qm1"), b = dir.filePath("b.qm1");
+      writeText(a, "old");
+      test::DiskCallWatch watch;
+      makeFilesThe(way, watch);
+      watch.fail(test::DiskCall::Lock, test::DiskCallWatch::kEvery, lockError);
+      QStringList meanwhile;
+      watch.before(test::DiskCall::Rename, 1, [&] {
+        EXPECT_EQ(temporariesIn(dir.path()).size(), 1);
+        saveFileAtomic(b, bytesOf("other"));
+        removeSaveTemporaries(dir.path(), {});
+        meanwhile = temporariesIn(dir.path());
+      });
+      QString error;
+      try {
+        saveFileAtomic(a, bytesOf("held"));
+      } catch (const Exception &e) {
+        error = e.message();
+      }
+      EXPECT_EQ(error.toStdString(), "");
+      EXPECT_EQ(meanwhile.size(), 1) << "the held save's temporary stays";
+      EXPECT_EQ(readWholeFile(a), bytesOf("held"));
+      EXPECT_EQ(readWholeFile(b), bytesOf("other"));
+      EXPECT_EQ(entriesOf(dir.path()), (QStringList{"a.qm1", "b.qm1"}));
+    }
   }
 }
 

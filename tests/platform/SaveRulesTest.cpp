@@ -65,10 +65,12 @@ const User kErin{"erin", 61005, 61004, {61004}};  // in dave's group
 //             alice's and root's dangling links to a name in tmp/, and
 //             alice's to one in tmp/nest/ and in tmp2/ (both root 1777)
 //   bobtmp/   bob 1777: bob's file and link
+//   wx/       root 1703 (anyone may write it, but not its group): bob's link
 //   shared/   root:shared 1770 (alice is in shared): bob's 0666 file
 //   open/     root 0777: bob's link
 //   alice/    alice 0755: notes, a 0622, a 0466, a 0444 and a 06766 file; her link
-//             to bob's link in tmp/, and one whose text ends in '/'
+//             to bob's link in tmp/, and one whose text ends in '/'; bob's
+//             0664 file of alice's group
 //   dropbox/  root 0733; search/ root 0711 with root's link to the notes
 //   chain40/, chain41/: chains of 40 and 41 links to a file
 //   long/     a link whose text is 260 bytes
@@ -97,6 +99,7 @@ class Scene {
     file("alice/ro.qm1", "others write", 0466, kAlice);
     file("alice/locked.qm1", "locked", 0444, kAlice);
     file("alice/setid.qm1", "set ids", 06766, kAlice);
+    file("alice/bobs.qm1", "bob's", 0664, kBob, kAlice.gid);
     link("tmp/proj.qm1", t_ + "alice/notes.txt", kBob);
     link("tmp/new.qm1", t_ + "alice/planted", kBob);
     link("tmp/dl", t_ + "alice", kBob);
@@ -118,6 +121,8 @@ class Scene {
     folder("bobtmp", 01777, kBob);
     file("bobtmp/bobs.qm1", "bob's", 0666, kBob);
     link("bobtmp/link.qm1", t_ + "alice/notes.txt", kBob);
+    folder("wx", 01703, kRoot);
+    link("wx/link.qm1", t_ + "alice/notes.txt", kBob);
     folder("shared", 01770, kRoot, kShared);
     file("shared/bobs.qm1", "bob's", 0666, kBob, kShared);
     folder("open", 0777, kRoot);
@@ -202,23 +207,29 @@ class Scene {
 // mapped, every other owner reads as one id, the overflow id), inside one
 // that maps the user to that very id (`unshare --map-user=65534
 // --map-group=65534`, so that every owner it does not map reads as the
-// user), or without /proc.
-enum class Room { Plain, UserNamespace, NobodyNamespace, WithoutProc };
+// user), inside one that maps the user so but the user's group to itself
+// (`--map-user=65534 --map-group=GID`: another's file of that group then
+// reads as the user's own), or without /proc.
+enum class Room { Plain, UserNamespace, NobodyNamespace, NobodyWithOwnGroupNamespace, WithoutProc };
 
 const char *shown(Room room) {
   switch (room) {
     case Room::Plain: return "";
     case Room::UserNamespace: return ", in a user namespace";
     case Room::NobodyNamespace: return ", in a user namespace that maps the user to nobody";
+    case Room::NobodyWithOwnGroupNamespace:
+      return ", in a user namespace that maps the user to nobody and the user's group to itself";
     case Room::WithoutProc: return ", without /proc";
   }
   return "";
 }
 
-bool inUserNamespace(Room room) { return room == Room::UserNamespace || room == Room::NobodyNamespace; }
+bool inUserNamespace(Room room) {
+  return room == Room::UserNamespace || room == Room::NobodyNamespace || room == Room::NobodyWithOwnGroupNamespace;
+}
 
 // In a child run as the user: a user namespace that maps only the user,
-// as itself or as the overflow id.
+// as itself or as the overflow id, and the user's group.
 bool ownUserNamespace(const User &user, Room room) {
   const auto write = [](const char *path, const QByteArray &text) {
     QFile f(QString::fromLatin1(path));
@@ -226,9 +237,9 @@ bool ownUserNamespace(const User &user, Room room) {
   };
   // A process that changed its user may not write its own maps otherwise.
   const QByteArray uid = QByteArray::number(user.uid), gid = QByteArray::number(user.gid);
-  const bool nobody = room == Room::NobodyNamespace;
+  const bool nobody = room == Room::NobodyNamespace || room == Room::NobodyWithOwnGroupNamespace;
   const QByteArray uidInside = nobody ? QByteArray::number(test::kNobody) : uid;
-  const QByteArray gidInside = nobody ? QByteArray::number(test::kNoGroup) : gid;
+  const QByteArray gidInside = room == Room::NobodyNamespace ? QByteArray::number(test::kNoGroup) : gid;
   return prctl(PR_SET_DUMPABLE, 1) == 0 && unshare(CLONE_NEWUSER) == 0 && write("/proc/self/setgroups", "deny") &&
          write("/proc/self/uid_map", uidInside + ' ' + uid + " 1") &&
          write("/proc/self/gid_map", gidInside + ' ' + gid + " 1");
@@ -345,6 +356,8 @@ TEST_F(SaveRules, ASaveRefusesAndWritesWhatOpeningThePathToWriteDoes) {
       {"one's own link to a file one may not write", kBob, "tmp/proj.qm1", kRefuses},
       {"the folder owner's file in his sticky folder", kAlice, "bobtmp/bobs.qm1", kWrites},
       {"the folder owner's link in his sticky folder", kAlice, "bobtmp/link.qm1", kWrites},
+      {"another's link in a sticky folder anyone but its group may write", kAlice, "wx/link.qm1",
+       kRefusesInNamespaceToo},
       {"another's file in a sticky folder a group may write", kAlice, "shared/bobs.qm1", kRefuses},
       {"another's link in a folder anyone may write, not sticky", kRoot, "open/link.qm1", kWrites},
       {"a folder one may write and search but not list", kAlice, "dropbox/new.qm1", kWrites},
@@ -378,6 +391,7 @@ TEST_F(SaveRules, ASaveRefusesAndWritesWhatOpeningThePathToWriteDoes) {
       {"one's own file of another group, in a folder that gives new files its group", kAlice, "setgid/p.qm1",
        kWritesInNamespaceToo},
       {"root's file with a second link, in one's own folder", kDave, "dave/roots.qm1", kWritesInNamespaceToo},
+      {"another's file of one's own group, in one's own folder", kAlice, "alice/bobs.qm1", kWritesInNamespaceToo},
       {"one's own file of a group one is not in",
        kDave,
        "dave/grp.qm1",
@@ -400,8 +414,8 @@ TEST_F(SaveRules, ASaveRefusesAndWritesWhatOpeningThePathToWriteDoes) {
     Room room;
   } passes[] = {
       {{0, 0}, Room::Plain},         {{1, 1}, Room::Plain},           {{1, 2}, Room::Plain},
-      {{1, 2}, Room::UserNamespace}, {{1, 2}, Room::NobodyNamespace}, {{1, 2}, Room::WithoutProc},
-      {{0, 0}, Room::WithoutProc},
+      {{1, 2}, Room::UserNamespace}, {{1, 2}, Room::NobodyNamespace}, {{1, 2}, Room::NobodyWithOwnGroupNamespace},
+      {{1, 2}, Room::WithoutProc},   {{0, 0}, Room::WithoutProc},
   };
   std::vector<std::string> skipped;
   for (const auto &pass : passes) {
@@ -705,18 +719,33 @@ TEST_F(SaveRules, ALinkMovedUnderARunningSaveIsJudgedAsTheKernelJudgedIt) {
 // A file of another user that goes, or goes and comes again, while a save
 // opens it: where the save's own opening made a file in its place (as an
 // opening that may create does in a sticky folder), that file is known
-// whatever inode number the disk gives it, removed, and never taken for
-// the file found; the name is then judged afresh, and a file that another
-// made there stays. A save that says ok leaves a file its user may use.
+// whatever inode number the disk gives it, removed while the name still
+// holds it, and never taken for the file found; the name is then judged
+// afresh, and a file that another made there stays, also one of the user's
+// own that another of the user's programs made: empty but of some mode, or
+// of none but with data. A save that says ok leaves a file its user may use.
 TEST_F(SaveRules, AFileThatGoesWhileASaveOpensItIsJudgedAfresh) {
   const mode_t mask = umask(022);
   umask(mask);
-  const auto bobMakesItAgain = [this] {
-    ASSERT_EQ(unlink((t / "tmp/bobs.qm1").constData()), 0);
+  const auto gone = [this] { ASSERT_EQ(unlink((t / "tmp/bobs.qm1").constData()), 0); };
+  const auto made = [this](const User &owner, mode_t mode, const QByteArray &text) {
     const Descriptor fd(open((t / "tmp/bobs.qm1").constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     ASSERT_TRUE(fd.valid());
-    ASSERT_EQ(fchown(fd.get(), kBob.uid, kBob.gid), 0);
-    ASSERT_EQ(fchmod(fd.get(), 0666), 0);
+    ASSERT_EQ(write(fd.get(), text.constData(), size_t(text.size())), text.size());
+    ASSERT_EQ(fchown(fd.get(), owner.uid, owner.gid), 0);
+    ASSERT_EQ(fchmod(fd.get(), mode), 0);
+  };
+  const auto goneAndMade = [=](const User &owner, mode_t mode, const QByteArray &text) {
+    return [=] {
+      gone();
+      made(owner, mode, text);
+    };
+  };
+  // Just after the opening made its file: that file moved out of the way
+  // (the folder's owner may move any name in it) and bob's made there.
+  const auto madeOnesMovedForBobs = [=, this] {
+    ASSERT_EQ(rename((t / "tmp/bobs.qm1").constData(), (t / "moved.qm1").constData()), 0);
+    made(kBob, 0666, "");
   };
   const struct Ending {
     bool written;
@@ -724,14 +753,26 @@ TEST_F(SaveRules, AFileThatGoesWhileASaveOpensItIsJudgedAfresh) {
     mode_t mode;
     const char *contents;
   } byRoot{true, kRoot.uid, 0666 & ~mask, kBytes.constData()}, intoBobs{true, kBob.uid, 0666, kBytes.constData()},
-      bobsStays{false, kBob.uid, 0666, ""};
+      bobsStays{false, kBob.uid, 0666, ""}, intoRootsEmpty{true, kRoot.uid, 0600, kBytes.constData()},
+      rootsLockedStays{false, kRoot.uid, 0, "root's"};
   const struct {
     const char *what;
-    std::function<void()> move;  // just before the save's opening
-    Ending ending[2];            // protections 0/0, 1/2
+    std::function<void()> move;       // just before the save's opening
+    Ending ending[2];                 // protections 0/0, 1/2
+    std::function<void()> then = {};  // just after it
   } cases[] = {
-      {"bob's file, gone", [this] { ASSERT_EQ(unlink((t / "tmp/bobs.qm1").constData()), 0); }, {byRoot, byRoot}},
-      {"bob's file, gone and made again empty", bobMakesItAgain, {intoBobs, bobsStays}},
+      {"bob's file, gone", gone, {byRoot, byRoot}},
+      {"bob's file, gone and made again empty", goneAndMade(kBob, 0666, ""), {intoBobs, bobsStays}},
+      {"bob's file, gone, and an empty 0600 file of root's own made there",
+       goneAndMade(kRoot, 0600, ""),
+       {intoRootsEmpty, intoRootsEmpty}},
+      {"bob's file, gone, and a file of root's own of mode 0 with data made there",
+       goneAndMade(kRoot, 0, "root's"),
+       {rootsLockedStays, rootsLockedStays}},
+      {"bob's file, gone, and the file the opening made there moved away for bob's new one",
+       gone,
+       {intoBobs, bobsStays},
+       madeOnesMovedForBobs},
   };
   std::vector<std::string> skipped;
   for (const test::Protections rules : {test::Protections{0, 0}, test::Protections{1, 2}}) {
@@ -750,6 +791,7 @@ TEST_F(SaveRules, AFileThatGoesWhileASaveOpensItIsJudgedAfresh) {
           test::DiskCallWatch watch;
           test::makeFilesThe(way, watch);
           watch.before(test::DiskCall::MakeNamed, 1, c.move);
+          if (c.then) watch.after(test::DiskCall::MakeNamed, 1, c.then);
           EXPECT_EQ(saved(t / "tmp/bobs.qm1"), e.written ? kWritten : kRefused);
         }
         struct stat st {};
