@@ -9,6 +9,10 @@
 // values for the machine's. A keeper process in a session of its own holds
 // the lock too and puts the settings back when the test lets go or dies.
 // A setting is never lowered below what the machine had.
+//
+// The settings and the lock are the machine's, or files of a test's own
+// that stand for them, so that the keeping itself is tested from any
+// starting values without touching the machine's.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace qm::test {
 
@@ -35,17 +40,36 @@ struct Protections {
   std::string shown() const { return std::to_string(symlinks) + "/" + std::to_string(regular); }
 };
 
+// Where the settings are read and written, and the lock every run takes.
+struct ProtectionFiles {
+  std::string symlinks, regular, lock;
+
+  bool operator==(const ProtectionFiles &) const = default;
+  // The system's own, and the lock every run on the machine looks at, root's.
+  static ProtectionFiles machine() {
+    struct stat st {};
+    const bool runLock = stat("/run/lock", &st) == 0 && S_ISDIR(st.st_mode);
+    return {"/proc/sys/fs/protected_symlinks", "/proc/sys/fs/protected_regular",
+            runLock ? "/run/lock/quartzmint-test-protections.lock" : "/tmp/quartzmint-test-protections.lock"};
+  }
+  // Files named so in `folder`, standing for the machine's.
+  static ProtectionFiles in(const std::string &folder) {
+    return {folder + "/protected_symlinks", folder + "/protected_regular", folder + "/protections.lock"};
+  }
+};
+
 class ProtectionSettings {
  public:
   // Waits for other runs' turns, up to `patienceSeconds`.
-  explicit ProtectionSettings(int patienceSeconds = 240) {
-    if (geteuid() != 0) {
+  explicit ProtectionSettings(ProtectionFiles files = ProtectionFiles::machine(), int patienceSeconds = 240)
+      : files_(std::move(files)) {
+    if (files_ == ProtectionFiles::machine() && geteuid() != 0) {
       whyNot_ = "setting the system's protections takes root";
       return;
     }
-    lock_ = open(lockPath(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    lock_ = open(files_.lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock_ < 0) {
-      whyNot_ = std::string("no lock file ") + lockPath();
+      whyNot_ = "no lock file " + files_.lock;
       return;
     }
     for (int waited = 0; flock(lock_, LOCK_EX | LOCK_NB) != 0; waited += 100) {
@@ -55,7 +79,7 @@ class ProtectionSettings {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    const std::optional<Protections> found = read();
+    const std::optional<Protections> found = read(files_);
     int ends[2];
     if (!found || pipe2(ends, O_CLOEXEC) != 0) {
       whyNot_ = "the system's protections cannot be read here";
@@ -71,7 +95,7 @@ class ProtectionSettings {
       char c;
       while (::read(ends[0], &c, 1) != 0 && errno == EINTR) {
       }
-      write(found_);
+      write(files_, found_);
       _exit(0);
     }
     close(ends[0]);
@@ -94,27 +118,22 @@ class ProtectionSettings {
   // Sets `p` where it lowers no setting below the machine's, checked with
   // this class's own reading.
   bool set(const Protections &p) {
-    return whyNot_.empty() && found_.allowsRaisingTo(p) && write(p) && read() == std::optional<Protections>(p);
+    return whyNot_.empty() && found_.allowsRaisingTo(p) && write(files_, p) &&
+           read(files_) == std::optional<Protections>(p);
   }
 
-  static std::optional<Protections> read() {
-    const std::optional<int> symlinks = number(kSymlinks), regular = number(kRegular);
+  static std::optional<Protections> read(const ProtectionFiles &files = ProtectionFiles::machine()) {
+    const std::optional<int> symlinks = number(files.symlinks), regular = number(files.regular);
     if (!symlinks || !regular) return std::nullopt;
     return Protections{*symlinks, *regular};
   }
 
  private:
-  static constexpr char kSymlinks[] = "/proc/sys/fs/protected_symlinks";
-  static constexpr char kRegular[] = "/proc/sys/fs/protected_regular";
-
-  // Where every run on the machine looks, root's own.
-  static const char *lockPath() {
-    struct stat st {};
-    return stat("/run/lock", &st) == 0 && S_ISDIR(st.st_mode) ? "/run/lock/quartzmint-test-protections.lock"
-                                                              : "/tmp/quartzmint-test-protections.lock";
+  static bool write(const ProtectionFiles &files, const Protections &p) {
+    return writeNumber(files.symlinks, p.symlinks) && writeNumber(files.regular, p.regular);
   }
-  static std::optional<int> number(const char *path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  static std::optional<int> number(const std::string &path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     char text[16] = {};
     const ssize_t n = ::read(fd, text, sizeof text - 1);
@@ -123,18 +142,17 @@ class ProtectionSettings {
     const int value = QByteArray(text, n > 0 ? qsizetype(n) : 0).trimmed().toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
   }
-  static bool writeNumber(const char *path, int value) {
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+  static bool writeNumber(const std::string &path, int value) {
+    // Truncated, for a file standing for the setting.
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return false;
     const QByteArray text = QByteArray::number(value);
     const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
     close(fd);
     return written;
   }
-  static bool write(const Protections &p) {
-    return writeNumber(kSymlinks, p.symlinks) && writeNumber(kRegular, p.regular);
-  }
 
+  ProtectionFiles files_;
   std::string whyNot_;
   Protections found_;
   int lock_ = -1;

@@ -1,0 +1,82 @@
+// The main of every test program: its tests run in a temporary folder of
+// the program's own, what they leave there is named and fails the program,
+// and the folder is removed. Tried on this program itself, run again with
+// a probe test that leaves files when asked.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <iostream>
+#include <sys/stat.h>
+
+namespace qm {
+namespace {
+
+// Set for the probe in the program run again: "report" or "leave".
+constexpr char kProbe[] = "QM_TEST_MAIN_PROBE";
+
+// In every run, a test's temporary folder is the program's own, which
+// others may pass through but not list. Run again by the test below, it
+// says which folder it was given and, asked to, leaves a file and a hidden
+// one there.
+TEST(TestMainProbe, RunsInTheProgramsOwnTemporaryFolder) {
+  const QByteArray tmp = qgetenv("TMPDIR");
+  struct stat st {};
+  ASSERT_EQ(lstat(tmp.constData(), &st), 0) << "TMPDIR " << tmp.constData();
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0711u);
+  EXPECT_TRUE(QFileInfo(QFile::decodeName(tmp)).fileName().startsWith("qm_test-")) << tmp.constData();
+  EXPECT_EQ(QDir::tempPath(), QFile::decodeName(tmp));
+  const QByteArray probe = qgetenv(kProbe);
+  if (probe.isEmpty()) return;
+  std::cout << "TMPDIR " << tmp.constData() << std::endl;
+  if (probe != "leave") return;
+  for (const char *name : {"left.txt", ".left"}) {
+    QFile f(QDir(QFile::decodeName(tmp)).filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << name;
+  }
+}
+
+TEST(TestMain, AProgramFailsForWhatItsTestsLeaveAndRemovesItsFolder) {
+  const struct {
+    const char *what;
+    const char *probe;
+    int exitCode;
+    QStringList leaked;
+  } cases[] = {
+      {"a test that leaves nothing", "report", 0, {}},
+      {"a test that leaves a file and a hidden one", "leave", 1, {".left", "left.txt"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir given;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", given.path());
+    env.insert(kProbe, c.probe);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=TestMainProbe.*"});
+    ASSERT_TRUE(p.waitForFinished(60 * 1000)) << "the program ran to its end";
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), c.exitCode) << out.toStdString() << p.readAllStandardError().toStdString();
+    QString seen;
+    QStringList leaked;
+    for (const QString &line : out.split('\n')) {
+      if (line.startsWith("TMPDIR ")) seen = line.mid(7);
+      if (line.startsWith("[  LEAKED  ] ")) leaked << line.mid(13);
+    }
+    leaked.sort();
+    EXPECT_EQ(leaked, c.leaked);
+    EXPECT_EQ(QFileInfo(seen).path().toStdString(), given.path().toStdString()) << "the program's own folder";
+    EXPECT_EQ(QDir(given.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList())
+        << "nothing left of it";
+  }
+}
+
+}  // namespace
+}  // namespace qm
