@@ -27,6 +27,7 @@
 
 #include <QProcess>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -171,6 +172,26 @@ class Patience {
   uint64_t cpuTicks_ = 0;
   std::map<pid_t, uint64_t> ticks_;
   bool passed_ = false;
+};
+
+// While one lives, this process waits for another test run, which counts
+// for it: the watch over the whole test program (TestMain's) lets that
+// wait be. The count lies where the watch reads it.
+class WaitingForAnotherRun {
+ public:
+  WaitingForAnotherRun() { ++*count(); }
+  ~WaitingForAnotherRun() { --*count(); }
+  WaitingForAnotherRun(const WaitingForAnotherRun &) = delete;
+  WaitingForAnotherRun &operator=(const WaitingForAnotherRun &) = delete;
+
+  static void countIn(std::atomic<int> *shared) { count() = shared; }
+
+ private:
+  static std::atomic<int> *&count() {
+    static std::atomic<int> own{0};
+    static std::atomic<int> *at = &own;
+    return at;
+  }
 };
 
 inline void sleepAMillisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
