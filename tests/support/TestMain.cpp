@@ -8,12 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
-#include <poll.h>
 #include <signal.h>
 #include <string_view>
 #include <sys/mman.h>
@@ -43,7 +41,7 @@ class ResetSeams : public ::testing::EmptyTestEventListener {
 // The watch is a process of its own, forked before any thread: a thread
 // would open descriptors beside the tests that count them, and could hold
 // a lock at a test's fork. It learns of each test through shared memory,
-// and ends with the program (the pipe it reads closes).
+// and ends with the program.
 class HangWatch : public ::testing::EmptyTestEventListener {
  public:
   // QM_HANG_WATCH_BOUNDS="asleep,cpu" in milliseconds sets others, for the
@@ -60,22 +58,19 @@ class HangWatch : public ::testing::EmptyTestEventListener {
   HangWatch() {
     signal(SIGUSR2, [](int) { _exit(kHung); });
     void *shared = mmap(nullptr, sizeof(Board), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    int alive[2];
-    if (shared == MAP_FAILED || pipe2(alive, O_CLOEXEC) != 0) return;
+    if (shared == MAP_FAILED) return;
     board_ = new (shared) Board;
     const pid_t program = getpid();
     watch_ = fork();
-    if (watch_ == 0) {
-      close(alive[1]);
-      watchOver(program, alive[0]);
-    }
-    close(alive[0]);
-    alive_ = alive[1];
+    if (watch_ == 0) watchOver(program);
     WaitingForAnotherRun::countIn(&board_->waitingForAnotherRun);
   }
+  // A child a test leaves behind may outlive the program: the watch is
+  // ended, not waited for.
   ~HangWatch() override {
-    if (alive_ >= 0) close(alive_);
-    if (watch_ > 0) waitpid(watch_, nullptr, 0);
+    if (watch_ <= 0) return;
+    kill(watch_, SIGKILL);
+    waitpid(watch_, nullptr, 0);
   }
   HangWatch(const HangWatch &) = delete;
   HangWatch &operator=(const HangWatch &) = delete;
@@ -98,14 +93,13 @@ class HangWatch : public ::testing::EmptyTestEventListener {
     char test[512] = {};
   };
 
-  // Samples the program every 50 ms while a test runs; a watch tracer
-  // (strace -f) sees few calls.
-  [[noreturn]] void watchOver(pid_t program, int alive) {
+  // Samples the program every 50 ms while a test runs, so that a tracer of
+  // the program (strace -f) sees few of the watch's calls.
+  [[noreturn]] void watchOver(pid_t program) {
     std::optional<Patience> patience;
     uint64_t watched = 0;
-    for (;;) {
-      pollfd ended{alive, POLLIN, 0};
-      if (poll(&ended, 1, 50) != 0 || getppid() != program) _exit(0);
+    // Until the program has gone (the watch is then another's child).
+    for (; getppid() == program; usleep(50 * 1000)) {
       if (!board_->running) {
         patience.reset();
       } else if (const uint64_t started = board_->started; !patience || started != watched) {
@@ -118,17 +112,17 @@ class HangWatch : public ::testing::EmptyTestEventListener {
           if (p != program && p != getpid()) kill(p, SIGKILL);
         // The program ends with kHung, or by force should it not.
         kill(program, SIGUSR2);
-        pollfd gone{alive, POLLIN, 0};
-        if (poll(&gone, 1, 5000) == 0) kill(program, SIGKILL);
-        _exit(0);
+        for (int i = 0; i < 100 && getppid() == program; ++i) usleep(50 * 1000);
+        if (getppid() == program) kill(program, SIGKILL);
+        break;
       }
     }
+    _exit(0);
   }
 
   const Patience::Bounds bounds_ = bounds();
   Board *board_ = nullptr;
   pid_t watch_ = -1;
-  int alive_ = -1;
 };
 
 // The program's own temporary folder, which TMPDIR names for the run, so
