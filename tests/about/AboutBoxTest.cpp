@@ -23,6 +23,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
 #include "support/SteppedTimerClock.h"
+#include "support/WindowWaits.h"
 #include "widgets/KitLabel.h"
 #include "widgets/SecretPanel.h"
 
@@ -185,8 +186,7 @@ TEST_F(AboutBoxMenuTest, CreditsScrollWhileShownAndTheirThreadEndsWithTheBox) {
   EXPECT_TRUE(secret.isNull()) << "the credits outlived the box";
   EXPECT_EQ(stops, 1);
   // A joined thread may take a moment to leave the process's task list.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= threadsBefore; }, 5000))
-      << "the credits' worker still runs";
+  EXPECT_TRUE(test::pumpUntil([&] { return threadCount() <= threadsBefore; })) << "the credits' worker still runs";
 }
 
 TEST_F(AboutBoxMenuTest, EachShowingStartsAfresh) {
@@ -255,7 +255,7 @@ TEST_F(AboutBoxTest, LinksOpenTheMakersPagesThroughTheShell) {
 
 TEST_F(AboutBoxTest, LinksTakeTheHighlightColourOnlyWhileThePointerIsOverThem) {
   box->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(box.get()));
+  ASSERT_TRUE(test::active(box.get()));
   const QColor highlight = widgetColor(systemColor(kColorHighlight));
   const QColor text = widgetColor(systemColor(kColorWindowText));
   ASSERT_NE(highlight, text);

@@ -13,6 +13,7 @@
 
 #include "platform/picture/Bitmap.h"
 #include "platform/io/ByteStream.h"
+#include "support/Patience.h"
 
 namespace qm::test {
 
@@ -30,10 +31,10 @@ inline ToolRun runTool(const QString &program, const QStringList &args, const QB
   }
   QProcess p;
   p.start(program, args);
-  p.waitForStarted();
+  p.waitForStarted(-1);
   if (!input.isEmpty()) p.write(input);
   p.closeWriteChannel();
-  p.waitForFinished(120000);
+  finished(p);
   return {p.exitCode(), p.readAllStandardOutput()};
 }
 

@@ -31,6 +31,7 @@
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedSeams.h"
+#include "support/WindowWaits.h"
 #include "widgets/DirectoryEdit.h"
 
 namespace qm {
@@ -104,7 +105,7 @@ class PublishWizardTest : public ::testing::Test {
     auto w = TfrmPublish::create(nullptr);
     w->setProject(&project);
     w->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_TRUE(test::exposed(w.get()));
     layoutChild<TDirectoryEdit>(w.get(), "deLocation")->setText(location);
     layoutChild<QRadioButton>(w.get(), QString::fromLatin1(format))->setChecked(true);
     lbFile = layoutChild<QLabel>(w.get(), "lbFile");

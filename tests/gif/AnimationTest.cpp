@@ -13,9 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "gif/GIFException.h"
@@ -25,6 +24,7 @@
 #include "platform/picture/Bitmap.h"
 #include "platform/thread/SyncQueue.h"
 #include "platform/thread/ThreadPriority.h"
+#include "support/Patience.h"
 
 namespace qm::gif {
 namespace {
@@ -69,16 +69,12 @@ class FakeClock : public PainterClock {
 
 // Runs the GUI thread's events until `done` holds; false when it never
 // does (a safety net against hanging, not a timing check).
-template <typename F>
-bool pumpUntil(F done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
+bool pumpUntil(const std::function<bool()> &done) {
+  return test::waitUntil(done, [] {
     QCoreApplication::processEvents();
     SyncQueue::instance().pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+    test::sleepAMillisecond();
+  });
 }
 
 const QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGrey = qRgb(51, 51, 51), kGreen = qRgb(0, 255, 0),

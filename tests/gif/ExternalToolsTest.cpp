@@ -14,6 +14,7 @@
 #include "gif/GIFEncoder.h"
 #include "gif/GIFException.h"
 #include "gif/GIFPicture.h"
+#include "support/Patience.h"
 
 namespace qm::gif {
 namespace {
@@ -33,7 +34,7 @@ ToolRun run(const QString &program, const QStringList &args) {
   }
   QProcess p;
   p.start(program, args);
-  p.waitForFinished(120000);
+  ::qm::test::finished(p);
   return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 

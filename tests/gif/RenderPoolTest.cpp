@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include "gif/PainterClock.h"
 #include "gif/RenderPool.h"
 #include "platform/thread/SyncQueue.h"
+#include "support/Patience.h"
 
 namespace qm::gif {
 namespace {
@@ -66,26 +66,14 @@ class PoolClock : public PainterClock {
 };
 
 // Polls without running the GUI thread's queue; a safety net, not timing.
-template <typename F>
-bool waitUntil(F done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using test::waitUntil;
 
 // Runs the calls handed to the GUI thread until `done`.
-template <typename F>
-bool pumpUntil(F done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
+bool pumpUntil(const std::function<bool()> &done) {
+  return waitUntil(done, [] {
     SyncQueue::instance().pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+    test::sleepAMillisecond();
+  });
 }
 
 struct Requester {

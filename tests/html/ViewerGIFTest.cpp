@@ -685,7 +685,7 @@ TEST(ViewerGifFiles, OnlyRegularFilesWithinTheCapAreRead) {
   bool notAnimated = false;
   EXPECT_NE(TViewerGIF::CreateGifFromFile(fixturePath("forever.gif"), notAnimated), nullptr);
   for (const QString &path : {QStringLiteral("/dev/zero"), fifo, dir.path(), large}) {
-    // In a child with an alarm and a bound on memory, so that a read that
+    // In a child with bounds on its time and memory, so that a read that
     // never ends fails the test instead of holding it up.
     const int code = test::exitCodeInChild(
         [&] {
@@ -693,7 +693,7 @@ TEST(ViewerGifFiles, OnlyRegularFilesWithinTheCapAreRead) {
           bool single = false;
           return TViewerGIF::CreateGifFromFile(path, single) ? 1 : 0;
         },
-        10);
+        {std::chrono::seconds(10), std::chrono::seconds(10)});
     EXPECT_EQ(code, 0) << path.toStdString();
   }
 }

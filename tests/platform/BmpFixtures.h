@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "support/Patience.h"
+
 namespace qm::test {
 
 using Bytes = std::vector<uint8_t>;
@@ -133,7 +135,7 @@ inline ToolResult runOnFile(const QString &program, QStringList args, const Byte
   args << path;
   QProcess p;
   p.start(program, args);
-  if (!p.waitForFinished(60000)) return {};
+  if (!finished(p)) return {};
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
           p.readAllStandardError()};
 }
@@ -161,7 +163,7 @@ inline QImage magickPixels(const Bytes &bmp) {
   }
   QProcess p;
   p.start(QStringLiteral("convert"), {in, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("ppm:-")});
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+  if (!finished(p) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
   return QImage::fromData(p.readAllStandardOutput()).convertToFormat(QImage::Format_RGB32);
 }
 

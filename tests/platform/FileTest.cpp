@@ -77,9 +77,9 @@ TEST(FileIO, FileBeyondTheLargestReadIsRefusedBeforeReading) {
   EXPECT_THROW(readWholeFileShared(path), EReadError);
 }
 
-// Both whole-file reads of `path`, each in a child with an alarm, so that
-// a read that waits or loops fails the test: each must raise E with
-// `message`.
+// Both whole-file reads of `path`, each in a child with bounds on its
+// time, so that a read that waits or loops fails the test: each must raise
+// E with `message`.
 template <class E>
 void expectBothReadsRaise(const QString &path, const QString &message) {
   for (const auto &read : {std::function<void()>([&] { readWholeFile(path); }),
@@ -93,7 +93,7 @@ void expectBothReadsRaise(const QString &path, const QString &message) {
           }
           return 1;
         },
-        10);
+        {std::chrono::seconds(10), std::chrono::seconds(10)});
     EXPECT_EQ(code, 0) << path.toStdString();
   }
 }
@@ -944,7 +944,7 @@ std::optional<QByteArray> attributeOf(const QString &path, const char *name) {
 QString getfacl(const QString &path) {
   QProcess p;
   p.start("getfacl", {"-n", path});
-  if (!p.waitForFinished(10000) || p.exitCode() != 0) return {};
+  if (!test::finished(p) || p.exitCode() != 0) return {};
   return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -32,6 +31,7 @@
 #include "support/DiskCalls.h"
 #include "support/FileLimits.h"
 #include "support/MemoryLimits.h"
+#include "support/Patience.h"
 #include "support/QtPrinters.h"
 #include "support/SavedFiles.h"
 
@@ -86,8 +86,7 @@ TEST(SaveInPlace, TwoSavesOfOneFileTakeTurns) {
       if (r.call == test::DiskCall::Lock && r.inode == file.st_ino && r.error == EWOULDBLOCK) return true;
     return false;
   };
-  for (int i = 0; i < 2000 && !secondDone && !waitsForTheFile(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  test::waitUntil([&] { return secondDone || waitsForTheFile(); });
   EXPECT_FALSE(secondDone) << "the second save wrote while the first was writing";
   go.set_value();
   one.join();
@@ -198,7 +197,7 @@ bool madeExt2(const QString &image, const char *reserve) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QString::fromLatin1(mkfs), {"-q", "-F", "-m", QString::fromLatin1(reserve), image, "2048"});
-    if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return true;
+    if (test::finished(p) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return true;
   }
   return false;
 }

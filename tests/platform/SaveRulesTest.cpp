@@ -817,11 +817,13 @@ TEST(SaveRulesSettings, OverlappingRunsLeaveTheMachinesProtectionsAsTheyWere) {
   };
   const std::optional<test::Protections> before = machine();
   if (!before) GTEST_SKIP() << "the system's protections cannot be set here";
-  const auto run = [](bool untilKilled) {
+  // A run that says on `raised` once it has raised them.
+  const auto run = [](bool untilKilled, int raised) {
     const pid_t child = fork();
     if (child == 0) {
       test::ProtectionSettings turn;
       if (!turn.set({1, 2})) _exit(1);
+      if (raised >= 0) (void)!write(raised, "r", 1);
       if (untilKilled)
         for (;;) pause();
       usleep(300 * 1000);
@@ -829,12 +831,16 @@ TEST(SaveRulesSettings, OverlappingRunsLeaveTheMachinesProtectionsAsTheyWere) {
     }
     return child;
   };
-  const pid_t killed = run(true);
-  // Until the first run holds them raised.
-  for (int i = 0; i < 500 && test::ProtectionSettings::read() != std::optional(test::Protections{1, 2}); ++i)
-    usleep(10 * 1000);
+  int raised[2];
+  ASSERT_EQ(pipe2(raised, O_CLOEXEC), 0);
+  const pid_t killed = run(true, raised[1]);
+  close(raised[1]);
+  // Until the first run holds them raised, or has ended.
+  char c = 0;
+  (void)!read(raised[0], &c, 1);
+  close(raised[0]);
   EXPECT_EQ(test::ProtectionSettings::read(), std::optional(test::Protections{1, 2})) << "the first run raised them";
-  const pid_t second = run(false);
+  const pid_t second = run(false, -1);
   usleep(100 * 1000);
   kill(killed, SIGKILL);
   int status = 0;

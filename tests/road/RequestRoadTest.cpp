@@ -35,6 +35,7 @@
 #include "platform/ui/Layout.h"
 #include "support/IdleMoment.h"
 #include "support/ModalDriver.h"
+#include "support/Patience.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedSeams.h"
 #include "widgets/KitSpeedButton.h"
@@ -53,7 +54,7 @@ QImage rgb(const QImage &image) { return image.convertToFormat(QImage::Format_RG
 QImage decodedByGiflib(const QString &file, QSize size) {
   QProcess p;
   p.start(QStringLiteral("gif2rgb"), {QStringLiteral("-1"), file});
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+  if (!test::finished(p) || p.exitCode() != 0) return {};
   const QByteArray raw = p.readAllStandardOutput();
   if (raw.size() != size.width() * size.height() * 3) return {};
   QImage out(size, QImage::Format_RGB32);

@@ -13,7 +13,8 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
-#include <QThread>
+
+#include "support/Patience.h"
 
 namespace qm::test {
 
@@ -43,11 +44,10 @@ class FatFolder {
       return;
     }
     // fusefat returns once it serves the folder; wait until it shows.
-    for (int i = 0; i < 100 && !mounted_; ++i) {
+    mounted_ = waitUntil([&] {
       struct statfs fs {};
-      mounted_ = statfs(QFile::encodeName(mountPoint_).constData(), &fs) == 0 && fs.f_type == kFuseMagic;
-      if (!mounted_) QThread::msleep(50);
-    }
+      return statfs(QFile::encodeName(mountPoint_).constData(), &fs) == 0 && fs.f_type == kFuseMagic;
+    });
     if (!mounted_) whyNot_ = "fusefat did not mount the image";
   }
   ~FatFolder() {
@@ -77,7 +77,7 @@ class FatFolder {
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
     p.start(program, arguments);
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return finished(p) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   }
 
   QTemporaryDir scratch_;

@@ -16,15 +16,21 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
+
+#include "support/Patience.h"
 
 namespace qm::test {
 
@@ -60,8 +66,11 @@ struct ProtectionFiles {
 
 class ProtectionSettings {
  public:
-  // Waits for other runs' turns, up to `patienceSeconds`.
-  explicit ProtectionSettings(ProtectionFiles files = ProtectionFiles::machine(), int patienceSeconds = 240)
+  // Waits for other runs' turns, however slowly the run whose turn it is
+  // goes, until that run has slept past `patience` with nothing to wake it
+  // or burnt its CPU time.
+  explicit ProtectionSettings(ProtectionFiles files = ProtectionFiles::machine(),
+                              Patience::Bounds patience = {std::chrono::seconds(240), std::chrono::minutes(10)})
       : files_(std::move(files)) {
     if (files_ == ProtectionFiles::machine() && geteuid() != 0) {
       whyNot_ = "setting the system's protections takes root";
@@ -72,12 +81,20 @@ class ProtectionSettings {
       whyNot_ = "no lock file " + files_.lock;
       return;
     }
-    for (int waited = 0; flock(lock_, LOCK_EX | LOCK_NB) != 0; waited += 100) {
-      if (waited >= patienceSeconds * 1000) {
-        whyNot_ = "another run kept the system's protections too long";
+    pid_t holder = -1;
+    std::optional<Patience> holding;
+    const WaitingForAnotherRun waiting;
+    while (flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+      // Each run whose turn it is has patience of its own.
+      if (const pid_t now = holderOf(lock_); !holding || now != holder) {
+        holder = now;
+        holding.emplace(Patience::ofProcess(holder, patience));
+      }
+      if (!holding->holds()) {
+        whyNot_ = "another run kept the system's protections, hanging";
         return;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const std::optional<Protections> found = read(files_);
     int ends[2];
@@ -131,6 +148,22 @@ class ProtectionSettings {
  private:
   static bool write(const ProtectionFiles &files, const Protections &p) {
     return writeNumber(files.symlinks, p.symlinks) && writeNumber(files.regular, p.regular);
+  }
+  // The process that took the lock on `fd`'s file, as /proc/locks shows
+  // it; 0 where none is seen (one in another process namespace).
+  static pid_t holderOf(int fd) {
+    struct stat st {};
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (fstat(fd, &st) != 0 || !locks.open(QIODevice::ReadOnly)) return 0;
+    // "1: FLOCK  ADVISORY  WRITE 1234 00:1a:5678 0 EOF", the file as
+    // major:minor:inode; a waiter's line has "->" after the number.
+    char file[64];
+    std::snprintf(file, sizeof file, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev), st.st_ino);
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+      const QList<QByteArray> fields = line.simplified().split(' ');
+      if (fields.size() >= 6 && fields[1] == "FLOCK" && fields[5] == file) return pid_t(fields[4].toInt());
+    }
+    return 0;
   }
   static std::optional<int> number(const std::string &path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -3,13 +3,13 @@
 // test steps the clock, so tests count ticks exactly and never wait for time
 // to pass. Installed for its own life; make it before the timers it drives.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "support/Patience.h"
 #include "widgets/KitTimer.h"
 
 namespace qm::test {
@@ -17,14 +17,10 @@ namespace qm::test {
 // Runs the GUI thread's events until `done` holds; false when it never does
 // (a net against hanging, not a measure of time).
 inline bool pumpUntil(const std::function<bool()> &done) {
-  QElapsedTimer giveUp;
-  giveUp.start();
-  while (!done()) {
-    if (giveUp.hasExpired(20000)) return false;
+  return waitUntil(done, [] {
     QCoreApplication::processEvents();
     std::this_thread::yield();
-  }
-  return true;
+  });
 }
 
 class SteppedTimerClock final : public KitTimerClock {

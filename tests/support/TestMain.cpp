@@ -3,14 +3,24 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <optional>
+#include <signal.h>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/ui/Application.h"
+#include "support/Patience.h"
 #include "support/ScriptedSeams.h"
 
 namespace qm::test {
@@ -20,6 +30,99 @@ ScriptedSeams *g_scripted = nullptr;
 // Every test starts with fresh recordings.
 class ResetSeams : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo &) override { resetScripted(); }
+};
+
+// A test that hangs or loops ends the program, saying which: the program
+// and its children all asleep with nothing to wake them for two minutes,
+// or ten minutes of their CPU time, in one test. What the machine holds up
+// (a busy disk or CPU, a stop, a tracer) does not count (see Patience.h),
+// so CTest's own time-out, which counts the wall clock, is only a last net.
+//
+// The watch is a process of its own, forked before any thread: a thread
+// would open descriptors beside the tests that count them, and could hold
+// a lock at a test's fork. It learns of each test through shared memory,
+// and ends with the program.
+class HangWatch : public ::testing::EmptyTestEventListener {
+ public:
+  // QM_HANG_WATCH_BOUNDS="asleep,cpu" in milliseconds sets others, for the
+  // watch's own tests.
+  static Patience::Bounds bounds() {
+    const QList<QByteArray> given = qgetenv("QM_HANG_WATCH_BOUNDS").split(',');
+    if (given.size() != 2) return {std::chrono::minutes(2), std::chrono::minutes(10)};
+    return {std::chrono::milliseconds(given[0].toLongLong()), std::chrono::milliseconds(given[1].toLongLong())};
+  }
+
+  // The exit code of a program whose test hung, as timeout(1) has it.
+  static constexpr int kHung = 124;
+
+  HangWatch() {
+    signal(SIGUSR2, [](int) { _exit(kHung); });
+    void *shared = mmap(nullptr, sizeof(Board), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return;
+    board_ = new (shared) Board;
+    const pid_t program = getpid();
+    watch_ = fork();
+    if (watch_ == 0) watchOver(program);
+    WaitingForAnotherRun::countIn(&board_->waitingForAnotherRun);
+  }
+  // A child a test leaves behind may outlive the program: the watch is
+  // ended, not waited for.
+  ~HangWatch() override {
+    if (watch_ <= 0) return;
+    kill(watch_, SIGKILL);
+    waitpid(watch_, nullptr, 0);
+  }
+  HangWatch(const HangWatch &) = delete;
+  HangWatch &operator=(const HangWatch &) = delete;
+
+  void OnTestStart(const ::testing::TestInfo &info) override {
+    if (!board_) return;
+    std::snprintf(board_->test, sizeof board_->test, "%s.%s", info.test_suite_name(), info.name());
+    ++board_->started;
+    board_->running = true;
+  }
+  void OnTestEnd(const ::testing::TestInfo &) override {
+    if (board_) board_->running = false;
+  }
+
+ private:
+  struct Board {
+    std::atomic<uint64_t> started{0};
+    std::atomic<bool> running{false};
+    std::atomic<int> waitingForAnotherRun{0};
+    char test[512] = {};
+  };
+
+  // Samples the program every 50 ms while a test runs, so that a tracer of
+  // the program (strace -f) sees few of the watch's calls.
+  [[noreturn]] void watchOver(pid_t program) {
+    std::optional<Patience> patience;
+    uint64_t watched = 0;
+    // Until the program has gone (the watch is then another's child).
+    for (; getppid() == program; usleep(50 * 1000)) {
+      if (!board_->running) {
+        patience.reset();
+      } else if (const uint64_t started = board_->started; !patience || started != watched) {
+        patience.emplace(Patience::ofProcess(program, bounds_, std::chrono::milliseconds(50)));
+        watched = started;
+      } else if (board_->waitingForAnotherRun == 0 && !patience->holds()) {
+        std::printf("[  HUNG    ] %s after %s\n", board_->test, patience->shown().c_str());
+        std::fflush(stdout);
+        for (const pid_t p : patience->processes())
+          if (p != program && p != getpid()) kill(p, SIGKILL);
+        // The program ends with kHung, or by force should it not.
+        kill(program, SIGUSR2);
+        for (int i = 0; i < 100 && getppid() == program; ++i) usleep(50 * 1000);
+        if (getppid() == program) kill(program, SIGKILL);
+        break;
+      }
+    }
+    _exit(0);
+  }
+
+  const Patience::Bounds bounds_ = bounds();
+  Board *board_ = nullptr;
+  pid_t watch_ = -1;
 };
 
 // The program's own temporary folder, which TMPDIR names for the run, so
@@ -95,6 +198,9 @@ int main(int argc, char **argv) {
       return 1;
     }
   }
+  // Forked before the application starts any thread.
+  std::unique_ptr<qm::test::HangWatch> watch;
+  if (!qm::test::isDeathTestChild(argc, argv)) watch = std::make_unique<qm::test::HangWatch>();
   ::testing::InitGoogleTest(&argc, argv);
   int result = 0;
   {
@@ -108,9 +214,12 @@ int main(int argc, char **argv) {
     auto seams = std::make_unique<qm::test::ScriptedSeams>();
     qm::test::g_scripted = seams.get();
     qm::installSeams(std::move(seams));
-    // The listener list owns what it is given.
-    ::testing::UnitTest::GetInstance()->listeners().Append(new qm::test::ResetSeams);
+    // The listener list owns what it is given, but for the watch.
+    ::testing::TestEventListeners &listeners = ::testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(new qm::test::ResetSeams);
+    if (watch) listeners.Append(watch.get());
     result = RUN_ALL_TESTS();
+    if (watch) listeners.Release(watch.get());
   }
   if (temporary && !temporary->leftEmptyAndRemoved() && result == 0) result = 1;
   return result;

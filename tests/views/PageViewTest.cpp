@@ -23,6 +23,7 @@
 #include "platform/io/ByteStream.h"
 #include "platform/text/StringList.h"
 #include "platform/ui/Layout.h"
+#include "support/Patience.h"
 
 namespace qm {
 namespace {
@@ -249,7 +250,7 @@ TEST_F(PageViewTest, ImageMagickReadsTheServedBitmap) {
   file.close();
   QProcess identify;
   identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %wx%h"), file.fileName()});
-  ASSERT_TRUE(identify.waitForFinished(30000));
+  ASSERT_TRUE(test::finished(identify));
   // "BMP3": the Windows 3 form, a 40-byte header.
   EXPECT_EQ(identify.readAllStandardOutput().trimmed(), QByteArray("BMP3 30x10"));
 }

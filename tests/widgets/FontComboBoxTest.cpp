@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/WindowWaits.h"
 #include "widgets/FontComboBox.h"
 #include "widgets/KitGraphics.h"
 
@@ -121,12 +122,12 @@ TEST_F(FontComboBoxTest, RebuildKeepsTheNameAndReportsOnlyALoss) {
 TEST_F(FontComboBoxTest, UserChoicesNotify) {
   TFontComboBox box;
   box.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  ASSERT_TRUE(test::exposed(&box));
   QSignalSpy changes(&box, &TFontComboBox::change);
   EXPECT_EQ(changes.count(), 0);  // nothing chosen yet, nothing reported
   box.showPopup();
   QAbstractItemView *view = box.view();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+  ASSERT_TRUE(test::exposed(view->window()));
   const QRect item = view->visualRect(view->model()->index(2, 0));
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
   EXPECT_EQ(box.ReadFontName(), QStringLiteral("Fixedsys"));
@@ -135,7 +136,7 @@ TEST_F(FontComboBoxTest, UserChoicesNotify) {
   TFontComboBox edit;
   edit.setComboStyle(TOwnerDrawComboBox::csDropDown);
   edit.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+  ASSERT_TRUE(test::exposed(&edit));
   QSignalSpy typed(&edit, &TFontComboBox::change);
   QTest::keyClicks(edit.lineEdit(), QStringLiteral("courier ne"));
   EXPECT_EQ(typed.count(), 0);

@@ -11,6 +11,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/ui/ScreenCursors.h"
+#include "support/WindowWaits.h"
 #include "widgets/KitGraphics.h"
 
 namespace qm {
@@ -285,7 +286,7 @@ TEST(CopyParentImage, PaintsTheParentAndTheSiblingsBelow) {
   QWidget *control = colouredChild(Qt::white, QRect(10, 5, 6, 4));
   colouredChild(Qt::blue, QRect(14, 0, 10, 20));  // above: not copied
   parent.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+  ASSERT_TRUE(test::exposed(&parent));
   QImage out = canvas(6, 4, kBlack);
   {
     QPainter p(&out);
@@ -298,7 +299,7 @@ TEST(IsThreadWindowActive, OnlyForTheProgramsOwnActiveWindow) {
   QWidget w;
   w.show();
   QApplication::setActiveWindow(&w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  ASSERT_TRUE(test::active(&w));
   EXPECT_TRUE(IsThreadWindowActive());
   bool fromWorker = true;
   std::thread worker([&] { fromWorker = IsThreadWindowActive(); });

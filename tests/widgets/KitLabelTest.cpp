@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/WindowWaits.h"
 #include "widgets/KitLabel.h"
 
 namespace qm {
@@ -143,7 +144,7 @@ TEST(KitLabel, MouseEnterAndLeaveFollowTheRules) {
 
   t.form.show();
   QApplication::setActiveWindow(&t.form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&t.form));
+  ASSERT_TRUE(test::active(&t.form));
   QCursor::setPos(t.label->mapToGlobal(QPoint(3, 3)));
   QApplication::sendEvent(t.label, &enter);
   EXPECT_EQ(enters.count(), 1);
@@ -168,7 +169,7 @@ TEST(KitLabel, AcceleratorFocusesTheFocusControl) {
   t.label->setFocusControl(edit);
   t.form.show();
   QApplication::setActiveWindow(&t.form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&t.form));
+  ASSERT_TRUE(test::active(&t.form));
   other->setFocus();
   QTest::keyClick(&t.form, Qt::Key_N, Qt::AltModifier);
   EXPECT_TRUE(edit->hasFocus());

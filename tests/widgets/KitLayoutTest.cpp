@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "platform/ui/Layout.h"
+#include "support/WindowWaits.h"
 #include "widgets/FontComboBox.h"
 #include "widgets/KitSpeedButton.h"
 
@@ -54,7 +55,7 @@ TEST(KitInLayouts, LayoutsCreateTheControlsAndSetTheirProperties) {
   QSignalSpy nameChanges(name, &TFontComboBox::change);
   QSignalSpy goneChanges(gone, &TFontComboBox::change);
   form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(test::exposed(&form));
   EXPECT_GT(name->count(), 0);
   EXPECT_EQ(name->ReadFontName(), QStringLiteral("Arial"));
   EXPECT_EQ(name->itemText(name->currentIndex()), QStringLiteral("Arial"));

@@ -13,6 +13,7 @@
 
 #include "platform/ui/PopupMenu.h"
 #include "support/TimerSteps.h"
+#include "support/WindowWaits.h"
 #include "widgets/GlyphCache.h"
 #include "widgets/KitSpeedButton.h"
 
@@ -151,7 +152,7 @@ TEST(KitSpeedButton, FramesFollowStyleFlatAndPress) {
     t.b->setFlat(c.flat);
     t.b->setButtonStyle(c.style);
     t.parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&t.parent));
+    ASSERT_TRUE(test::active(&t.parent));
     if (c.inside) {
       QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
       QApplication::sendEvent(t.b, &enter);
@@ -171,7 +172,7 @@ TEST(KitSpeedButton, GlyphSitsWhereTheLayoutPutsItAndMovesWhenPressed) {
   Button t;
   t.b->setGlyph(redBlock());
   t.parent.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+  ASSERT_TRUE(test::exposed(&t.parent));
   // Raised: client (2,2) 21 by 21, margin 21/2 - 8/2 = 6, so the glyph is at
   // (8,8) and its red block at (10..13, 10..13).
   QImage up = t.shot();
@@ -195,7 +196,7 @@ TEST(KitSpeedButton, FlatButtonOutsideShowsGreyGlyphUnlessGrayedInactiveIsOff) {
     t.b->setGrayedInactive(grayed);
     t.b->setGlyph(redBlock());
     t.parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+    ASSERT_TRUE(test::exposed(&t.parent));
     const QImage img = t.shot();
     const int grey = (255 * 77) / 256;
     EXPECT_EQ(img.pixel(10, 10), grayed ? qRgb(grey, grey, grey) : kRed);
@@ -216,7 +217,7 @@ TEST(KitSpeedButton, DisabledSingleGlyphIsEmbossed) {
   t.b->setGlyph(g);
   t.b->setEnabled(false);
   t.parent.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+  ASSERT_TRUE(test::exposed(&t.parent));
   const QImage img = t.shot();
   EXPECT_EQ(img.pixel(8 + 3, 8 + 3), kShadow);
   EXPECT_EQ(img.pixel(8 + 4, 8 + 4), kHigh);
@@ -227,7 +228,7 @@ TEST(KitSpeedButton, DisabledSingleGlyphIsEmbossed) {
 TEST(KitSpeedButton, DropDownMarkIsCentredWithoutGlyphOrCaption) {
   MenuButton t;
   t.parent.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+  ASSERT_TRUE(test::exposed(&t.parent));
   const QImage img = t.shot();
   // Rows of 7, 5, 3 and 1 pixels centred on column 12, from row 11.
   for (int row = 0; row < 4; ++row) {
@@ -247,7 +248,7 @@ TEST(KitSpeedButton, ClickWhileTheMenuIsOpenClosesItWithoutReopening) {
   MenuButton t;
   QMenu &menu = t.menu;
   t.parent.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+  ASSERT_TRUE(test::exposed(&t.parent));
   QSignalSpy shown(&menu, &QMenu::aboutToShow);
   QSignalSpy clicks(t.b, &TKitSpeedButton::clicked);
   QPoint menuAt;
@@ -292,7 +293,7 @@ TEST(KitSpeedButton, AMenuWithNothingToShowDropsNothing) {
     c.fill(menu);
     t.b->setDropDownMenu(&menu);
     t.parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+    ASSERT_TRUE(test::exposed(&t.parent));
     QSignalSpy clicks(t.b, &TKitSpeedButton::clicked);
     // Closes a pop-up that would otherwise wait for the next click; it goes
     // with this case when none was shown.
@@ -334,7 +335,7 @@ TEST(KitSpeedButton, MenuLinesUpWithItsPointByItsAlignment) {
     t.b->setDropDownMenu(&menu);
     t.b->setMenuPosition(c.pos);
     t.parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+    ASSERT_TRUE(test::exposed(&t.parent));
     QRect shownAt;
     QTimer::singleShot(50, [&] {
       shownAt = menu.geometry();
@@ -355,7 +356,7 @@ TEST(KitSpeedButton, APressWaitingInsideTheButtonWhenTheMenuClosesIsDropped) {
   MenuButton t;
   QMenu &menu = t.menu;
   t.parent.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+  ASSERT_TRUE(test::exposed(&t.parent));
   QSignalSpy shown(&menu, &QMenu::aboutToShow);
   QTimer::singleShot(50, [&] {
     const QPointF inside(5, 5);
@@ -377,7 +378,7 @@ TEST(KitSpeedButton, CaptionTakesTheFontColourAndTheMarkTheButtonText) {
   p.setColor(QPalette::ButtonText, QColor(0, 0, 0xFF));
   t.b->setPalette(p);
   t.parent.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+  ASSERT_TRUE(test::exposed(&t.parent));
   const QImage img = t.shot();
   int reddish = 0, blue = 0;
   for (int y = 2; y < 23; ++y) {
@@ -395,7 +396,7 @@ TEST(KitSpeedButton, HeldButtonRepeatsAfterThePauseWhileOnTheButton) {
   Button t;
   t.b->setAllowTimer(true);
   t.parent.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+  ASSERT_TRUE(test::exposed(&t.parent));
   QSignalSpy clicks(t.b, &TKitSpeedButton::clicked);
   QTest::mousePress(t.b, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(clicks.count(), 0);
@@ -429,7 +430,7 @@ TEST(KitSpeedButton, GroupKeepsOneButtonDown) {
   loner->setDown(true);
   EXPECT_FALSE(loner->down());  // no group: never down
   parent.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+  ASSERT_TRUE(test::exposed(&parent));
   QSignalSpy clicks(b[1], &TKitSpeedButton::clicked);
   QTest::mouseClick(b[0], Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_TRUE(b[0]->down());
@@ -453,7 +454,7 @@ TEST(KitSpeedButton, ClickSetsTheDialogsModalResult) {
   auto *b = new TKitSpeedButton(&dialog);  // owned by dialog
   b->setModalResult(QDialog::Accepted);
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(test::exposed(&dialog));
   QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_FALSE(dialog.isVisible());
@@ -518,7 +519,7 @@ TEST(KitSpeedButton, CaptionAcceleratorClicksAnEnabledButton) {
   b->setCaption(QStringLiteral("&Bold"));
   form.show();
   QApplication::setActiveWindow(&form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(test::active(&form));
   QSignalSpy clicks(b, &TKitSpeedButton::clicked);
   QTest::keyClick(&form, Qt::Key_B, Qt::AltModifier);
   EXPECT_EQ(clicks.count(), 1);
@@ -544,7 +545,7 @@ TEST(KitSpeedButton, TransparentButtonShowsTheParentBehindIt) {
     t.b->setFlat(true);
     t.b->setTransparent(transparent);
     t.parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.parent));
+    ASSERT_TRUE(test::exposed(&t.parent));
     QImage img(25, 25, QImage::Format_RGB32);
     t.b->render(&img);
     EXPECT_EQ(img.pixel(12, 12), transparent ? kRed : kFace);

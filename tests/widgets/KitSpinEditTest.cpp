@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "support/TimerSteps.h"
+#include "support/WindowWaits.h"
 #include "widgets/KitBeep.h"
 #include "widgets/KitSpinButton.h"
 #include "widgets/KitSpinEdit.h"
@@ -31,7 +32,7 @@ class SpinEditTest : public ::testing::Test {
   void showAndFocus() {
     form.show();
     QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(test::active(&form));
     edit->setFocus();
   }
   void type(const QString &text) {

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "support/SteppedTimerClock.h"
+#include "support/WindowWaits.h"
 #include "widgets/SecretPanel.h"
 
 namespace qm {
@@ -72,7 +73,7 @@ TEST(SecretPanel, PlaysToTheEndThenStopsAndRestoresItsChildren) {
   panel->setInterval(2);
   panel->setLines({QStringLiteral("Credits")});
   form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(test::exposed(&form));
   QSignalSpy starts(panel, &TSecretPanel::startPlay);
   QSignalSpy stops(panel, &TSecretPanel::stopPlay);
   panel->setActive(true);

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/WindowWaits.h"
 #include "widgets/DragOutline.h"
 #include "widgets/KitColors.h"
 #include "widgets/ToolDockFixture.h"
@@ -41,7 +42,7 @@ struct Floating : Form {
   // The form active, as the caption's colours and hiding while inactive want.
   bool activate() {
     form->activateWindow();
-    return QTest::qWaitForWindowActive(form.get());
+    return test::active(form.get());
   }
 };
 
