@@ -12,6 +12,8 @@
 #include <iostream>
 #include <sys/stat.h>
 
+#include "support/Patience.h"
+
 namespace qm {
 namespace {
 
@@ -59,7 +61,7 @@ TEST(TestMain, AProgramFailsForWhatItsTestsLeaveAndRemovesItsFolder) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=TestMainProbe.*"});
-    ASSERT_TRUE(p.waitForFinished(60 * 1000)) << "the program ran to its end";
+    ASSERT_TRUE(test::finished(p)) << "the program ran to its end";
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), c.exitCode) << out.toStdString() << p.readAllStandardError().toStdString();

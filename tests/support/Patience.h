@@ -184,12 +184,16 @@ class WaitingForAnotherRun {
   WaitingForAnotherRun(const WaitingForAnotherRun &) = delete;
   WaitingForAnotherRun &operator=(const WaitingForAnotherRun &) = delete;
 
-  static void countIn(std::atomic<int> *shared) { count() = shared; }
+  // Null: in this process's own count again.
+  static void countIn(std::atomic<int> *shared) { count() = shared ? shared : &own(); }
 
  private:
+  static std::atomic<int> &own() {
+    static std::atomic<int> count{0};
+    return count;
+  }
   static std::atomic<int> *&count() {
-    static std::atomic<int> own{0};
-    static std::atomic<int> *at = &own;
+    static std::atomic<int> *at = &own();
     return at;
   }
 };

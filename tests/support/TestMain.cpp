@@ -68,9 +68,15 @@ class HangWatch : public ::testing::EmptyTestEventListener {
   // A child a test leaves behind may outlive the program: the watch is
   // ended, not waited for.
   ~HangWatch() override {
-    if (watch_ <= 0) return;
-    kill(watch_, SIGKILL);
-    waitpid(watch_, nullptr, 0);
+    if (watch_ > 0) {
+      kill(watch_, SIGKILL);
+      waitpid(watch_, nullptr, 0);
+    }
+    if (board_) {
+      WaitingForAnotherRun::countIn(nullptr);
+      board_->~Board();
+      munmap(board_, sizeof(Board));
+    }
   }
   HangWatch(const HangWatch &) = delete;
   HangWatch &operator=(const HangWatch &) = delete;
