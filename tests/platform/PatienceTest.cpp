@@ -206,9 +206,10 @@ TEST(Patience, AProgramThatHangsIsKilled) {
   }
 }
 
-// The test program's own watch (TestMain): run only by its CTest tests
-// (tests/CMakeLists.txt), with bounds of a fraction of a second, which see
-// the first two ended as hung and the third pass.
+// The test program's own watch (TestMain): run only by
+// TestMain.AHungTestEndsTheProgramNamingItAndLeavesNothing, with bounds of
+// a fraction of a second, which sees the first two ended as hung and the
+// third pass.
 TEST(HangWatch, DISABLED_BlocksOnAPipeNobodyWrites) { blockForever(); }
 TEST(HangWatch, DISABLED_Loops) { loopForever(); }
 TEST(HangWatch, DISABLED_SleepsUninterruptiblyAWhile) { sleepUninterruptibly(kHeldUpUs); }

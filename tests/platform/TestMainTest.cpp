@@ -42,6 +42,27 @@ TEST(TestMainProbe, RunsInTheProgramsOwnTemporaryFolder) {
   }
 }
 
+// This program run again with `filter` and `environment`, its temporary
+// folder inside `tmp`.
+struct Ended {
+  int exitCode = -1;
+  QString out;
+};
+Ended runAgain(const QString &filter, const QString &tmp, const QStringList &environment) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TMPDIR", tmp);
+  for (const QString &setting : environment) env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_also_run_disabled_tests", "--gtest_filter=" + filter});
+  if (!test::finished(p) || p.exitStatus() != QProcess::NormalExit) return {};
+  return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+QStringList entriesOf(const QString &folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 TEST(TestMain, AProgramFailsForWhatItsTestsLeaveAndRemovesItsFolder) {
   const struct {
     const char *what;
@@ -55,28 +76,41 @@ TEST(TestMain, AProgramFailsForWhatItsTestsLeaveAndRemovesItsFolder) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     QTemporaryDir given;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", given.path());
-    env.insert(kProbe, c.probe);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=TestMainProbe.*"});
-    ASSERT_TRUE(test::finished(p)) << "the program ran to its end";
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), c.exitCode) << out.toStdString() << p.readAllStandardError().toStdString();
+    const Ended run = runAgain("TestMainProbe.*", given.path(), {QString(kProbe) + '=' + c.probe});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out.toStdString();
     QString seen;
     QStringList leaked;
-    for (const QString &line : out.split('\n')) {
+    for (const QString &line : run.out.split('\n')) {
       if (line.startsWith("TMPDIR ")) seen = line.mid(7);
       if (line.startsWith("[  LEAKED  ] ")) leaked << line.mid(13);
     }
     leaked.sort();
     EXPECT_EQ(leaked, c.leaked);
     EXPECT_EQ(QFileInfo(seen).path().toStdString(), given.path().toStdString()) << "the program's own folder";
-    EXPECT_EQ(QDir(given.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList())
-        << "nothing left of it";
+    EXPECT_EQ(entriesOf(given.path()), QStringList()) << "nothing left of it";
+  }
+}
+
+// A test that sleeps with nothing to wake it, or loops, ends the program
+// (timeout(1)'s code, 124) naming the test, and the program's temporary
+// folder goes with it; one held up in uninterruptible sleep is waited for.
+TEST(TestMain, AHungTestEndsTheProgramNamingItAndLeavesNothing) {
+  const struct {
+    const char *test;
+    bool hung;
+  } cases[] = {
+      {"BlocksOnAPipeNobodyWrites", true},
+      {"Loops", true},
+      {"SleepsUninterruptiblyAWhile", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.test);
+    QTemporaryDir given;
+    const QString name = QString("HangWatch.DISABLED_") + c.test;
+    const Ended run = runAgain(name, given.path(), {"QM_HANG_WATCH_BOUNDS=300,1000"});
+    EXPECT_EQ(run.exitCode, c.hung ? 124 : 0) << run.out.toStdString();
+    EXPECT_EQ(run.out.contains("[  HUNG    ] " + name + " after"), c.hung) << run.out.toStdString();
+    EXPECT_EQ(entriesOf(given.path()), QStringList()) << "nothing left of the program's folder";
   }
 }
 

@@ -32,6 +32,63 @@ class ResetSeams : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo &) override { resetScripted(); }
 };
 
+// The program's own temporary folder, which TMPDIR names for the run, so
+// that QTemporaryDir, QDir::tempPath() and the programs that tests start land
+// in it. Whatever a test leaves there (a child that never cleans up, a folder
+// never removed) fails the program; the folder goes when the program ends.
+class OwnTemporaryFolder {
+ public:
+  OwnTemporaryFolder() {
+    QByteArray path = QFile::encodeName(QDir::tempPath()) + "/qm_test-XXXXXX";
+    // Others may pass through it to the folders tests open to the users
+    // they become, but not list it.
+    if (!mkdtemp(path.data()) || chmod(path.constData(), 0711) != 0 || lstat(path.constData(), &made_) != 0) return;
+    path_ = path;
+    qputenv("TMPDIR", path_);
+  }
+  OwnTemporaryFolder(const OwnTemporaryFolder &) = delete;
+  OwnTemporaryFolder &operator=(const OwnTemporaryFolder &) = delete;
+
+  bool made() const { return !path_.isEmpty(); }
+
+  // Names what is left in the folder, removes it with all it holds (links
+  // are removed, never followed) and says whether it was empty. A forked
+  // test that ran on to the end of the program leaves it to its parent.
+  bool leftEmptyAndRemoved() {
+    if (getpid() != owner_) return true;
+    if (!stillTheOneMade()) {
+      std::cout << "[  FAILED  ] " << path_.toStdString() << " is no longer the folder made for the run" << std::endl;
+      return false;
+    }
+    const QStringList left =
+        QDir(QFile::decodeName(path_)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : left) std::cout << "[  LEAKED  ] " << name.toStdString() << std::endl;
+    if (!left.isEmpty())
+      std::cout << "[  FAILED  ] " << left.size() << " left behind in the temporary folder" << std::endl;
+    if (!remove()) {
+      std::cout << "[  FAILED  ] " << path_.toStdString() << " could not be removed" << std::endl;
+      return false;
+    }
+    return left.isEmpty();
+  }
+
+  // Removes the folder with all it holds, unasked; for a program that was
+  // ended before it could.
+  bool remove() const { return stillTheOneMade() && QDir(QFile::decodeName(path_)).removeRecursively(); }
+
+ private:
+  // Removing a link to a folder would empty the folder it names.
+  bool stillTheOneMade() const {
+    struct stat now {};
+    return lstat(path_.constData(), &now) == 0 && S_ISDIR(now.st_mode) && now.st_dev == made_.st_dev &&
+           now.st_ino == made_.st_ino;
+  }
+
+  QByteArray path_;
+  struct stat made_ {};
+  pid_t owner_ = getpid();
+};
+
 // A test that hangs or loops ends the program, saying which: the program
 // and its children all asleep with nothing to wake them for two minutes,
 // or ten minutes of their CPU time, in one test. What the machine holds up
@@ -55,7 +112,9 @@ class HangWatch : public ::testing::EmptyTestEventListener {
   // The exit code of a program whose test hung, as timeout(1) has it.
   static constexpr int kHung = 124;
 
-  HangWatch() {
+  // Where the program was given a temporary folder of its own, the watch
+  // removes it when it ends the program.
+  explicit HangWatch(const OwnTemporaryFolder *temporary) : temporary_(temporary) {
     signal(SIGUSR2, [](int) { _exit(kHung); });
     void *shared = mmap(nullptr, sizeof(Board), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) return;
@@ -116,10 +175,16 @@ class HangWatch : public ::testing::EmptyTestEventListener {
         std::fflush(stdout);
         for (const pid_t p : patience->processes())
           if (p != program && p != getpid()) kill(p, SIGKILL);
+        // Its folder goes before the program ends, so that whoever waits
+        // for the end finds it gone, and again once it has ended, should
+        // the hung test have made more meanwhile.
+        if (temporary_) temporary_->remove();
         // The program ends with kHung, or by force should it not.
         kill(program, SIGUSR2);
         for (int i = 0; i < 100 && getppid() == program; ++i) usleep(50 * 1000);
         if (getppid() == program) kill(program, SIGKILL);
+        while (getppid() == program) usleep(10 * 1000);
+        if (temporary_) temporary_->remove();
         break;
       }
     }
@@ -127,57 +192,9 @@ class HangWatch : public ::testing::EmptyTestEventListener {
   }
 
   const Patience::Bounds bounds_ = bounds();
+  const OwnTemporaryFolder *temporary_;
   Board *board_ = nullptr;
   pid_t watch_ = -1;
-};
-
-// The program's own temporary folder, which TMPDIR names for the run, so
-// that QTemporaryDir, QDir::tempPath() and the programs that tests start land
-// in it. Whatever a test leaves there (a child that never cleans up, a folder
-// never removed) fails the program; the folder goes when the program ends.
-class OwnTemporaryFolder {
- public:
-  OwnTemporaryFolder() {
-    QByteArray path = QFile::encodeName(QDir::tempPath()) + "/qm_test-XXXXXX";
-    // Others may pass through it to the folders tests open to the users
-    // they become, but not list it.
-    if (!mkdtemp(path.data()) || chmod(path.constData(), 0711) != 0 || lstat(path.constData(), &made_) != 0) return;
-    path_ = path;
-    qputenv("TMPDIR", path_);
-  }
-  OwnTemporaryFolder(const OwnTemporaryFolder &) = delete;
-  OwnTemporaryFolder &operator=(const OwnTemporaryFolder &) = delete;
-
-  bool made() const { return !path_.isEmpty(); }
-
-  // Names what is left in the folder, removes it with all it holds (links
-  // are removed, never followed) and says whether it was empty. A forked
-  // test that ran on to the end of the program leaves it to its parent.
-  bool leftEmptyAndRemoved() {
-    if (getpid() != owner_) return true;
-    // Removing a link to a folder would empty the folder it names.
-    struct stat now {};
-    if (lstat(path_.constData(), &now) != 0 || !S_ISDIR(now.st_mode) || now.st_dev != made_.st_dev ||
-        now.st_ino != made_.st_ino) {
-      std::cout << "[  FAILED  ] " << path_.toStdString() << " is no longer the folder made for the run" << std::endl;
-      return false;
-    }
-    QDir dir(QFile::decodeName(path_));
-    const QStringList left = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : left) std::cout << "[  LEAKED  ] " << name.toStdString() << std::endl;
-    if (!left.isEmpty())
-      std::cout << "[  FAILED  ] " << left.size() << " left behind in the temporary folder" << std::endl;
-    if (!dir.removeRecursively()) {
-      std::cout << "[  FAILED  ] " << path_.toStdString() << " could not be removed" << std::endl;
-      return false;
-    }
-    return left.isEmpty();
-  }
-
- private:
-  QByteArray path_;
-  struct stat made_ {};
-  pid_t owner_ = getpid();
 };
 
 // A death test's child runs in its parent's temporary folder, which the
@@ -206,7 +223,7 @@ int main(int argc, char **argv) {
   }
   // Forked before the application starts any thread.
   std::unique_ptr<qm::test::HangWatch> watch;
-  if (!qm::test::isDeathTestChild(argc, argv)) watch = std::make_unique<qm::test::HangWatch>();
+  if (!qm::test::isDeathTestChild(argc, argv)) watch = std::make_unique<qm::test::HangWatch>(&*temporary);
   ::testing::InitGoogleTest(&argc, argv);
   int result = 0;
   {
