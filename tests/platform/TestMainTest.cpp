@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "support/Patience.h"
+#include "support/SavedFiles.h"
 
 namespace qm {
 namespace {
@@ -59,10 +60,6 @@ Ended runAgain(const QString &filter, const QString &tmp, const QStringList &env
   return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
 }
 
-QStringList entriesOf(const QString &folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 TEST(TestMain, AProgramFailsForWhatItsTestsLeaveAndRemovesItsFolder) {
   const struct {
     const char *what;
@@ -87,7 +84,7 @@ TEST(TestMain, AProgramFailsForWhatItsTestsLeaveAndRemovesItsFolder) {
     leaked.sort();
     EXPECT_EQ(leaked, c.leaked);
     EXPECT_EQ(QFileInfo(seen).path().toStdString(), given.path().toStdString()) << "the program's own folder";
-    EXPECT_EQ(entriesOf(given.path()), QStringList()) << "nothing left of it";
+    EXPECT_EQ(test::entriesOf(given.path()), QStringList()) << "nothing left of it";
   }
 }
 
@@ -110,7 +107,7 @@ TEST(TestMain, AHungTestEndsTheProgramNamingItAndLeavesNothing) {
     const Ended run = runAgain(name, given.path(), {"QM_HANG_WATCH_BOUNDS=300,1000"});
     EXPECT_EQ(run.exitCode, c.hung ? 124 : 0) << run.out.toStdString();
     EXPECT_EQ(run.out.contains("[  HUNG    ] " + name + " after"), c.hung) << run.out.toStdString();
-    EXPECT_EQ(entriesOf(given.path()), QStringList()) << "nothing left of the program's folder";
+    EXPECT_EQ(test::entriesOf(given.path()), QStringList()) << "nothing left of the program's folder";
   }
 }
 
