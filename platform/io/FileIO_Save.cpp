@@ -37,10 +37,10 @@ bool mayWriteInPlaceFor(int error) { return error == EACCES || error == EPERM ||
 // named; the folder is synced at once or handed to `later`. Where the
 // replaced file cannot be replaced keeping what it has, or where the user
 // may write it but not make a file beside it, it is written in place.
-// Each of `verdicts` must agree with the file found. All is
-// decided before the file takes its name, so nothing is ever taken back:
-// raises PathChanged, with nothing named, where the name or the link
-// changed under it.
+// Each of `verdicts` must agree with the file found. All is decided before
+// the file takes its name, so nothing is ever taken back: raises
+// PathChanged, with nothing named, where the name or the link changed
+// under it.
 void saveInFolder(const Descriptor &folder, const QByteArray &name, std::span<const LinkVerdict> verdicts,
                   std::span<const uint8_t> bytes, const QString &shownName, FolderSyncs *later) {
   if (name.isEmpty()) throw EFCreateError(shownName);

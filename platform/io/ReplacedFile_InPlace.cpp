@@ -81,8 +81,8 @@ class KeptData {
  public:
   // Reads the data of the file's first `size` bytes; false where a read
   // failed or met the end early, or the file's length changed meanwhile
-  // (another program cut or grew it). Raises ENoMemoryToKeepError for `shownName`
-  // where the memory cannot be had.
+  // (another program cut or grew it). Raises ENoMemoryToKeepError for
+  // `shownName` where the memory cannot be had.
   bool read(int fd, off_t size, const QString &shownName) {
     try {
       for (off_t at = 0; at < size;) {

@@ -77,11 +77,11 @@ struct SaveTarget {
 // most 40 of them, a link of /proc followed by the kernel (it leads to a
 // process's root, folder or open file, whatever its text says), each link
 // that ends a path in a sticky folder judged by the kernel as it is
-// followed, and a dangling link naming the file to make. Raises EFCreateError where that opening
-// would be refused on the way (a link not to be followed, a loop, a missing
-// or unsearchable folder, a path that names a folder), PathChanged where
-// the link the kernel judged moved meanwhile; the file itself is judged by
-// whoever writes it.
+// followed, and a dangling link naming the file to make. Raises
+// EFCreateError where that opening would be refused on the way (a link not
+// to be followed, a loop, a missing or unsearchable folder, a path that
+// names a folder), PathChanged where the link the kernel judged moved
+// meanwhile; the file itself is judged by whoever writes it.
 SaveTarget resolveSaveTarget(const QString &path);
 
 // The folder `names` lead to below `root`, one level each, none of them a

@@ -1030,11 +1030,8 @@ TEST(FileIO, AReplacedFileKeepsItsAccessListAndAttributes) {
     ASSERT_EQ(stat(QFile::encodeName(plain).constData(), &plainNow), 0);
     EXPECT_EQ(plainNow.st_mode & 07777, 0600u);
     if (geteuid() == 0) {
-      EXPECT_EQ(test::exitCodeInChild([&] {
-                  if (!test::becomeUser(test::kListedUser, test::kListedUser)) return 2;
-                  return open(QFile::encodeName(plain).constData(), O_RDONLY | O_CLOEXEC) < 0 ? 0 : 1;
-                }),
-                0)
+      EXPECT_EQ(test::readingAs(test::kListedUser, test::kListedUser, {}, QFile::encodeName(plain).constData()),
+                test::Reading::Refused)
           << "the user the folder's list names may not read it";
     }
   }

@@ -134,7 +134,7 @@ class HoldingRun {
   HoldingRun &operator=(const HoldingRun &) = delete;
 
   // The line the run said on its turn, or "" where it said none within
-  // `milliseconds`.
+  // `milliseconds` (-1: until it says one or ends).
   std::string said(int milliseconds) {
     std::string line;
     if (said_ < 0) return line;
@@ -163,9 +163,10 @@ class HoldingRun {
   int done_ = -1;
 };
 
-// Bounds a wait for a turn, which another build's run may hold for a while;
-// a run itself gives up after 240 s.
-constexpr int kTurnBound = 260 * 1000;
+// A wait for a run's turn, which another build's run may hold for a
+// while, lasts as long as the run does: the run itself gives up on one that
+// hangs, and says so.
+constexpr int kUntilTheRunSays = -1;
 
 // A run raises the settings and holds them; a second run started meanwhile
 // waits for its turn. The first lets go or is killed with its process
@@ -200,7 +201,7 @@ TEST(ProtectionSettings, RaisedSettingsHoldUntilTheRunEndsThenTheMachinesAreBack
     for (const auto &ending : endings) {
       SCOPED_TRACE(std::string(place.what) + ", the first run " + ending.what);
       HoldingRun first(files, kHighest);
-      ASSERT_EQ(first.said(kTurnBound), "found " + before->shown());
+      ASSERT_EQ(first.said(kUntilTheRunSays), "found " + before->shown());
       HoldingRun second(files, std::nullopt);
       // Long enough too for a keeper that puts them back at once to have
       // done so.
@@ -208,7 +209,7 @@ TEST(ProtectionSettings, RaisedSettingsHoldUntilTheRunEndsThenTheMachinesAreBack
       EXPECT_EQ(secondFound, "") << "the second run waits for its turn";
       EXPECT_EQ(shown(ProtectionSettings::read(files)), kHighest.shown()) << "held raised";
       EXPECT_TRUE(first.end(ending.killed));
-      if (secondFound.empty()) secondFound = second.said(kTurnBound);
+      if (secondFound.empty()) secondFound = second.said(kUntilTheRunSays);
       EXPECT_EQ(secondFound, "found " + before->shown()) << "the second run's turn";
       EXPECT_TRUE(second.end(false));
       EXPECT_EQ(shown(inATurn(files)), before->shown()) << "once both runs have ended";

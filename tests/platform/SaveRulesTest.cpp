@@ -308,11 +308,7 @@ QByteArray contentsOf(const QByteArray &path) {
 }
 
 bool mayRead(const User &user, const QByteArray &path) {
-  return test::exitCodeInChild([&] {
-           if (!test::becomeUser(user.uid, user.gid, user.groups)) return 2;
-           const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
-           return fd >= 0 ? 0 : 1;
-         }) == 0;
+  return test::readingAs(user.uid, user.gid, user.groups, path.constData()) == test::Reading::Opened;
 }
 
 // The scene below a folder of its own, made as root; the system's
@@ -468,13 +464,12 @@ TEST_F(SaveRules, ASaveRefusesAndWritesWhatOpeningThePathToWriteDoes) {
 }
 
 // Another user's move, played at the very moment between two calls of a
-// running save: just before or just after the n-th call of a kind, a call
+// running save: just before or just after the first call of a kind, a call
 // that names `at` (the link followed, the name given). A new name's Link
 // is the naming of the file, which where files are made under a hidden
 // name is a Rename.
 struct Move {
   test::DiskCall call;
-  int nth;
   bool after;
   QByteArray at;
   std::function<void()> play;
@@ -508,8 +503,8 @@ class MovesOnRequest {
         char done = 0;
         if (::write(asks_[1], &a, sizeof a) == ssize_t(sizeof a)) (void)!::read(dones_[0], &done, 1);
       };
-      if (m.after) watch.after(call, m.nth, test::DiskCallWatch::Action(ask));
-      else watch.before(call, m.nth, test::DiskCallWatch::Action(ask));
+      if (m.after) watch.after(call, 1, ask);
+      else watch.before(call, 1, ask);
     }
   }
 
@@ -600,44 +595,44 @@ TEST_F(SaveRules, ALinkMovedUnderARunningSaveIsJudgedAsTheKernelJudgedIt) {
        kRoot,
        Room::Plain,
        "tmp/proj.qm1",
-       {{DiskCall::Follow, 1, false, "proj.qm1", swap("tmp/proj.qm1", t / "alice/made.qm1", kRoot)}},
+       {{DiskCall::Follow, false, "proj.qm1", swap("tmp/proj.qm1", t / "alice/made.qm1", kRoot)}},
        "alice/made.qm1"},
       {"the folder owner's dangling link, swapped for bob's just after the kernel followed it",
        kRoot,
        Room::Plain,
        "tmp/rootnew.qm1",
-       {{DiskCall::Follow, 1, true, "rootnew.qm1", swap("tmp/rootnew.qm1", t / "alice/made.qm1", kBob)}},
+       {{DiskCall::Follow, true, "rootnew.qm1", swap("tmp/rootnew.qm1", t / "alice/made.qm1", kBob)}},
        nullptr},
       {"the folder owner's dangling link, swapped for bob's before the file takes its name",
        kRoot,
        Room::Plain,
        "tmp/rootnew.qm1",
-       {{DiskCall::Link, 1, false, "made.qm1", swap("tmp/rootnew.qm1", t / "alice/made.qm1", kBob)}},
+       {{DiskCall::Link, false, "made.qm1", swap("tmp/rootnew.qm1", t / "alice/made.qm1", kBob)}},
        "alice/made.qm1"},
       {"bob's dangling link, gone while the kernel follows it and made again after",
        kRoot,
        Room::Plain,
        "tmp/new.qm1",
-       {{DiskCall::Follow, 1, false, "new.qm1", remove("tmp/new.qm1")},
-        {DiskCall::Follow, 1, true, "new.qm1", make("tmp/new.qm1", planted, kBob)}},
+       {{DiskCall::Follow, false, "new.qm1", remove("tmp/new.qm1")},
+        {DiskCall::Follow, true, "new.qm1", make("tmp/new.qm1", planted, kBob)}},
        nullptr},
       {"bob's dangling link, gone while the kernel follows it",
        kRoot,
        Room::Plain,
        "tmp/new.qm1",
-       {{DiskCall::Follow, 1, false, "new.qm1", remove("tmp/new.qm1")}},
+       {{DiskCall::Follow, false, "new.qm1", remove("tmp/new.qm1")}},
        "tmp/new.qm1"},
       {"the folder owner's link, pointed nowhere before the file takes its name",
        kRoot,
        Room::Plain,
        "tmp/rootlink.qm1",
-       {{DiskCall::Rename, 1, false, "notes.txt", swap("tmp/rootlink.qm1", t / "nowhere/x", kRoot)}},
+       {{DiskCall::Rename, false, "notes.txt", swap("tmp/rootlink.qm1", t / "nowhere/x", kRoot)}},
        "alice/notes.txt"},
       {"a link through bob's link, which he points nowhere before the file takes its name",
        kRoot,
        Room::Plain,
        "tmp/through.qm1",
-       {{DiskCall::Rename, 1, false, "notes.txt", swap("S/cur", t / "nowhere", kBob)}},
+       {{DiskCall::Rename, false, "notes.txt", swap("S/cur", t / "nowhere", kBob)}},
        "alice/notes.txt"},
       // A dangling link's verdict covers only what the kernel saw: the name
       // it gives is judged when the save comes to it.
@@ -645,37 +640,37 @@ TEST_F(SaveRules, ALinkMovedUnderARunningSaveIsJudgedAsTheKernelJudgedIt) {
        kAlice,
        Room::Plain,
        "tmp/minefresh.qm1",
-       {{DiskCall::Follow, 1, true, "minefresh.qm1", make("tmp/fresh.qm1", planted, kBob)}},
+       {{DiskCall::Follow, true, "minefresh.qm1", make("tmp/fresh.qm1", planted, kBob)}},
        nullptr},
       {"the same, the name in a sticky folder in the sticky folder",
        kAlice,
        Room::Plain,
        "tmp/minenest.qm1",
-       {{DiskCall::Follow, 1, true, "minenest.qm1", make("tmp/nest/fresh.qm1", planted, kBob)}},
+       {{DiskCall::Follow, true, "minenest.qm1", make("tmp/nest/fresh.qm1", planted, kBob)}},
        nullptr},
       {"the same, the name in another sticky folder",
        kAlice,
        Room::Plain,
        "tmp/mineother.qm1",
-       {{DiskCall::Follow, 1, true, "mineother.qm1", make("tmp2/fresh.qm1", planted, kBob)}},
+       {{DiskCall::Follow, true, "mineother.qm1", make("tmp2/fresh.qm1", planted, kBob)}},
        nullptr},
       {"the same, by root through the folder owner's link",
        kRoot,
        Room::Plain,
        "tmp/rootfresh.qm1",
-       {{DiskCall::Follow, 1, true, "rootfresh.qm1", make("tmp/fresh.qm1", planted, kBob)}},
+       {{DiskCall::Follow, true, "rootfresh.qm1", make("tmp/fresh.qm1", planted, kBob)}},
        nullptr},
       {"the same, in a user namespace",
        kAlice,
        Room::UserNamespace,
        "tmp/minefresh.qm1",
-       {{DiskCall::Follow, 1, true, "minefresh.qm1", make("tmp/fresh.qm1", planted, kBob)}},
+       {{DiskCall::Follow, true, "minefresh.qm1", make("tmp/fresh.qm1", planted, kBob)}},
        nullptr},
       {"one's own dangling link, bob's link made at the name it gives just before the file takes it",
        kAlice,
        Room::Plain,
        "tmp/minefresh.qm1",
-       {{DiskCall::Link, 1, false, "fresh.qm1", make("tmp/fresh.qm1", planted, kBob)}},
+       {{DiskCall::Link, false, "fresh.qm1", make("tmp/fresh.qm1", planted, kBob)}},
        nullptr},
   };
   const QString alice = QFileInfo(QFile::decodeName(t / "alice")).canonicalFilePath();

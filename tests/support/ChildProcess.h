@@ -4,6 +4,7 @@
 // mount namespace of its own (without /proc, or with a file mounted over
 // another). The child is a fork, so it shares the
 // files and folders the test made.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -85,6 +86,18 @@ inline bool becomeUser(uid_t uid, gid_t gid, const std::vector<gid_t> &groups = 
 }
 
 inline bool becomeNobody() { return becomeUser(kNobody, kNoGroup); }
+
+enum class Reading { Opened = 0, Refused = 1, NoSuchUser = 2 };
+
+// Whether the user `uid` of group `gid` (also in `groups`) may open `path`
+// to read, tried in a child run as root that becomes that user.
+inline Reading readingAs(uid_t uid, gid_t gid, const std::vector<gid_t> &groups, const char *path) {
+  return Reading(exitCodeInChild([&] {
+    if (!becomeUser(uid, gid, groups)) return int(Reading::NoSuchUser);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    return int(fd >= 0 ? Reading::Opened : Reading::Refused);
+  }));
+}
 
 // In a child run as root: a mount namespace of its own, whose mounts no
 // other process sees. False where it cannot have one.

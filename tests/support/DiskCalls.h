@@ -2,15 +2,15 @@
 // The system calls by which a save reaches the disk, as the process really
 // makes them. DiskCalls.cpp defines openat (to make a file, or to follow a
 // path as a place), fsync, syncfs, fchmod, fchown, fallocate, ftruncate,
-// linkat, renameat, renameat2, fsetxattr, fremovexattr, fgetxattr, flock
-// and the writes and reads at an offset of regular files (write, pwrite,
-// pread) over the C library's own, so that a test sees each call
-// the code under test makes (not what it says it made), and can make one
-// fail or move fewer bytes, or run something just before or after it is
-// made: stop the process there, wait, or play another user's move at that
-// very moment. Without a watch every call goes straight through.
-// lseek is defined as well: its seeks of regular files to data or holes
-// (SEEK_DATA, SEEK_HOLE) are watched, its other moves are not.
+// linkat, renameat, renameat2, fsetxattr, fremovexattr, fgetxattr, flock,
+// the writes and reads at an offset of regular files (write, pwrite,
+// pread) and their seeks to data or holes (lseek with SEEK_DATA or
+// SEEK_HOLE; other seeks go straight through) over the C library's own, so
+// that a test sees each call the code under test makes (not what it says
+// it made), and can make one fail or move fewer bytes, or run something
+// just before or after it is made: stop the process there, wait, or play
+// another user's move at that very moment. Without a watch every call goes
+// straight through.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
