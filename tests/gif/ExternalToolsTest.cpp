@@ -159,8 +159,10 @@ TEST(OtherReaders, AgreeOnEveryFileOurWriterMakes) {
   }
   const ToolRun pil = run(kPython, pilArgs);
   EXPECT_EQ(pil.exitCode, 0) << pil.err.toStdString();
-  EXPECT_EQ(pil.out.count("ok"), qsizetype(files.size())) << pil.out.toStdString();
-  EXPECT_FALSE(pil.out.contains("DIFFERENT")) << pil.out.toStdString();
+  // Whole lines: a temporary folder's random name may itself hold "ok".
+  QByteArray allOk;
+  for (const Written &f : files) allOk += f.path.toUtf8() + " ok\n";
+  EXPECT_EQ(pil.out.toStdString(), allOk.toStdString());
 }
 
 TEST(OtherReaders, ExportedBannerIsDescribedAsWritten) {
